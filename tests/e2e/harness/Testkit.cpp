@@ -1,0 +1,471 @@
+#include "tests/e2e/harness/Testkit.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+extern char** environ;
+
+namespace testkit {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+
+// Reads what is available within timeoutMs and appends it; false on time-out, EOF or error.
+// closed is set on EOF or error.
+bool ReadInto(int fd, std::string& buffer, int timeoutMs, bool* closed) {
+    pollfd p{fd, POLLIN, 0};
+    int r = ::poll(&p, 1, timeoutMs);
+    if (r <= 0) return false;
+    char chunk[65536];
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n <= 0) {
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+        if (closed) *closed = true;
+        return false;
+    }
+    buffer.append(chunk, static_cast<size_t>(n));
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (done < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK) n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) { done += static_cast<size_t>(n); continue; }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (Clock::now() > deadline) return false;
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+int BoundPort(int fd) {
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return 0;
+    return ntohs(a.sin_port);
+}
+
+int BindLoopback(int type, int port) {
+    int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int FreePort(int type) {
+    int fd = BindLoopback(type, 0);
+    if (fd < 0) return 0;
+    int port = BoundPort(fd);
+    ::close(fd);
+    return port;
+}
+
+}  // namespace
+
+std::string BinPath(const std::string& name) {
+    return EnvOr("ZEVO_BIN_DIR", "build/bin") + "/" + name;
+}
+
+std::string SourcePath(const std::string& rel) {
+    return EnvOr("ZEVO_SOURCE_DIR", ".") + "/" + rel;
+}
+
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (cond()) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// ---- TempDir ----
+
+TempDir::TempDir() {
+    char tmpl[] = "/tmp/zevo-test-XXXXXX";
+    const char* p = ::mkdtemp(tmpl);
+    m_path = p ? p : "/tmp";
+}
+
+TempDir::~TempDir() {
+    if (m_path.rfind("/tmp/zevo-test-", 0) == 0) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+}
+
+std::string TempDir::Write(const std::string& name, const std::string& text) const {
+    std::string path = File(name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+// ---- Process ----
+
+std::unique_ptr<Process> Process::Start(const std::string& program,
+                                        const std::vector<std::string>& args,
+                                        const std::vector<std::string>& env,
+                                        const std::string& cwd) {
+    std::string path = program.find('/') == std::string::npos ? BinPath(program) : program;
+
+    // The environment: ours, with the given entries added or replaced.
+    std::map<std::string, std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        std::string s = *e;
+        auto eq = s.find('=');
+        if (eq != std::string::npos) vars[s.substr(0, eq)] = s.substr(eq + 1);
+    }
+    for (const auto& s : env) {
+        auto eq = s.find('=');
+        if (eq != std::string::npos) vars[s.substr(0, eq)] = s.substr(eq + 1);
+    }
+    std::vector<std::string> envStrings;
+    for (const auto& [k, v] : vars) envStrings.push_back(k + "=" + v);
+
+    std::vector<std::string> argStrings{path};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return nullptr;
+
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return nullptr;
+    }
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::dup2(pipeFds[1], 1);
+        ::dup2(pipeFds[1], 2);
+        int devnull = ::open("/dev/null", O_RDONLY);
+        if (devnull >= 0) ::dup2(devnull, 0);
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) _exit(126);
+        std::vector<char*> argv, envp;
+        for (auto& s : argStrings) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        for (auto& s : envStrings) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    ::close(pipeFds[1]);
+
+    std::unique_ptr<Process> proc(new Process);
+    proc->m_pid = pid;
+    proc->m_outFd = pipeFds[0];
+    Process* raw = proc.get();
+    proc->m_reader = std::thread([raw] {
+        char chunk[4096];
+        for (;;) {
+            ssize_t n = ::read(raw->m_outFd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            std::lock_guard<std::mutex> lock(raw->m_mutex);
+            raw->m_output.append(chunk, static_cast<size_t>(n));
+        }
+    });
+    return proc;
+}
+
+Process::~Process() {
+    if (!m_exited && m_pid > 0) Stop(3000);
+    if (m_reader.joinable()) m_reader.join();
+    if (m_outFd >= 0) ::close(m_outFd);
+}
+
+std::string Process::Output() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_output;
+}
+
+bool Process::WaitForOutput(const std::string& text, int timeoutMs) const {
+    return WaitUntil([&] { return Output().find(text) != std::string::npos; }, timeoutMs);
+}
+
+int Process::CountOutput(const std::string& text) const {
+    std::string out = Output();
+    int count = 0;
+    for (size_t pos = out.find(text); pos != std::string::npos; pos = out.find(text, pos + text.size()))
+        ++count;
+    return count;
+}
+
+void Process::Reap(int status) {
+    m_exited = true;
+    if (WIFEXITED(status)) m_status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) m_status = 128 + WTERMSIG(status);
+    // Let the reader see the end of the output; children of the program may still hold the
+    // pipe, so kill the whole process group.
+    ::kill(-m_pid, SIGKILL);
+}
+
+bool Process::Running() {
+    if (m_exited) return false;
+    int status = 0;
+    pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+    if (r == m_pid) {
+        Reap(status);
+        return false;
+    }
+    return true;
+}
+
+int Process::WaitExit(int timeoutMs) {
+    if (WaitUntil([&] { return !Running(); }, timeoutMs)) return m_status;
+    return -1;
+}
+
+int Process::Stop(int timeoutMs) {
+    if (m_exited) return m_status;
+    ::kill(m_pid, SIGTERM);
+    int r = WaitExit(timeoutMs);
+    if (r == -1) {
+        Kill();
+        return m_status;
+    }
+    return r;
+}
+
+void Process::Kill() {
+    if (m_exited) return;
+    ::kill(-m_pid, SIGKILL);
+    ::kill(m_pid, SIGKILL);
+    int status = 0;
+    if (::waitpid(m_pid, &status, 0) == m_pid) Reap(status);
+    else m_exited = true;
+}
+
+// ---- ports ----
+
+int FreeTcpPort() { return FreePort(SOCK_STREAM); }
+int FreeUdpPort() { return FreePort(SOCK_DGRAM); }
+
+// ---- TcpConn ----
+
+TcpConn::~TcpConn() { Close(); }
+
+bool TcpConn::Connect(int port, int timeoutMs) {
+    Close();
+    m_closed = false;
+    m_in.clear();
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            m_fd = fd;
+            return true;
+        }
+        ::close(fd);
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+bool TcpConn::Send(const std::string& bytes) { return m_fd >= 0 && WriteAll(m_fd, bytes); }
+
+std::string TcpConn::ReadSome(int timeoutMs) {
+    std::string got;
+    if (m_fd >= 0 && !m_closed) {
+        size_t before = m_in.size();
+        ReadInto(m_fd, m_in, timeoutMs, &m_closed);
+        got = m_in.substr(before);
+    }
+    return got;
+}
+
+bool TcpConn::ReadUntil(const std::string& text, int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_in.find(text) == std::string::npos) {
+        if (m_fd < 0 || m_closed || Clock::now() >= deadline) return false;
+        ReadInto(m_fd, m_in, MsLeft(deadline), &m_closed);
+    }
+    return true;
+}
+
+std::string TcpConn::Take() {
+    std::string out;
+    out.swap(m_in);
+    return out;
+}
+
+void TcpConn::Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+// ---- TcpListener ----
+
+TcpListener::~TcpListener() { Close(); }
+
+bool TcpListener::Listen(int port) {
+    Close();
+    m_fd = BindLoopback(SOCK_STREAM, port);
+    if (m_fd < 0) return false;
+    if (::listen(m_fd, 16) != 0) {
+        Close();
+        return false;
+    }
+    m_port = BoundPort(m_fd);
+    return true;
+}
+
+std::unique_ptr<TcpConn> TcpListener::Accept(int timeoutMs) {
+    if (m_fd < 0) return nullptr;
+    pollfd p{m_fd, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return nullptr;
+    int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return nullptr;
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return std::make_unique<TcpConn>(fd);
+}
+
+void TcpListener::Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+// ---- UdpSocket ----
+
+UdpSocket::~UdpSocket() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool UdpSocket::Bind(int port) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = BindLoopback(SOCK_DGRAM, port);
+    if (m_fd < 0) return false;
+    m_port = BoundPort(m_fd);
+    return true;
+}
+
+bool UdpSocket::SendTo(int port, const std::string& bytes) {
+    if (m_fd < 0 && !Bind(0)) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a) ==
+           static_cast<ssize_t>(bytes.size());
+}
+
+std::string UdpSocket::Receive(int timeoutMs) {
+    if (m_fd < 0) return "";
+    pollfd p{m_fd, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return "";
+    char buf[65536];
+    ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+}
+
+// ---- PtyPair ----
+
+PtyPair::PtyPair() {
+    int master = -1, slave = -1;
+    char name[256] = {0};
+    termios raw{};
+    ::cfmakeraw(&raw);
+    if (::openpty(&master, &slave, name, &raw, nullptr) != 0) return;
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    m_master = master;
+    m_slaveKeep = slave;
+    m_slave = name;
+}
+
+PtyPair::~PtyPair() {
+    if (m_master >= 0) ::close(m_master);
+    if (m_slaveKeep >= 0) ::close(m_slaveKeep);
+}
+
+bool PtyPair::LinkAs(const std::string& dir, const std::string& name) const {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::string link = dir + "/" + name;
+    std::filesystem::remove(link, ec);
+    return ::symlink(m_slave.c_str(), link.c_str()) == 0;
+}
+
+bool PtyPair::Write(const std::string& bytes) { return m_master >= 0 && WriteAll(m_master, bytes); }
+
+std::string PtyPair::ReadSome(int timeoutMs) {
+    size_t before = m_in.size();
+    if (m_master >= 0) ReadInto(m_master, m_in, timeoutMs, nullptr);
+    return m_in.substr(before);
+}
+
+bool PtyPair::ReadUntil(const std::string& text, int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_in.find(text) == std::string::npos) {
+        if (m_master < 0 || Clock::now() >= deadline) return false;
+        ReadInto(m_master, m_in, std::min(MsLeft(deadline), 50), nullptr);
+    }
+    return true;
+}
+
+std::string PtyPair::Take() {
+    std::string out;
+    out.swap(m_in);
+    return out;
+}
+
+}  // namespace testkit
