@@ -1,0 +1,102 @@
+// The Emulator's software switch box: takes the bytes of the switch command protocol one at a
+// time, keeps the box's tables and antenna requests, decides which station gets which antenna,
+// computes the 64 relay outputs and answers through ISwitchHost. It does not own the host.
+// Single-threaded: every call on the one thread that owns it (the dialog's). No wx here.
+#pragma once
+
+#include "emulator/ISwitchHost.h"
+#include "emulator/SwitchProtocol.h"
+
+#include <cstdint>
+#include <string>
+
+namespace emulator {
+
+class CSwitchFirmware {
+public:
+    explicit CSwitchFirmware(ISwitchHost& host);
+
+    /// One received byte: framing ("$", ";", dropped bytes) and the command it completes.
+    void ReceiveChar(char c);
+    /// Convenience for callers holding a run of bytes: ReceiveChar for each, in order.
+    void Receive(const char* data, size_t n);
+    /// Station 1 to 6's transmit input went on or off (other station numbers are ignored).
+    void SetTransmit(int station, bool on);
+    /// The reset of "*0;": every table, list, flag and mask to its power-up value.
+    void Reset();
+
+    // Read-only views for the dialog and for tests.
+    bool InOperateMode() const { return m_operate; }
+    int UnitId() const { return m_unitId; }
+    uint64_t Outputs() const { return m_outputs; }
+    unsigned TransmitMask() const { return m_transmit; }
+
+private:
+    using Relays = uint64_t;
+
+    struct Station {
+        unsigned inhibitList = 0;
+        unsigned alternateList = 0;
+        bool inhibitOnlyOnTransmit = false;
+        bool polarity = false;
+        int requestedTx = kNoAntenna, requestedRx = kNoAntenna, alternate = kNoAntenna;
+        int currentTx = kNoAntenna, currentRx = kNoAntenna;
+        int shownTx = kNoAntenna, shownRx = kNoAntenna;
+        bool txConflictReported = false, rxConflictReported = false;
+        Relays requestedTxRelays = 0, requestedRxRelays = 0, alternateRelays = 0;
+        Relays requestedExtra = 0;
+        Relays setOnTransmit = 0, clearOnTransmit = 0;
+        Relays grantedTx = 0, grantedRx = 0;
+        Relays extraInUse = 0, txInUse = 0, rxInUse = 0, alternateInUse = 0;
+    };
+
+    void Execute(const char* cmd, int n);   // n counts the characters before the ";"
+    void StationCommand(const char* args, int n);
+    void StatusCommand(const char* args, int n);
+    void ConflictCommand(const char* args, int n);
+    void FastCommand(const char* args, int n);
+    void ModeCommand(const char* args, int n);
+    void IdentityCommand(const char* args, int n);
+    void InhibitCommand(const char* args, int n, bool set);
+    void StationListCommand(const char* args, int n, unsigned Station::*list);
+    void FlagCommand(const char* args, int n, char setLetter, char clearLetter,
+                     bool Station::*flag);
+    void WaitCommand(const char* args, int n);
+    void GroupCommand(const char* args, int n);
+    void RelayReport();
+    /// Sets or clears both directions of each pair in table; "?A;" on a bad pair.
+    void PairTable(bool (*table)[kRelayCount], const char* pairs, int n, bool value);
+
+    void ProcessRequests();
+    void UpdateOutputs();
+    unsigned EffectiveInhibit() const;
+    unsigned ActiveTransmitters(unsigned effectiveInhibit) const;
+    unsigned ForcedAlternates(unsigned active) const;
+    /// True when antenna a conflicts with any other station's transmit or receive antenna:
+    /// requested when the station is in txSet / rxSet, else current.
+    bool Conflicts(int self, int a, unsigned txSet, unsigned rxSet) const;
+    void Show(bool operate);
+    void Error(const char* reply) { m_host.Send(reply); }
+
+    ISwitchHost& m_host;
+
+    char m_buffer[kCommandBufferSize];
+    int m_count = 0;
+    bool m_overflow = false;
+
+    bool m_operate = false;
+    int m_unitId = 0;
+    bool m_antennaReports = false, m_transmitReports = false, m_extraReports = false;
+    unsigned m_inhibit = 0;
+    unsigned m_wait = 0x3F;
+    unsigned m_transmit = 0;
+    unsigned m_previousTransmit = 0;
+    unsigned m_pendingTx = 0, m_pendingRx = 0, m_pendingAlternate = 0, m_pendingExtra = 0;
+    bool m_conflict[kRelayCount][kRelayCount];
+    bool m_fast[kRelayCount][kRelayCount];
+    int m_group[kRelayCount];
+    Relays m_common = 0, m_latched = 0, m_outputs = 0;
+    Station m_stations[kStationCount];
+};
+
+}  // namespace emulator
