@@ -8,20 +8,10 @@
 #include "server/comms/CLog.h"
 #include "server/model/ConfigArrays.h"
 
-// The record lists of other parts of the server arrive one by one; until a list's header is
-// in the tree its section is only announced.
-#if __has_include("server/model/CAntennaTemplateList.h")
-#include "server/model/CAntennaTemplateList.h"
-#define ZEVO_HAVE_TEMPLATES 1
-#endif
-#if __has_include("server/engine/CAntennaList.h")
 #include "server/engine/CAntennaList.h"
-#define ZEVO_HAVE_ANTENNAS 1
-#endif
-#if __has_include("server/model/CAntennaSystemList.h")
 #include "server/model/CAntennaSystemList.h"
-#define ZEVO_HAVE_SYSTEMS 1
-#endif
+#include "server/model/CAntennaTemplateList.h"
+
 #if __has_include("server/comms/CIOManager.h")
 #include "server/comms/CIOManager.h"
 #define ZEVO_HAVE_IOMANAGER 1
@@ -36,27 +26,9 @@ struct SectionReader {
     bool (*read)(const JsonValue* value);
 };
 
-bool ReadTemplates(const JsonValue* value) {
-#ifdef ZEVO_HAVE_TEMPLATES
-    return theTemplates.Read(value);
-#else
-    return true;
-#endif
-}
-bool ReadAntennas(const JsonValue* value) {
-#ifdef ZEVO_HAVE_ANTENNAS
-    return theAntennas.Read(value);
-#else
-    return true;
-#endif
-}
-bool ReadSystems(const JsonValue* value) {
-#ifdef ZEVO_HAVE_SYSTEMS
-    return theSystems.Read(value);
-#else
-    return true;
-#endif
-}
+bool ReadTemplates(const JsonValue* value) { return theTemplates.Read(value); }
+bool ReadAntennas(const JsonValue* value) { return theAntennas.Read(value); }
+bool ReadSystems(const JsonValue* value) { return theSystems.Read(value); }
 bool ReadNothing(const JsonValue*) { return true; }
 
 const SectionReader kSections[] = {
@@ -158,7 +130,7 @@ void CConfiguration::HandleMember(const JsonValue* label) {
         return;
     }
     if (name == "ProtectSameBand") {
-        (void)IsLiteralTrue(label);
+        theAntennas.SetProtectSameBand(IsLiteralTrue(label));
         return;
     }
     if (name == "StartZEVORotator") {
@@ -171,12 +143,8 @@ void CConfiguration::HandleMember(const JsonValue* label) {
 
 void CConfiguration::RunPostLoadSteps() {
     // The order matters: each step relies on the numbering done by the steps before it.
-#ifdef ZEVO_HAVE_ANTENNAS
     CountFailure(theAntennas.Resolve());
     CountFailure(theAntennas.ResolveStations());
     CountFailure(theAntennas.BuildPairTable());
-#endif
-#ifdef ZEVO_HAVE_SYSTEMS
     CountFailure(theSystems.Resolve());
-#endif
 }

@@ -1,0 +1,237 @@
+#include "server/engine/CAntennaList.h"
+
+#include <algorithm>
+#include <set>
+
+#include "json/JsonValue.h"
+#include "server/comms/CLog.h"
+#include "server/model/ConfigArrays.h"
+#include "server/model/ModelLinks.h"
+
+CAntennaList theAntennas;
+
+bool CAntennaList::Read(const JsonValue* value) {
+    if (!value) return true;
+    if (value->GetType() != JSON_ARRAY) {
+        value->TypeMismatch(JSON_ARRAY);
+        return true;
+    }
+    for (const JsonValue* element = value->GetChild(); element; element = element->GetNext()) {
+        auto antenna = std::make_unique<CAntenna>(element);
+        if (antenna->HasID())
+            m_antennas.push_back(std::move(antenna));
+        else
+            theLog.Print(CLog::kError, "Antenna has no ID");
+    }
+    return true;
+}
+
+bool CAntennaList::Resolve() {
+    // 1. Sort by ID; equal IDs keep their file order, so the first of them is the one found.
+    std::stable_sort(m_antennas.begin(), m_antennas.end(),
+                     [](const auto& a, const auto& b) { return a->GetID() < b->GetID(); });
+    const int count = GetCount();
+    for (int i = 1; i < count; ++i) {
+        const int32_t id = m_antennas[i]->GetID();
+        if (id == m_antennas[i - 1]->GetID() && (i < 2 || m_antennas[i - 2]->GetID() != id))
+            theLog.Print(CLog::kInfo, "Antenna %d is defined more than once", id);
+    }
+
+    // 2.-3. Indices, then shared-TX numbers after them.
+    for (int i = 0; i < count; ++i) m_antennas[i]->SetIndex(i);
+    m_nextNumber = count;
+    for (const auto& a : m_antennas)
+        if (a->IsSharedTX()) a->SetSharedTXNumber(m_nextNumber++);
+
+    // 4.-5. Checks stop at the first faulty antenna.
+    for (const auto& a : m_antennas)
+        if (!a->Check()) return false;
+    for (const auto& a : m_antennas)
+        if (!a->PropagateToAlternates()) return false;
+
+    // 6.-7. Matrices, made symmetric.
+    const size_t cells = static_cast<size_t>(count) * count;
+    m_conflictMatrix.assign(cells, 0);
+    m_fastMatrix.assign(cells, 0);
+    for (const auto& a : m_antennas) a->CheckSymmetry(m_conflictMatrix, m_fastMatrix, count);
+
+    // 8. Band edges.
+    m_bandEdges.clear();
+    for (const auto& a : m_antennas) {
+        for (int r = 0; r < a->GetControlCount(); ++r) {
+            m_bandEdges.push_back(a->GetControlLower(r));
+            m_bandEdges.push_back(a->GetControlUpper(r));
+        }
+    }
+    SortUnique(m_bandEdges);
+    return true;
+}
+
+bool CAntennaList::ResolveStations() {
+    for (const auto& a : m_antennas) a->ResolveStations();
+    return true;
+}
+
+bool CAntennaList::BuildPairTable() {
+    const int count = GetCount();
+    if (m_conflictMatrix.size() != static_cast<size_t>(count) * count) return true;   // not resolved
+
+    // 1. Pairs, per main radio with a sub-receiver. Only antennas that serve the radio at all
+    // can take part, so the scan looks at those alone (in index order, as the full scan would).
+    std::set<std::pair<int32_t, int32_t>> present;
+    auto servedBy = [&](const CRadio& radio) {
+        std::vector<CAntenna*> served;
+        for (const auto& a : m_antennas)
+            for (int r = 0; r < a->GetControlCount(); ++r)
+                if (a->RangeServesRadio(radio, r)) {
+                    served.push_back(a.get());
+                    break;
+                }
+        return served;
+    };
+    for (int m = 0; m < model::RadioCount(); ++m) {
+        const CRadio* main = model::RadioAt(m);
+        const CRadio* sub = main ? model::GetSubReceiver(*main) : nullptr;
+        if (!sub) continue;
+        const std::vector<CAntenna*> mains = servedBy(*main);
+        const std::vector<CAntenna*> subs = servedBy(*sub);
+        for (CAntenna* a : mains) {
+            for (CAntenna* b : subs) {
+                if (!a->SharesControlWith(*main, *sub, *b)) continue;
+                if (present.insert({a->GetIndex(), b->GetIndex()}).second) m_pairs.emplace_back(a, b);
+            }
+        }
+    }
+    const int pairCount = GetPairCount();
+
+    // 2. Antennas learn the pairs they conflict with.
+    for (const auto& x : m_antennas) {
+        const size_t xi = static_cast<size_t>(x->GetIndex());
+        for (int j = 0; j < pairCount; ++j) {
+            const size_t mainRow = static_cast<size_t>(m_pairs[j].GetMainIndex()) * count;
+            const size_t subRow = static_cast<size_t>(m_pairs[j].GetSubIndex()) * count;
+            if (m_conflictMatrix[mainRow + xi] || m_conflictMatrix[subRow + xi])
+                x->AddConflictIndex(m_nextNumber + j);
+        }
+    }
+
+    // 3. Each pair's own lists.
+    for (CAntennaPair& p : m_pairs) {
+        p.AddConflicts(p.GetMain()->GetConflicts());
+        p.AddConflicts(p.GetSub()->GetConflicts());
+        p.IntersectFast(p.GetMain()->GetFast(), p.GetSub()->GetFast());
+        p.Normalize();
+    }
+
+    // 4. Fast transitions between antennas and pairs and between pairs; the pair numbers.
+    auto fast = [&](int32_t a, int32_t b) { return m_fastMatrix[static_cast<size_t>(a) * count + b] != 0; };
+    for (int i = 0; i < pairCount; ++i) {
+        CAntennaPair& p = m_pairs[i];
+        const std::vector<int32_t> common = p.GetFast();
+        for (int32_t e : common)
+            if (e >= 0 && e < count) m_antennas[e]->AddFastIndex(m_nextNumber + i);
+        const int32_t mi = p.GetMainIndex(), si = p.GetSubIndex();
+        for (int j = 0; j < pairCount; ++j) {
+            const int32_t mj = m_pairs[j].GetMainIndex(), sj = m_pairs[j].GetSubIndex();
+            if (fast(mi, mj) && fast(mi, sj) && fast(si, mj) && fast(si, sj)) p.AddFastIndex(m_nextNumber + j);
+        }
+        m_pairNumbers[{mi, si}] = m_nextNumber + i;
+    }
+
+    // 5. A pair whose main antenna is a shared transmit antenna gets its own shared-TX number,
+    // after all pair numbers; the switch tables find it under (that number, sub antenna index).
+    int32_t sharedNumber = m_nextNumber + pairCount;
+    for (CAntennaPair& p : m_pairs) {
+        if (!p.GetMain()->IsSharedTX()) continue;
+        p.SetSharedTXNumber(sharedNumber);
+        m_pairNumbers[{sharedNumber, p.GetSubIndex()}] = sharedNumber;
+        ++sharedNumber;
+    }
+    return true;
+}
+
+CAntenna* CAntennaList::FindByID(int32_t id) const {
+    for (const auto& a : m_antennas)
+        if (a->GetID() == id) return a.get();
+    return nullptr;
+}
+
+bool CAntennaList::ConflictsWith(int32_t a, int32_t b) const {
+    const int count = GetCount();
+    if (a < 0 || b < 0 || a >= count || b >= count) return false;
+    if (m_conflictMatrix.size() != static_cast<size_t>(count) * count) return false;
+    return m_conflictMatrix[static_cast<size_t>(a) * count + b] != 0;
+}
+
+bool CAntennaList::IsFast(int32_t a, int32_t b) const {
+    const int count = GetCount();
+    if (a < 0 || b < 0 || a >= count || b >= count) return false;
+    if (m_fastMatrix.size() != static_cast<size_t>(count) * count) return false;
+    return m_fastMatrix[static_cast<size_t>(a) * count + b] != 0;
+}
+
+CAntenna* CAntennaList::FindNextWithRotator(int32_t rotatorIndex, int& position) const {
+    for (int i = std::max(position + 1, 0); i < GetCount(); ++i) {
+        if (m_antennas[i]->GetRotatorIndex() == rotatorIndex) {
+            position = i;
+            return m_antennas[i].get();
+        }
+    }
+    return nullptr;
+}
+
+const CAntennaPair* CAntennaList::FindPair(const CAntenna* main, const CAntenna* sub) const {
+    for (const CAntennaPair& p : m_pairs)
+        if (p.GetMain() == main && p.GetSub() == sub) return &p;
+    return nullptr;
+}
+
+int32_t CAntennaList::GetPairNumber(int32_t mainIndex, int32_t subIndex) {
+    return m_pairNumbers[{mainIndex, subIndex}];
+}
+
+int32_t CAntennaList::GetSharedNumber(int32_t index) const {
+    if (index >= 0 && index < GetCount()) return m_antennas[index]->GetSharedTXNumber();
+    if (index >= m_nextNumber && index < m_nextNumber + GetPairCount())
+        return m_pairs[index - m_nextNumber].GetSharedTXNumber();
+    theLog.Print(CLog::kError, "No shared for unknown index %d", index);
+    return -1;
+}
+
+CAntennaHistory* CAntennaList::GetHistory(History which) const {
+    switch (which) {
+        case History::Main: return m_mainHistory;
+        case History::Sub: return m_subHistory;
+        case History::Alternate: return m_alternateHistory;
+    }
+    return nullptr;
+}
+
+CAntennaHistory* CAntennaList::AddHistory(History which, int32_t lower, int32_t upper, CAntenna* tx,
+                                          CAntenna* rx) {
+    CAntennaHistory** head = which == History::Main  ? &m_mainHistory
+                             : which == History::Sub ? &m_subHistory
+                                                     : &m_alternateHistory;
+    auto node = std::make_unique<CAntennaHistory>();
+    node->next = *head;
+    node->lower = lower;
+    node->upper = upper;
+    node->tx = tx;
+    node->rx = rx;
+    *head = node.get();
+    m_historyNodes.push_back(std::move(node));
+    return *head;
+}
+
+void CAntennaList::Clear() {
+    m_antennas.clear();
+    m_nextNumber = 0;
+    m_mainHistory = m_subHistory = m_alternateHistory = nullptr;
+    m_historyNodes.clear();
+    m_conflictMatrix.clear();
+    m_fastMatrix.clear();
+    m_bandEdges.clear();
+    m_pairs.clear();
+    m_pairNumbers.clear();
+    m_protectSameBand = true;
+}

@@ -1,0 +1,101 @@
+// Public. The antenna list and the state of the antenna selection engine (the global
+// theAntennas): it owns every antenna record, numbers them after loading (an antenna's index is
+// its position after the sort by ID) and keeps the tables every selection is made from: the
+// conflict and fast-transition matrices, the band edges, the frequency histories, the table of
+// main/sub-receiver antenna pairs and the ProtectSameBand setting.
+//
+// Filled and resolved on the user-interface thread while loading; afterwards only the worker
+// thread uses it, so nothing is locked. Once sorted, the list and its tables never change;
+// records never move.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "server/engine/CAntennaPair.h"
+#include "server/model/CAntenna.h"
+
+/// One remembered band of a radio; new nodes go to the head of their list and stay for the run.
+struct CAntennaHistory {
+    CAntennaHistory* next = nullptr;
+    int32_t lower = 0;                 ///< kHz
+    int32_t upper = 0;                 ///< kHz
+    CAntenna* tx = nullptr;
+    CAntenna* rx = nullptr;
+};
+
+class CAntennaList {
+public:
+    CAntennaList() = default;
+    CAntennaList(const CAntennaList&) = delete;
+    CAntennaList& operator=(const CAntennaList&) = delete;
+
+    // --- loading (user-interface thread, in the loader's order) ---
+    /// Reads the "Antennas" section; an antenna without an ID is logged and dropped. Always true.
+    bool Read(const JsonValue* value);
+    /// Sorts (stable) and numbers the antennas and the shared-TX antennas, checks every antenna
+    /// and builds the matrices and band edges. False at the first antenna that fails.
+    bool Resolve();
+    /// Binds every antenna's station entries to the station/radio records. Always true.
+    bool ResolveStations();
+    /// Builds the pairs of main radio and sub-receiver antennas and their numbers. Always true.
+    bool BuildPairTable();
+
+    // --- lookups ---
+    int GetCount() const { return static_cast<int>(m_antennas.size()); }
+    CAntenna* GetAt(int index) const { return m_antennas[index].get(); }
+    /// The first antenna with that ID in list order, or null.
+    CAntenna* FindByID(int32_t id) const;
+    /// The conflict matrix byte of two indices; false when either is -1.
+    bool ConflictsWith(int32_t a, int32_t b) const;
+    /// The fast-transition matrix byte of two indices; false when either is -1.
+    bool IsFast(int32_t a, int32_t b) const;
+    /// From position + 1 on, the first antenna turned by that rotator; stores its index in
+    /// position. Null (position unchanged) when there is none.
+    CAntenna* FindNextWithRotator(int32_t rotatorIndex, int& position) const;
+
+    /// Count plus the number of shared-TX antennas: the first pair number.
+    int32_t GetNextNumber() const { return m_nextNumber; }
+    /// Every control range bound, ascending, without duplicates.
+    const std::vector<int32_t>& GetBandEdges() const { return m_bandEdges; }
+
+    // --- the pair table ---
+    int GetPairCount() const { return static_cast<int>(m_pairs.size()); }
+    const CAntennaPair& GetPairAt(int index) const { return m_pairs[index]; }
+    /// The first pair of exactly these two antennas, or null.
+    const CAntennaPair* FindPair(const CAntenna* main, const CAntenna* sub) const;
+    /// The number stored for the key; a key not stored is entered with 0 and gives 0.
+    int32_t GetPairNumber(int32_t mainIndex, int32_t subIndex);
+    /// Shared-TX number of an antenna index or of a pair number; -1 (logged) for anything else.
+    int32_t GetSharedNumber(int32_t index) const;
+
+    // --- settings and histories ---
+    bool GetProtectSameBand() const { return m_protectSameBand; }
+    void SetProtectSameBand(bool on) { m_protectSameBand = on; }
+    enum class History { Main, Sub, Alternate };
+    CAntennaHistory* GetHistory(History which) const;
+    /// Puts a new node at the head of that history and returns it.
+    CAntennaHistory* AddHistory(History which, int32_t lower, int32_t upper, CAntenna* tx, CAntenna* rx);
+
+    /// Tests only: back to the state of a new list.
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<CAntenna>> m_antennas;
+    int32_t m_nextNumber = 0;
+    CAntennaHistory* m_mainHistory = nullptr;
+    CAntennaHistory* m_subHistory = nullptr;
+    CAntennaHistory* m_alternateHistory = nullptr;
+    std::vector<uint8_t> m_conflictMatrix;     // count × count
+    std::vector<uint8_t> m_fastMatrix;         // count × count
+    std::vector<int32_t> m_bandEdges;
+    std::vector<CAntennaPair> m_pairs;
+    std::map<std::pair<int32_t, int32_t>, int32_t> m_pairNumbers;
+    bool m_protectSameBand = true;
+    std::vector<std::unique_ptr<CAntennaHistory>> m_historyNodes;   // owns every history node
+};
+
+extern CAntennaList theAntennas;
