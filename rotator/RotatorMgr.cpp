@@ -1,0 +1,120 @@
+#include "rotator/RotatorMgr.h"
+
+#include <cstdio>
+
+#include "rotator/RotatorMakes.h"
+#include "rotator/TextFields.h"
+
+namespace {
+
+const char kVersionReply[] = "VERSION 1.02\r";
+
+// Command lines appear in the log between quotes as received; control bytes are shown as
+// \xNN so that they cannot break the line.
+std::string Shown(const std::string& line) {
+    std::string out;
+    for (unsigned char c : line) {
+        if (c >= 0x20 && c != 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+RotatorMgr::RotatorMgr(RotatorHost& host) : m_host(host) {}
+
+RotatorMgr::~RotatorMgr() { Clear(); }
+
+void RotatorMgr::Clear() {
+    for (auto& r : m_rotators) r.reset();   // list order
+    m_rotators.clear();
+}
+
+Rotator* RotatorMgr::At(int position) const {
+    if (position < 0 || static_cast<size_t>(position) >= m_rotators.size()) return nullptr;
+    return m_rotators[position].get();
+}
+
+Rotator* RotatorMgr::Find(int index) const {
+    for (const auto& r : m_rotators) {
+        if (r->Index() == index) return r.get();
+    }
+    return nullptr;
+}
+
+void RotatorMgr::OnTimer(int timerId) {
+    if (Rotator* r = At(timerId - Rotator::kTimerIdBase)) r->OnTimer();
+}
+
+void RotatorMgr::OnSerial(int eventId, int kind, long value) {
+    if (Rotator* r = At(eventId - Rotator::kSerialIdBase)) r->OnSerialEvent(kind, value);
+}
+
+void RotatorMgr::Parse(const std::string& line) {
+    const auto tokens = rotator::SplitTokens(line);
+    const std::string& cmd = tokens[0];
+    const std::string bad = "Bad arguments in command: " + Shown(line);
+    if (cmd == "VERSION") {
+        m_host.SendToClient(kVersionReply);
+    } else if (cmd == "CONFIGURE") {
+        Configure(line, tokens);
+    } else if (cmd == "ROTATE") {
+        int index = 0;
+        int azimuth = 0;
+        if (tokens.size() != 3 || !rotator::ParseNumber(tokens[1], index) ||
+            !rotator::ParseNumber(tokens[2], azimuth)) {
+            m_host.Log(LogLevel::Message, bad);
+            return;
+        }
+        Rotator* r = Find(index);
+        if (!r) {
+            m_host.Log(LogLevel::Message, "Unknown rotator in command: " + Shown(line));
+            return;
+        }
+        r->Rotate(azimuth);
+    } else if (cmd == "STOP") {
+        int index = 0;
+        if (tokens.size() != 2 || !rotator::ParseNumber(tokens[1], index)) {
+            m_host.Log(LogLevel::Message, bad);
+            return;
+        }
+        Rotator* r = Find(index);
+        if (!r) {
+            m_host.Log(LogLevel::Message, "Unknown rotator in command: " + Shown(line));
+            return;
+        }
+        m_host.SetStatus(r->Port() + " stop");
+        r->DoStop();
+    } else {
+        m_host.Log(LogLevel::Message, "Unknown command: " + Shown(line));
+    }
+}
+
+void RotatorMgr::Configure(const std::string& line, const std::vector<std::string>& tokens) {
+    int index = 0;
+    int type = 0;
+    int poll = 0;
+    if (tokens.size() != 5 || !rotator::ParseNumber(tokens[1], index) ||
+        !rotator::ParseNumber(tokens[3], type) || !rotator::ParseNumber(tokens[4], poll)) {
+        m_host.Log(LogLevel::Message, "Bad arguments in command: " + Shown(line));
+        return;
+    }
+    const RotatorMake* make = FindMake(type);
+    if (!make) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "Unknown rotator type %d", type);
+        m_host.Log(LogLevel::Message, buf);
+        return;
+    }
+    auto rotator = make->create(m_host, *make);
+    const int position = static_cast<int>(m_rotators.size());
+    if (rotator->Initialize(position, index, tokens[2], poll)) {
+        m_rotators.push_back(std::move(rotator));
+    }
+}

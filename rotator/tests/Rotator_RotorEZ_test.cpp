@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "rotator/drivers/Rotator_RotorEZ.h"
+#include "rotator/tests/FakeRotatorHost.h"
+
+namespace {
+
+constexpr int kRotorEZ = 2;
+
+TEST(Rotator_RotorEZ, TurnStopAndPollBytes) {
+    struct Case { const char* name; int azimuth; std::string bytes; };
+    const Case cases[] = {
+        {"three digits", 270, "AP1270;AM1;"},
+        {"padded", 45, "AP1045;AM1;"},
+        {"north", 0, "AP1000;AM1;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRotatorHost host;
+        auto r = StartedRotator<Rotator_RotorEZ>(host, kRotorEZ);
+        ASSERT_TRUE(r);
+        r->Rotate(c.azimuth);
+        EXPECT_EQ(host.written["COM1"], c.bytes);
+    }
+    FakeRotatorHost host;
+    auto r = StartedRotator<Rotator_RotorEZ>(host, kRotorEZ);
+    r->DoStop();
+    r->OnTimer();
+    EXPECT_EQ(host.written["COM1"], ";AI1;");
+    EXPECT_EQ(host.lastLine.baud, 4800);
+    EXPECT_TRUE(host.timers[Rotator::kTimerIdBase].running);
+}
+
+struct ReplyCase {
+    const char* name;
+    std::string bytes;
+    std::vector<int> reported;
+    int badResponses;
+};
+const ReplyCase kReplies[] = {
+    {"reply of three digits", ";005", {5}, 0},
+    {"two replies", ";123;124", {123, 124}, 0},
+    {"short reply ends at the next semicolon", ";5;", {5}, 0},
+    {"lone semicolons", ";;;", {}, 0},
+    {"idle banner is no position", "Rotor-EZ 1.23 ready\r\n", {}, 0},
+    {"banner then a reply", "V2.0 123\r\n;045", {45}, 0},
+    {"digits without a semicolon", "359", {}, 0},
+    {"bad byte inside a reply", ";1X2", {}, 1},
+    {"bad byte does not count towards the next reply", ";1X;023", {23}, 1},
+    {"fourth digit belongs to no reply", ";1234", {123}, 0},
+};
+
+TEST(Rotator_RotorEZ, ReportsParsedPositions) {
+    for (const auto& c : kReplies) {
+        SCOPED_TRACE(c.name);
+        FakeRotatorHost host;
+        auto r = StartedRotator<Rotator_RotorEZ>(host, kRotorEZ);
+        host.statuses.clear();
+        Feed(*r, c.bytes);
+        EXPECT_EQ(host.Reported(), c.reported);
+        EXPECT_EQ(static_cast<int>(host.statuses.size()), c.badResponses);
+    }
+}
+
+TEST(Rotator_RotorEZ, SplitRepliesReportTheSame) {
+    const std::string reply = ";123;5;;359";
+    for (size_t cut = 0; cut <= reply.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        FakeRotatorHost host;
+        auto r = StartedRotator<Rotator_RotorEZ>(host, kRotorEZ);
+        Feed(*r, reply.substr(0, cut));
+        Feed(*r, reply.substr(cut));
+        EXPECT_EQ(host.Reported(), (std::vector<int>{123, 5, 359}));
+    }
+}
+
+}  // namespace
