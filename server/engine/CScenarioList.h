@@ -1,0 +1,35 @@
+// The scenarios: in file order while loading, ascending by ID afterwards (equal IDs keep their
+// file order). One global object (theScenarios); filled and checked on the user-interface
+// thread while the configuration loads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "server/engine/CScenario.h"
+
+class JsonValue;
+
+class CScenarioList {
+public:
+    /// Reads the "Scenarios" section; an entry without an ID of 0 or more is logged and
+    /// dropped. Always true.
+    bool Read(const JsonValue* array);
+    /// Post-load step: sorts by ID, numbers, resolves and checks the conflicts; stops at the
+    /// first failing scenario.
+    bool Resolve();
+
+    /// The first scenario with that ID in list order, or null.
+    CScenario* Find(int32_t id) const;
+    CScenario* GetAt(int position) const { return m_scenarios[position].get(); }
+    int GetCount() const { return static_cast<int>(m_scenarios.size()); }
+
+    /// Forgets every scenario (for tests that load several configurations).
+    void Clear() { m_scenarios.clear(); }
+
+private:
+    std::vector<std::unique_ptr<CScenario>> m_scenarios;
+};
+
+extern CScenarioList theScenarios;
