@@ -1,0 +1,91 @@
+// Table-driven configuration cases for the record tests: a configuration text, the error lines
+// and the information lines it must log, and the error count the loader must end with.
+//
+// Each case is loaded twice, once at the error level and once at the information level, so
+// that a line expected as an error really is logged as one and an information line is not.
+// The lines every load gives (the line count, the refusal line and the demo-mode report) are
+// left out of the comparison unless a case lists them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "server/comms/CLog.h"
+#include "server/comms/CN1MMSettings.h"
+#include "server/comms/CSwitchList.h"
+#include "server/engine/CFunctionList.h"
+#include "server/engine/CScenarioList.h"
+#include "server/model/CLayoutList.h"
+#include "server/model/CRadioList.h"
+#include "server/model/CRelativeAntennaList.h"
+#include "server/model/CRotorList.h"
+#include "server/testsupport/ConfigFixture.h"
+
+namespace configcase {
+
+struct Case {
+    const char* name;
+    std::string config;
+    std::vector<std::string> errors;   // error-level lines, in order
+    std::vector<std::string> infos;    // information-level lines, in order
+    int count;                         // the configuration's error count
+};
+
+inline bool IsBoilerplate(const std::string& line) {
+    return line.rfind("Read ", 0) == 0 ||
+           line == "Configuration errors prevent startup.  Fix and restart" ||
+           line == "No switches configured" || line.empty() ||
+           line == "* * *    D E M O   M O D E   * * *";
+}
+
+inline std::vector<std::string> WithoutBoilerplate(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        if (!IsBoilerplate(line)) kept.push_back(line);
+    }
+    return kept;
+}
+
+/// The lines of all that are not among errors (each error line removes one occurrence).
+inline std::vector<std::string> Minus(std::vector<std::string> all,
+                                      const std::vector<std::string>& errors) {
+    for (const std::string& e : errors) {
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            if (*it == e) {
+                all.erase(it);
+                break;
+            }
+        }
+    }
+    return all;
+}
+
+/// Empties the record lists of this folder's classes and loads the text.
+inline testsupport::LoadResult Load(const std::string& config, int level = CLog::kInfo) {
+    theRadios.Clear();
+    theRelativeAntennas.Clear();
+    theLayouts.Clear();
+    theRotors.Clear();
+    theScenarios.Clear();
+    theFunctions.Clear();
+    theSwitches.Clear();
+    theN1MMSettings.Clear();
+    return testsupport::LoadConfigText(config, level);
+}
+
+inline void Check(const Case& c) {
+    SCOPED_TRACE(c.name);
+    const testsupport::LoadResult errorsOnly = Load(c.config, CLog::kError);
+    const std::vector<std::string> errors = WithoutBoilerplate(errorsOnly.lines);
+    EXPECT_EQ(errors, c.errors) << errorsOnly.Dump();
+    EXPECT_EQ(errorsOnly.errors, c.count);
+    const testsupport::LoadResult all = Load(c.config, CLog::kInfo);
+    EXPECT_EQ(Minus(WithoutBoilerplate(all.lines), errors), c.infos) << all.Dump();
+}
+
+/// One radio, station 1 radio 1: the least a configuration needs to load.
+inline const char* kOneRadio = R"("Radios": [{"Station": 1, "Radio": 1}])";
+
+}  // namespace configcase
