@@ -1,0 +1,305 @@
+// The server program as an operator meets it: start-up from the command line, the recent-file
+// list, the one-configuration-per-run rule and the restart hand-over. It runs under an X
+// display (the suite's Xvfb); menus are worked with xdotool, the log is read on standard error.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness/Testkit.h"
+
+namespace {
+
+using testkit::Process;
+using testkit::TempDir;
+
+constexpr int kStartMs = 20000;
+constexpr const char* kRefusal = "The server must be restarted to read another configuration file";
+
+// Runs a shell command (bounded by timeout) and returns what it printed, without the last
+// line end.
+std::string Run(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// The visible top-level window of a process, or "" while it has none.
+std::string WindowOf(pid_t pid) {
+    const std::string ids = Run("xdotool search --onlyvisible --pid " + std::to_string(pid));
+    const auto nl = ids.rfind('\n');
+    return nl == std::string::npos ? ids : ids.substr(nl + 1);
+}
+
+std::string WaitForWindow(pid_t pid) {
+    std::string id;
+    testkit::WaitUntil([&] { return !(id = WindowOf(pid)).empty(); }, kStartMs);
+    return id;
+}
+
+std::string WindowName(const std::string& id) { return Run("xdotool getwindowname " + id); }
+
+// Types keys into the window: "alt+f 2" opens the File menu and picks the second recent file.
+void Keys(const std::string& window, const std::string& keys) {
+    Run("xdotool windowfocus --sync " + window);
+    Run("xdotool key --delay 150 " + keys);
+}
+
+// A folder that stands in for the operator's home, profile and runtime folders.
+class ServerApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display: run under xvfb-run -a";
+        mkdir(m_home.File("run").c_str(), 0700);
+    }
+
+    std::unique_ptr<Process> Start(const std::vector<std::string>& args) {
+        auto p = Process::Start("zevo-server", args,
+                                {"HOME=" + m_home.Path(), "XDG_CONFIG_HOME=" + m_home.File("cfg"),
+                                 "XDG_RUNTIME_DIR=" + m_home.File("run")},
+                                m_home.Path());
+        EXPECT_NE(p, nullptr);
+        return p;
+    }
+
+    // A configuration whose JSON is broken on the given line (counted from 1).
+    std::string BrokenConfig(const std::string& name, int badLine) {
+        std::string text = "{\n";
+        for (int line = 2; line < badLine; ++line) text += "  \"_comment\": \"line\",\n";
+        text += "  \"TCPPort\": 12059 12060,\n";
+        text += "  \"StartZEVORotator\": false\n}\n";
+        return m_home.Write(name, text);
+    }
+
+    std::string Profile() {
+        std::ifstream in(m_home.File("cfg/zevo/server.ini"));
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    TempDir m_home;
+};
+
+struct JsonErrorCase {
+    const char* name;
+    std::string text;
+    std::string expected;   // in the log line that names the fault
+};
+
+TEST_F(ServerApp, JsonErrorIsLoggedWithItsLineAndNothingIsRead) {
+    const JsonErrorCase cases[] = {
+        {"two values without comma", "{\n  \"TCPPort\": 1,\n  \"UDPPort\": 2 3\n}\n", "at line 3"},
+        {"comment lines count", "# station\n# of the club\n{\n\n  \"TCPPort\": ]\n}\n",
+         "at line 5"},
+        {"file breaks off inside the root", "{\n  \"Radios\": [\n", "JSON: Error reading file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = m_home.Write("broken.zevo", c.text);
+        auto server = Start({file});
+        ASSERT_NE(server, nullptr);
+        EXPECT_TRUE(server->WaitForOutput(c.expected, kStartMs)) << server->Output();
+        EXPECT_TRUE(server->WaitForOutput("JSON: ", kStartMs)) << server->Output();
+        const std::string window = WaitForWindow(server->Pid());
+        ASSERT_FALSE(window.empty());
+        EXPECT_EQ(WindowName(window), "broken.zevo - ZEVO Server");
+        // The loader stops after the JSON library's message.
+        EXPECT_EQ(server->CountOutput("lines from configuration file"), 0) << server->Output();
+        EXPECT_TRUE(server->Running());
+    }
+}
+
+TEST_F(ServerApp, LastWithEmptyRecentListStartsWithEmptyDocument) {
+    auto server = Start({"/last"});
+    ASSERT_NE(server, nullptr);
+    const std::string window = WaitForWindow(server->Pid());
+    ASSERT_FALSE(window.empty()) << server->Output();
+    EXPECT_EQ(WindowName(window), "ZEVO Config - ZEVO Server");
+    EXPECT_EQ(server->CountOutput("configuration file"), 0) << server->Output();
+    EXPECT_EQ(server->CountOutput("JSON"), 0) << server->Output();
+    EXPECT_TRUE(server->Running());
+}
+
+TEST_F(ServerApp, LastReadsTheMostRecentFileOfAnEarlierRun) {
+    const std::string older = BrokenConfig("older.zevo", 4);
+    const std::string newer = BrokenConfig("newer.zevo", 6);
+    for (const auto& file : {older, newer}) {
+        auto first = Start({file});
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(first->WaitForOutput("JSON: ", kStartMs)) << first->Output();
+    }
+    EXPECT_NE(Profile().find(newer), std::string::npos) << Profile();
+
+    auto server = Start({"/last"});
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(server->WaitForOutput("at line 6", kStartMs)) << server->Output();
+    const std::string window = WaitForWindow(server->Pid());
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(WindowName(window), "newer.zevo - ZEVO Server");
+    EXPECT_EQ(server->CountOutput("at line 4"), 0) << server->Output();
+}
+
+TEST_F(ServerApp, SecondConfigurationOfARunIsRefused) {
+    const std::string first = BrokenConfig("first.zevo", 3);
+    const std::string second = BrokenConfig("second.zevo", 7);
+    {   // Puts the second file into the recent-file list.
+        auto earlier = Start({second});
+        ASSERT_NE(earlier, nullptr);
+        ASSERT_TRUE(earlier->WaitForOutput("at line 7", kStartMs)) << earlier->Output();
+    }
+    auto server = Start({first});
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->WaitForOutput("at line 3", kStartMs)) << server->Output();
+    const std::string window = WaitForWindow(server->Pid());
+    ASSERT_FALSE(window.empty());
+
+    // File, then the second recent file: the one read in the earlier run.
+    Keys(window, "alt+f 2");
+    EXPECT_TRUE(server->WaitForOutput(kRefusal, kStartMs)) << server->Output();
+    EXPECT_EQ(server->CountOutput("at line 7"), 0) << server->Output();
+    EXPECT_EQ(WindowName(window), "first.zevo - ZEVO Server");
+
+    // Every further attempt is refused in the same way, the same file again too.
+    Keys(window, "alt+f 1");
+    EXPECT_TRUE(testkit::WaitUntil([&] { return server->CountOutput(kRefusal) == 2; }, kStartMs))
+        << server->Output();
+    EXPECT_TRUE(server->Running());
+}
+
+TEST_F(ServerApp, MissingFileIsLoggedAndDoesNotUseUpTheRun) {
+    auto server = Start({m_home.File("absent.zevo")});
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(server->WaitForOutput("Unable to open configuration file " +
+                                          m_home.File("absent.zevo") + ": No such file or directory",
+                                      kStartMs))
+        << server->Output();
+    const std::string window = WaitForWindow(server->Pid());
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(WindowName(window), "ZEVO Config - ZEVO Server");
+    EXPECT_EQ(Profile().find("absent.zevo"), std::string::npos) << Profile();
+}
+
+// Holds a hand-over lock as a restarting server does.
+class HeldLock {
+public:
+    explicit HeldLock(const std::string& path) {
+        m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) != 0) Release();
+    }
+    ~HeldLock() { Release(); }
+    bool Held() const { return m_fd >= 0; }
+    void Release() {
+        if (m_fd >= 0) close(m_fd);
+        m_fd = -1;
+    }
+private:
+    int m_fd = -1;
+};
+
+TEST_F(ServerApp, RestartedInstanceWaitsForTheOldOnesLock) {
+    HeldLock old(m_home.File("run/ZEVO_SERVER_1F_676A1B2C.lock"));
+    ASSERT_TRUE(old.Held());
+    auto server = Start({"*ZEVO_SERVER_1F_676A1B2C"});
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->WaitForOutput("Waiting for the previous server to end", kStartMs))
+        << server->Output();
+    // While the old instance lives the new one shows no window.
+    EXPECT_TRUE(WindowOf(server->Pid()).empty());
+    old.Release();
+    const std::string window = WaitForWindow(server->Pid());
+    ASSERT_FALSE(window.empty()) << server->Output();
+    EXPECT_EQ(WindowName(window), "ZEVO Config - ZEVO Server");
+    EXPECT_EQ(server->CountOutput("has not ended"), 0) << server->Output();
+}
+
+TEST_F(ServerApp, RestartedInstanceGoesOnWhenTheOldOneDoesNotEnd) {
+    HeldLock old(m_home.File("run/ZEVO_SERVER_2_3.lock"));
+    ASSERT_TRUE(old.Held());
+    auto server = Start({"*ZEVO_SERVER_2_3"});
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(server->WaitForOutput(
+        "The previous server has not ended after 5000 ms; starting anyway", kStartMs))
+        << server->Output();
+    const std::string window = WaitForWindow(server->Pid());
+    ASSERT_FALSE(window.empty()) << server->Output();
+    EXPECT_EQ(WindowName(window), "ZEVO Config - ZEVO Server");
+}
+
+TEST_F(ServerApp, UnusableHandOverNameIsLoggedAndIgnored) {
+    auto server = Start({"*../../etc/passwd"});
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(server->WaitForOutput("Ignoring unusable restart hand-over name", kStartMs))
+        << server->Output();
+    EXPECT_FALSE(WaitForWindow(server->Pid()).empty());
+}
+
+// The pid of a running process whose command line holds text, or -1.
+pid_t FindProcess(const std::string& text, pid_t except) {
+    DIR* proc = opendir("/proc");
+    if (!proc) return -1;
+    pid_t found = -1;
+    while (dirent* e = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+        if (pid <= 0 || pid == except) continue;
+        std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline");
+        std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (cmdline.find(text) != std::string::npos) {
+            found = pid;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+// Whether a process has ended (gone, or a zombie that its parent has not reaped yet).
+bool Ended(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+}
+
+TEST_F(ServerApp, RestartCommandStartsANewServerAfterTheOldOneEnds) {
+    auto server = Start({});
+    ASSERT_NE(server, nullptr);
+    const std::string window = WaitForWindow(server->Pid());
+    ASSERT_FALSE(window.empty());
+    // File menu from the bottom: Exit, then Restart.
+    Keys(window, "alt+f Up Up Return");
+
+    // The new server is in the old one's process group: the old one is not reaped (which ends
+    // the group) until the end of the test.
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "*ZEVO_SERVER_%X_", static_cast<unsigned>(server->Pid()));
+    pid_t successor = -1;
+    testkit::WaitUntil([&] { return (successor = FindProcess(hex, server->Pid())) > 0; }, kStartMs);
+    ASSERT_GT(successor, 0) << server->Output();
+    const std::string next = WaitForWindow(successor);
+    ASSERT_FALSE(next.empty()) << server->Output();
+    EXPECT_EQ(WindowName(next), "ZEVO Config - ZEVO Server");
+    EXPECT_TRUE(Ended(server->Pid()));
+    EXPECT_EQ(server->CountOutput("has not ended"), 0) << server->Output();
+    EXPECT_EQ(server->WaitExit(kStartMs), 0) << server->Output();
+    if (FindProcess(hex, server->Pid()) == successor) kill(successor, SIGKILL);
+}
+
+}  // namespace
