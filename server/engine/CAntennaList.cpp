@@ -6,7 +6,7 @@
 #include "json/JsonValue.h"
 #include "server/comms/CLog.h"
 #include "server/model/ConfigArrays.h"
-#include "server/model/ModelLinks.h"
+#include "server/model/CRadioList.h"
 
 CAntennaList theAntennas;
 
@@ -89,9 +89,9 @@ bool CAntennaList::BuildPairTable() {
                 }
         return served;
     };
-    for (int m = 0; m < model::RadioCount(); ++m) {
-        const CRadio* main = model::RadioAt(m);
-        const CRadio* sub = main ? model::GetSubReceiver(*main) : nullptr;
+    for (int m = 0; m < theRadios.GetCount(); ++m) {
+        const CRadio* main = theRadios.GetAt(m);
+        const CRadio* sub = main->GetSubReceiver();
         if (!sub) continue;
         const std::vector<CAntenna*> mains = servedBy(*main);
         const std::vector<CAntenna*> subs = servedBy(*sub);

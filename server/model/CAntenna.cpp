@@ -6,12 +6,15 @@
 #include "json/JsonValue.h"
 #include "json/JsonWriter.h"
 #include "server/comms/CLog.h"
+#include "server/comms/CSwitchList.h"
 #include "server/engine/CAntennaList.h"
+#include "server/engine/CScenarioList.h"
 #include "server/model/CAntennaSystem.h"
 #include "server/model/CAntennaSystemList.h"
 #include "server/model/CAntennaTemplateList.h"
 #include "server/model/ConfigArrays.h"
-#include "server/model/ModelLinks.h"
+#include "server/model/CRadioList.h"
+#include "server/model/CRotorList.h"
 
 namespace {
 
@@ -185,12 +188,11 @@ bool CAntenna::Check() {
 
     // 8. Scenarios become positions in the sorted scenario list.
     for (int32_t& entry : m_scenarios) {
-        const int32_t position = model::FindScenarioPosition(entry);
-        if (position < 0) {
+        if (const CScenario* scenario = theScenarios.Find(entry)) {
+            entry = scenario->GetPosition();
+        } else {
             theLog.Print(CLog::kError, "Antenna %d uses nonexistant scenario %d", m_id, entry);
             ok = false;
-        } else {
-            entry = position;
         }
     }
     SortUnique(m_scenarios);
@@ -200,8 +202,9 @@ bool CAntenna::Check() {
 
     // 10. Rotator.
     if (m_rotator != -1) {
-        m_rotatorIndex = model::FindRotatorIndex(m_rotator);
-        if (m_rotatorIndex < 0) {
+        const CRotor* rotor = theRotors.Find(m_rotator);
+        m_rotatorIndex = rotor ? rotor->GetIndex() : -1;
+        if (!rotor) {
             theLog.Print(CLog::kError, "Antenna %d specifies unknown rotator %d", m_id, m_rotator);
             ok = false;
         }
@@ -230,7 +233,7 @@ bool CAntenna::Check() {
         for (const CAntennaStation& entry : control.stations) {
             for (const std::vector<int32_t>* list : {&entry.relays, &entry.rxRelays, &entry.persistentRelays})
                 for (int32_t relay : *list)
-                    if (!model::CheckRelay(relay)) ok = false;
+                    if (!theSwitches.CheckRelay(relay)) ok = false;
         }
     }
     return ok;
@@ -278,7 +281,10 @@ void CAntenna::CheckSymmetry(std::vector<uint8_t>& conflicts, std::vector<uint8_
 void CAntenna::ResolveStations() {
     for (CAntennaControl& control : m_controls)
         for (CAntennaStation& entry : control.stations)
-            entry.binding = model::FindRadioIndex(entry.station, entry.radio);
+            if (const CRadio* radio = theRadios.Find(entry.station, entry.radio))
+                entry.binding = radio->GetIndex();
+            else
+                entry.binding = -1;
 }
 
 bool CAntenna::RangeServesRadio(const CRadio& radio, int range) const {
@@ -287,7 +293,7 @@ bool CAntenna::RangeServesRadio(const CRadio& radio, int range) const {
 
 int CAntenna::FindStationEntry(const CRadio& radio, int range) const {
     if (range < 0 || range >= GetControlCount()) return -1;
-    const int32_t index = model::GetRadioIndex(radio);
+    const int32_t index = radio.GetIndex();
     const std::vector<CAntennaStation>& stations = m_controls[range].stations;
     for (size_t i = 0; i < stations.size(); ++i)
         if (stations[i].binding == index) return static_cast<int>(i);
@@ -296,7 +302,7 @@ int CAntenna::FindStationEntry(const CRadio& radio, int range) const {
 
 bool CAntenna::SharesControlWith(const CRadio& main, const CRadio& sub, const CAntenna& other) const {
     if (other.m_txOnly || theAntennas.ConflictsWith(m_index, other.m_index)) return false;
-    const bool sameFrequency = model::UsesMainFrequency(main);
+    const bool sameFrequency = main.UsesMainFrequency();
     for (int i = 0; i < GetControlCount(); ++i) {
         if (!RangeServesRadio(main, i)) continue;
         for (int j = 0; j < other.GetControlCount(); ++j) {
@@ -376,7 +382,9 @@ void CAntenna::WriteDescription(JsonWriter& writer, int32_t frequency) const {
     if (m_rotator != -1) {
         writer.AddInt("Rotator", m_rotator);
         // An electrical rotator points the antennas of its system; each keeps its own direction.
-        writer.AddOptionalInt("Offset", model::IsElectricalRotator(m_rotatorIndex) ? 0 : m_offset);
+        const bool electrical = m_rotatorIndex >= 0 && m_rotatorIndex < theRotors.GetCount() &&
+                                !theRotors.GetAt(m_rotatorIndex)->IsMotorDriven();
+        writer.AddOptionalInt("Offset", electrical ? 0 : m_offset);
     } else {
         writer.AddInt("Direction", m_offset);
     }

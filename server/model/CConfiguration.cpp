@@ -1,17 +1,23 @@
 #include "server/model/CConfiguration.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "json/Json.h"
 #include "json/JsonValue.h"
 #include "server/comms/CLog.h"
-#include "server/model/ConfigArrays.h"
-
+#include "server/comms/CN1MMSettings.h"
+#include "server/comms/CSwitchList.h"
 #include "server/engine/CAntennaList.h"
+#include "server/engine/CFunctionList.h"
+#include "server/engine/CScenarioList.h"
 #include "server/model/CAntennaSystemList.h"
 #include "server/model/CAntennaTemplateList.h"
+#include "server/model/CLayoutList.h"
+#include "server/model/CRadioList.h"
+#include "server/model/CRelativeAntennaList.h"
+#include "server/model/CRotorList.h"
 
+// The I/O manager is written alongside; until it is in the tree a clean load starts nothing.
 #if __has_include("server/comms/CIOManager.h")
 #include "server/comms/CIOManager.h"
 #define ZEVO_HAVE_IOMANAGER 1
@@ -19,30 +25,25 @@
 
 namespace {
 
-// The top-level sections, in no particular order: the file's order decides.
+// The top-level sections; the file's order decides the order in which they are read.
 struct SectionReader {
     const char* key;
     const char* found;          // debug line announcing the section
     bool (*read)(const JsonValue* value);
 };
 
-bool ReadTemplates(const JsonValue* value) { return theTemplates.Read(value); }
-bool ReadAntennas(const JsonValue* value) { return theAntennas.Read(value); }
-bool ReadSystems(const JsonValue* value) { return theSystems.Read(value); }
-bool ReadNothing(const JsonValue*) { return true; }
-
 const SectionReader kSections[] = {
-    {"Templates", "Found Templates in config", &ReadTemplates},
-    {"Antennas", "Found Antennas in config", &ReadAntennas},
-    {"Systems", "Found Systems in config", &ReadSystems},
-    {"Scenarios", "Found Scenarios in config", &ReadNothing},
-    {"Functions", "Found Functions in config", &ReadNothing},
-    {"Layout", "Found Layout in config", &ReadNothing},
-    {"RelativeAntennas", "Found RelativeAntennas in config", &ReadNothing},
-    {"Rotators", "Found Rotators in config", &ReadNothing},
-    {"Radios", "Found Radios in config", &ReadNothing},
-    {"Switches", "Found Switches in config", &ReadNothing},
-    {"N1MMLogger", "Found N1MM Logger in config", &ReadNothing},
+    {"Templates", "Found Templates in config", +[](const JsonValue* v) { return theTemplates.Read(v); }},
+    {"Antennas", "Found Antennas in config", +[](const JsonValue* v) { return theAntennas.Read(v); }},
+    {"Systems", "Found Systems in config", +[](const JsonValue* v) { return theSystems.Read(v); }},
+    {"Scenarios", "Found Scenarios in config", +[](const JsonValue* v) { return theScenarios.Read(v); }},
+    {"Functions", "Found Functions in config", +[](const JsonValue* v) { return theFunctions.Read(v); }},
+    {"Layout", "Found Layout in config", +[](const JsonValue* v) { return theLayouts.Read(v); }},
+    {"RelativeAntennas", "Found RelativeAntennas in config", +[](const JsonValue* v) { return theRelativeAntennas.Read(v); }},
+    {"Rotators", "Found Rotators in config", +[](const JsonValue* v) { return theRotors.Read(v); }},
+    {"Radios", "Found Radios in config", +[](const JsonValue* v) { return theRadios.Read(v); }},
+    {"Switches", "Found Switches in config", +[](const JsonValue* v) { return theSwitches.Read(v); }},
+    {"N1MMLogger", "Found N1MM Logger in config", +[](const JsonValue* v) { return theN1MMSettings.Read(v); }},
 };
 
 // A port setting must name a real port; the getter's 0 for a value of the wrong type and any
@@ -95,7 +96,7 @@ void CConfiguration::ReadConfiguration(std::FILE* file) {
         theLog.Print(CLog::kError, "Configuration errors prevent startup.  Fix and restart");
         return;
     }
-    // TODO(wiring): theSwitches.ReportDemoMode() once the switch list is in the tree.
+    theSwitches.ReportDemoMode();
     if (m_startServices) {
 #ifdef ZEVO_HAVE_IOMANAGER
         theIOManager.Start();
@@ -118,15 +119,25 @@ void CConfiguration::HandleMember(const JsonValue* label) {
     if (name == "TCPPort") {
         int32_t port = 12059;
         CountFailure(ReadPort(label, "TCPPort", port));
+#ifdef ZEVO_HAVE_IOMANAGER
+        theIOManager.SetTCPPort(port);
+#endif
         return;
     }
     if (name == "UDPPort") {
         int32_t port = 12060;
         CountFailure(ReadPort(label, "UDPPort", port));
+#ifdef ZEVO_HAVE_IOMANAGER
+        theIOManager.SetUDPPort(port);
+#endif
         return;
     }
     if (name == "UseN1MMLogger") {
-        (void)IsLiteralTrue(label);
+        const bool on = IsLiteralTrue(label);
+#ifdef ZEVO_HAVE_IOMANAGER
+        theIOManager.SetUseN1MMLogger(on);
+#endif
+        (void)on;
         return;
     }
     if (name == "ProtectSameBand") {
@@ -134,7 +145,7 @@ void CConfiguration::HandleMember(const JsonValue* label) {
         return;
     }
     if (name == "StartZEVORotator") {
-        (void)IsLiteralTrue(label);
+        theRotors.SetStartZEVORotator(IsLiteralTrue(label));
         return;
     }
     if (name == "_comment") return;
@@ -143,8 +154,16 @@ void CConfiguration::HandleMember(const JsonValue* label) {
 
 void CConfiguration::RunPostLoadSteps() {
     // The order matters: each step relies on the numbering done by the steps before it.
-    CountFailure(theAntennas.Resolve());
-    CountFailure(theAntennas.ResolveStations());
-    CountFailure(theAntennas.BuildPairTable());
-    CountFailure(theSystems.Resolve());
+    theRotors.Number();                                    // 1
+    CountFailure(theScenarios.Resolve());                  // 2
+    CountFailure(theAntennas.Resolve());                   // 3
+    CountFailure(theFunctions.CreateAll());                // 4
+    CountFailure(theRadios.Resolve());                     // 5
+    CountFailure(theAntennas.ResolveStations());           // 6
+    CountFailure(theAntennas.BuildPairTable());            // 7
+    CountFailure(theLayouts.Resolve());                    // 8
+    CountFailure(theSystems.Resolve());                    // 9
+    CountFailure(theRelativeAntennas.Resolve());           // 10
+    CountFailure(theRotors.Resolve());                     // 11
+    CountFailure(theSwitches.Check());                     // 12
 }

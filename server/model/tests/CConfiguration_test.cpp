@@ -1,0 +1,208 @@
+// The configuration loader: what a whole file gives in the log, in the error count and in
+// whether the server would start.
+#include <gtest/gtest.h>
+
+#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaTemplateList.h"
+#include "server/testsupport/ConfigFixture.h"
+
+using testsupport::LoadConfigText;
+using testsupport::LoadResult;
+
+namespace {
+
+const char kRefusal[] = "Configuration errors prevent startup.  Fix and restart";
+
+// The smallest station that loads cleanly.
+const std::string kStation = R"("Radios": [{"Station": 1, "Radio": 1}])";
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+TEST(CConfiguration, FilesThatAreNotJsonStopAfterTheParsersMessage) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty file", ""},
+        {"breaks off inside the root", "{\n  \"TCPPort\": 12059,\n"},
+        {"not JSON at all", "this is not a configuration\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult r = LoadConfigText(c.text);
+        ASSERT_EQ(r.lines.size(), 1u) << r.Dump();
+        EXPECT_TRUE(StartsWith(r.lines[0], "JSON: ")) << r.Dump();
+        EXPECT_FALSE(r.HasSubstring("Read ")) << r.Dump();
+        EXPECT_FALSE(r.Has(kRefusal));
+        EXPECT_FALSE(r.read);
+        EXPECT_FALSE(r.running);
+    }
+}
+
+TEST(CConfiguration, EmptyObjectIsReportedAsEmpty) {
+    const LoadResult r = LoadConfigText("# a station with nothing in it\n{\n}\n");
+    const std::vector<std::string> expected = {"Read 4 lines from configuration file",
+                                               "Configuration file is empty or unreadable"};
+    EXPECT_EQ(r.lines, expected) << r.Dump();
+    EXPECT_FALSE(r.read);
+    EXPECT_FALSE(r.running);
+}
+
+TEST(CConfiguration, SettingsAndUnknownKeysAreNotErrors) {
+    struct Case {
+        const char* name;
+        std::string member;
+        std::vector<std::string> lines;   // lines expected besides the fixed ones
+    };
+    const Case cases[] = {
+        {"comment is silent", R"("_comment": "hello")", {}},
+        {"unknown key", R"("Antenas": [])", {"Found unknown item Antenas in config"}},
+        {"key case matters", R"("tcpport": 1)", {"Found unknown item tcpport in config"}},
+        {"N1MM flag as a string", R"("UseN1MMLogger": "true")", {}},
+        {"rotator flag as a number", R"("StartZEVORotator": 1)", {}},
+        {"good ports", R"("TCPPort": 12100, "UDPPort": 65535)", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult r = LoadConfigText("{" + kStation + ", " + c.member + "}", CLog::kInfo);
+        EXPECT_EQ(r.errors, 0) << r.Dump();
+        EXPECT_TRUE(r.running);
+        for (const std::string& line : c.lines) EXPECT_TRUE(r.Has(line)) << line << "\n" << r.Dump();
+        // Nothing but the read line, the expected lines and the demo banner.
+        for (const std::string& line : r.lines) {
+            const bool known = StartsWith(line, "Read ") || line.empty() || line == "No switches configured" ||
+                               line == "* * *    D E M O   M O D E   * * *" ||
+                               std::find(c.lines.begin(), c.lines.end(), line) != c.lines.end();
+            EXPECT_TRUE(known) << "unexpected line: " << line;
+        }
+    }
+}
+
+TEST(CConfiguration, PortsOutsideTheRangeAreCountedErrors) {
+    struct Case {
+        const char* name;
+        std::string member;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"TCP port 0", R"("TCPPort": 0)", "TCPPort 0 is not a port number from 1 to 65535"},
+        {"TCP port too large", R"("TCPPort": 65536)", "TCPPort 65536 is not a port number from 1 to 65535"},
+        {"UDP port negative", R"("UDPPort": -1)", "UDPPort -1 is not a port number from 1 to 65535"},
+        {"UDP port as text", R"("UDPPort": "12060")", "UDPPort 0 is not a port number from 1 to 65535"},
+        {"huge number saturates", R"("TCPPort": 99999999999)",
+         "TCPPort 2147483647 is not a port number from 1 to 65535"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult r = LoadConfigText("{" + kStation + ", " + c.member + "}");
+        EXPECT_EQ(r.errors, 1) << r.Dump();
+        EXPECT_TRUE(r.Has(c.line)) << r.Dump();
+        ASSERT_FALSE(r.lines.empty());
+        EXPECT_EQ(r.lines.back(), kRefusal);
+        EXPECT_FALSE(r.running);
+    }
+}
+
+TEST(CConfiguration, SectionsAreAnnouncedInFileOrderAndRepeatedSectionsAreReadAgain) {
+    const LoadResult r = LoadConfigText(R"({
+        "Templates": [{"Name": "A"}],
+        "Radios": [{"Station": 1, "Radio": 1}],
+        "Templates": [{"Name": "B"}],
+        "Antennas": [],
+        "Systems": []
+    })");
+    EXPECT_EQ(r.errors, 0) << r.Dump();
+    std::vector<std::string> found;
+    for (const std::string& line : r.lines)
+        if (StartsWith(line, "Found ")) found.push_back(line);
+    const std::vector<std::string> expected = {"Found Templates in config", "Found Radios in config",
+                                               "Found Templates in config", "Found Antennas in config",
+                                               "Found Systems in config"};
+    EXPECT_EQ(found, expected);
+    EXPECT_NE(theTemplates.FindByName("A"), nullptr);
+    EXPECT_NE(theTemplates.FindByName("B"), nullptr);
+}
+
+TEST(CConfiguration, DebugSectionLinesAreHiddenAtInformationLevel) {
+    const LoadResult r = LoadConfigText("{" + kStation + "}", CLog::kInfo);
+    EXPECT_FALSE(r.HasSubstring("Found Radios in config")) << r.Dump();
+    EXPECT_TRUE(r.Has("Read 1 lines from configuration file")) << r.Dump();
+}
+
+TEST(CConfiguration, ProtectSameBandIsOnOnlyForLiteralTrue) {
+    struct Case {
+        const char* name;
+        std::string member;
+        bool on;
+    };
+    const Case cases[] = {
+        {"absent keeps the default", R"("_comment": 0)", true},
+        {"literal true", R"("ProtectSameBand": true)", true},
+        {"literal false", R"("ProtectSameBand": false)", false},
+        {"string true", R"("ProtectSameBand": "true")", false},
+        {"number", R"("ProtectSameBand": 1)", false},
+        {"last occurrence counts", R"("ProtectSameBand": false, "ProtectSameBand": true)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult r = LoadConfigText("{" + kStation + ", " + c.member + "}");
+        EXPECT_EQ(r.errors, 0) << r.Dump();
+        EXPECT_EQ(theAntennas.GetProtectSameBand(), c.on);
+    }
+}
+
+TEST(CConfiguration, ACleanStationWithoutSwitchesStartsInDemoMode) {
+    const LoadResult r = LoadConfigText("{" + kStation + "}");
+    EXPECT_EQ(r.errors, 0) << r.Dump();
+    EXPECT_TRUE(r.running);
+    const int at = r.IndexOf("No switches configured");
+    ASSERT_GE(at, 0) << r.Dump();
+    ASSERT_EQ(r.lines.size(), static_cast<size_t>(at) + 4) << r.Dump();
+    EXPECT_EQ(r.lines[at + 1], "");
+    EXPECT_EQ(r.lines[at + 2], "* * *    D E M O   M O D E   * * *");
+    EXPECT_EQ(r.lines[at + 3], "");
+    EXPECT_FALSE(r.Has(kRefusal));
+}
+
+TEST(CConfiguration, AFileWithoutStationsIsRefused) {
+    const LoadResult r = LoadConfigText(R"({"Antennas": [{"ID": 1}]})");
+    EXPECT_EQ(r.errors, 1) << r.Dump();
+    EXPECT_TRUE(r.Has("There are no stations in the configuration")) << r.Dump();
+    EXPECT_EQ(r.lines.back(), kRefusal);
+    EXPECT_FALSE(r.HasSubstring("D E M O")) << r.Dump();
+    EXPECT_FALSE(r.running);
+}
+
+// One failing section reader and failing post-load steps each add one; every step still runs,
+// in the fixed order, and the refusal comes last.
+TEST(CConfiguration, PostLoadStepsRunInTheirOrderAndEachFailureCountsOnce) {
+    const LoadResult r = LoadConfigText(R"({
+        "Switches": [{"ID": 1, "Transport": "Carrier pigeon"}],
+        "Systems": [{"ID": 1, "ExclusiveSystems": [77]}],
+        "Antennas": [{"ID": 1, "Conflicts": [99]}, {"ID": 2, "Conflicts": [98]}],
+        "Scenarios": [{"ID": 1, "Conflicts": [55]}],
+        "Radios": [{"Station": 1, "Radio": 1, "Always": [{"Station": 9, "Radio": 9}]}],
+        "TCPPort": 0
+    })");
+    const char* inOrder[] = {
+        "Communications method Carrier pigeon is unsupported",   // section reader
+        "TCPPort 0 is not a port number from 1 to 65535",        // setting
+        "Scenario 1 conflicts with unknown scenario 55",         // step 2
+        "Antenna 1 conflicts with unknown antenna 99",           // step 3
+        "Always for station 1 radio 1 specified nonexistent station 9 radio 9",   // step 5
+        "Antenna system 1 references nonexistent system 77",     // step 9
+        kRefusal,
+    };
+    int last = -1;
+    for (const char* line : inOrder) {
+        const int at = r.IndexOf(line);
+        EXPECT_GT(at, last) << line << "\n" << r.Dump();
+        if (at >= 0) last = at;
+    }
+    EXPECT_FALSE(r.Has("Antenna 2 conflicts with unknown antenna 98")) << "the antenna check stops at the first";
+    EXPECT_EQ(r.errors, 6) << r.Dump();
+    EXPECT_EQ(r.lines.back(), kRefusal);
+}
+
+}  // namespace
