@@ -197,6 +197,46 @@ TEST_F(ServerApp, MissingFileIsLoggedAndDoesNotUseUpTheRun) {
     EXPECT_EQ(Profile().find("absent.zevo"), std::string::npos) << Profile();
 }
 
+struct LevelCase {
+    const char* name;
+    std::string viewKeys;                 // picks a level in the View menu
+    std::vector<std::string> shown;       // lines of the load that must appear
+    std::vector<std::string> dropped;     // lines of the load that must not
+};
+
+TEST_F(ServerApp, ViewMenuLevelDecidesWhichLinesAreShown) {
+    const std::string config = m_home.Write(
+        "station.zevo", "{\n  \"StartZEVORotator\": false,\n  \"Radios\": [ ]\n}\n");
+    {   // Puts the configuration into the recent-file list.
+        auto earlier = Start({config});
+        ASSERT_NE(earlier, nullptr);
+        ASSERT_TRUE(earlier->WaitForOutput("Read 5 lines from configuration file", kStartMs))
+            << earlier->Output();
+    }
+    const std::string errorLine = "Configuration errors prevent startup.  Fix and restart";
+    const LevelCase cases[] = {
+        {"errors", "alt+v e", {errorLine}, {"Read 5 lines", "Found Radios in config"}},
+        {"information", "alt+v Down Down Return", {"Read 5 lines", errorLine},
+         {"Found Radios in config"}},
+        {"debug", "alt+v Down Down Down Return",
+         {"Found Radios in config", "Read 5 lines", errorLine}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A file that cannot be opened does not use up the run: the recent file still reads.
+        auto server = Start({m_home.File("absent.zevo")});
+        ASSERT_NE(server, nullptr);
+        ASSERT_TRUE(server->WaitForOutput("Unable to open configuration file", kStartMs));
+        const std::string window = WaitForWindow(server->Pid());
+        ASSERT_FALSE(window.empty());
+        Keys(window, c.viewKeys);
+        Keys(window, "alt+f 1");
+        ASSERT_TRUE(server->WaitForOutput(errorLine, kStartMs)) << server->Output();
+        for (const auto& line : c.shown) EXPECT_EQ(server->CountOutput(line), 1) << line;
+        for (const auto& line : c.dropped) EXPECT_EQ(server->CountOutput(line), 0) << line;
+    }
+}
+
 // Holds a hand-over lock as a restarting server does.
 class HeldLock {
 public:
