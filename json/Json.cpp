@@ -68,17 +68,48 @@ enum ParseState : int {
 const char kLiteralLetters[] = "rueal" "seull";
 const int kLiteralToken[] = {0, 0, TOK_TRUE, 0, 0, 0, TOK_FALSE, 0, 0, TOK_NULL};
 
+enum StartClass : uint8_t {
+    START_BAD,
+    START_BLANK,
+    START_LF,
+    START_CR,
+    START_PUNCTUATION,
+    START_QUOTE,
+    START_NUMBER,
+    START_LITERAL,
+};
+
 struct ByteClasses {
     bool plainServer[256];   // string bytes that need no attention (server form)
     bool plainClient[256];   // the same for the client form: ASCII only
     bool terminator[256];    // bytes that end a number
-    constexpr ByteClasses() : plainServer(), plainClient(), terminator() {
+    uint8_t start[256];      // what a byte begins between tokens
+    uint8_t punctuation[256];
+    constexpr ByteClasses() : plainServer(), plainClient(), terminator(), start(), punctuation() {
         for (int c = 0; c < 256; ++c) {
             const bool special = c == '"' || c == '\\' || (c >= 1 && c < 32);
             plainServer[c] = !special;
             plainClient[c] = !special && c < 128;
+            start[c] = (c == '-' || (c >= '0' && c <= '9')) ? START_NUMBER : START_BAD;
         }
         for (int c : {'\t', '\n', '\r', ' ', ',', ']', '}'}) terminator[c] = true;
+        start[int(' ')] = START_BLANK;
+        start[int('\t')] = START_BLANK;
+        start[int('\n')] = START_LF;
+        start[int('\r')] = START_CR;
+        start[int('"')] = START_QUOTE;
+        start[int('t')] = START_LITERAL;
+        start[int('f')] = START_LITERAL;
+        start[int('n')] = START_LITERAL;
+        const struct {
+            char c;
+            int token;
+        } marks[] = {{'{', TOK_LBRACE}, {'}', TOK_RBRACE}, {'[', TOK_LBRACKET},
+                     {']', TOK_RBRACKET}, {':', TOK_COLON}, {',', TOK_COMMA}};
+        for (const auto& m : marks) {
+            start[int(m.c)] = START_PUNCTUATION;
+            punctuation[int(m.c)] = uint8_t(m.token);
+        }
     }
 };
 constexpr ByteClasses kBytes;
@@ -251,9 +282,33 @@ void Json::CountLine() {
     if (m_line != 0 && m_line != UINT32_MAX) ++m_line;
 }
 
+int Json::Bad(const char* at) {
+    m_current = static_cast<int8_t>(*at);
+    m_readPos = at;
+    return TOK_BAD;
+}
+
+int Json::TooLong(const char* at) {
+    m_readPos = at;
+    return TOK_TOO_LONG;
+}
+
+int Json::TokenInPlace(int token, const char* data, std::size_t size, const char* next) {
+    if (size > kMaxTokenLength) {
+        m_lexText.clear();
+        if (!RawAppend(data, size)) return TooLong(next);
+    }
+    m_inPlaceData = data;
+    m_inPlaceSize = size;
+    m_inPlace = true;
+    m_readPos = next;
+    return token;
+}
+
 int Json::Lexer(const char* end) {
     const char* p = m_readPos;
     const bool decode = m_mode == JsonMode::Client;
+    const bool* plain = decode ? kBytes.plainClient : kBytes.plainServer;
 
     if (m_skipping) {
         // After an error: pass over everything up to the next "{", counting line ends.
@@ -282,107 +337,107 @@ int Json::Lexer(const char* end) {
             return TOK_NONE;
         }
         unsigned char c = static_cast<unsigned char>(*p);
-        m_current = static_cast<int8_t>(c);
 
         switch (m_lexState) {
         case LEX_START:
-            switch (c) {
-            case ' ':
-            case '\t':
-                m_afterCR = false;
-                ++p;
-                continue;
-            case '\n':
-                if (!m_afterCR) CountLine();
-                m_afterCR = false;
-                ++p;
-                continue;
-            case '\r':
-                CountLine();
-                m_afterCR = true;
-                ++p;
-                continue;
-            default:
-                break;
-            }
-            m_afterCR = false;
-            {
-                int token = TOK_NONE;
-                switch (c) {
-                case '{': token = TOK_LBRACE; break;
-                case '}': token = TOK_RBRACE; break;
-                case '[': token = TOK_LBRACKET; break;
-                case ']': token = TOK_RBRACKET; break;
-                case ':': token = TOK_COLON; break;
-                case ',': token = TOK_COMMA; break;
-                case '"':
+            // Between tokens. A string or number that lies whole in this buffer is handed over
+            // in place; one that goes on past its end is collected in the lexer text.
+            for (;;) {
+                if (p >= end) {
+                    m_readPos = end;
+                    return TOK_NONE;
+                }
+                c = static_cast<unsigned char>(*p);
+                switch (kBytes.start[c]) {
+                case START_BLANK:
+                    ++p;
+                    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+                    m_afterCR = false;
+                    continue;
+                case START_LF:
+                    if (!m_afterCR) CountLine();
+                    m_afterCR = false;
+                    ++p;
+                    continue;
+                case START_CR:
+                    CountLine();
+                    m_afterCR = true;
+                    ++p;
+                    continue;
+                case START_PUNCTUATION:
+                    m_afterCR = false;
+                    m_readPos = p + 1;
+                    return kBytes.punctuation[c];
+                case START_QUOTE: {
+                    m_afterCR = false;
+                    const char* text = ++p;
+                    while (p < end && plain[static_cast<unsigned char>(*p)]) ++p;
+                    if (p < end && *p == '"') return TokenInPlace(TOK_STRING, text, std::size_t(p - text), p + 1);
                     m_lexText.clear();
+                    if (!RawAppend(text, std::size_t(p - text))) return TooLong(p);
                     m_lexState = LEX_STRING;
                     break;
-                case '-':
-                    m_lexText.assign(1, '-');
-                    m_lexState = LEX_MINUS;
-                    break;
-                case '0':
-                    m_lexText.assign(1, '0');
-                    m_lexState = LEX_ZERO;
-                    break;
-                case 't': m_lexState = LEX_TRUE_FIRST; break;
-                case 'f': m_lexState = 10; break;
-                case 'n': m_lexState = 14; break;
-                default:
-                    if (c >= '1' && c <= '9') {
-                        m_lexText.assign(1, static_cast<char>(c));
-                        m_lexState = LEX_INT;
-                        break;
+                }
+                case START_NUMBER: {
+                    m_afterCR = false;
+                    // The usual integer: an optional minus, then 0 or a run of digits.
+                    const char* q = p;
+                    if (*q == '-') ++q;
+                    if (q < end && *q == '0') {
+                        ++q;
+                    } else {
+                        while (q < end && IsDigit(static_cast<unsigned char>(*q))) ++q;
                     }
-                    m_readPos = p;
-                    return TOK_BAD;
+                    if (q < end && q > p && IsDigit(static_cast<unsigned char>(q[-1])) &&
+                        kBytes.terminator[static_cast<unsigned char>(*q)]) {
+                        return TokenInPlace(TOK_NUMBER, p, std::size_t(q - p), q);
+                    }
+                    // Anything else goes through the number states byte by byte.
+                    m_lexText.assign(1, static_cast<char>(c));
+                    m_lexState = c == '-' ? LEX_MINUS : c == '0' ? LEX_ZERO : LEX_INT;
+                    ++p;
+                    break;
                 }
-                ++p;
-                if (token != TOK_NONE) {
-                    m_readPos = p;
-                    return token;
+                case START_LITERAL: {
+                    m_afterCR = false;
+                    const int first = c == 't' ? LEX_TRUE_FIRST : c == 'f' ? 10 : 14;
+                    const std::size_t rest = c == 'f' ? 4 : 3;
+                    ++p;
+                    if (std::size_t(end - p) >= rest &&
+                        std::memcmp(p, &kLiteralLetters[first - LEX_TRUE_FIRST], rest) == 0) {
+                        m_readPos = p + rest;
+                        return kLiteralToken[first - LEX_TRUE_FIRST + rest - 1];
+                    }
+                    m_lexState = first;
+                    break;
                 }
+                default:
+                    m_afterCR = false;
+                    return Bad(p);
+                }
+                break;   // into another state
             }
             continue;
 
         case LEX_STRING: {
-            const bool* plain = decode ? kBytes.plainClient : kBytes.plainServer;
             const char* start = p;
             while (p < end && plain[static_cast<unsigned char>(*p)]) ++p;
-            if (!AppendLexText(start, std::size_t(p - start))) {
-                m_readPos = p;
-                return TOK_TOO_LONG;
-            }
-            if (p == end) {
-                m_current = static_cast<int8_t>(end[-1]);
-                continue;
-            }
+            if (!AppendLexText(start, std::size_t(p - start))) return TooLong(p);
+            if (p == end) continue;
             c = static_cast<unsigned char>(*p);
-            m_current = static_cast<int8_t>(c);
             if (c == '"') {
-                if (m_highSurrogate != 0 && !FlushSurrogate()) {
-                    m_readPos = p;
-                    return TOK_TOO_LONG;
-                }
+                if (m_highSurrogate != 0 && !FlushSurrogate()) return TooLong(p);
                 m_lexState = LEX_START;
                 m_readPos = p + 1;
                 return TOK_STRING;
             }
             if (c == '\\') {
-                if (!decode && !RawAppend("\\", 1)) {
-                    m_readPos = p;
-                    return TOK_TOO_LONG;
-                }
+                if (!decode && !RawAppend("\\", 1)) return TooLong(p);
                 m_lexState = LEX_ESCAPE;
                 ++p;
                 continue;
             }
-            if (c < 32) {   // a control character 1 to 31
-                m_readPos = p;
-                return TOK_BAD;
-            }
+            if (c < 32) return Bad(p);   // a control character 1 to 31
             // Client form: the lead byte of a UTF-8 sequence.
             if (c >= 0xC0 && c <= 0xDF) {
                 m_decodeValue = c & 0x1F;
@@ -397,8 +452,7 @@ int Json::Lexer(const char* end) {
                 m_decodeMin = 0x10000;
                 m_lexState = LEX_UTF8_FIRST;
             } else {
-                m_readPos = p;
-                return TOK_BAD;
+                return Bad(p);
             }
             ++p;
             continue;
@@ -406,23 +460,14 @@ int Json::Lexer(const char* end) {
 
         case LEX_ESCAPE:
             if (c == 'u') {
-                if (!decode && !RawAppend("u", 1)) {
-                    m_readPos = p;
-                    return TOK_TOO_LONG;
-                }
+                if (!decode && !RawAppend("u", 1)) return TooLong(p);
                 m_decodeValue = 0;
                 m_lexState = LEX_HEX_FIRST;
             } else {
                 const char decoded = EscapedChar(c);
-                if (decoded == 0) {
-                    m_readPos = p;
-                    return TOK_BAD;
-                }
+                if (decoded == 0) return Bad(p);
                 const char stored = decode ? decoded : static_cast<char>(c);
-                if (!(decode ? AppendLexText(&stored, 1) : RawAppend(&stored, 1))) {
-                    m_readPos = p;
-                    return TOK_TOO_LONG;
-                }
+                if (!(decode ? AppendLexText(&stored, 1) : RawAppend(&stored, 1))) return TooLong(p);
                 m_lexState = LEX_STRING;
             }
             ++p;
@@ -433,10 +478,7 @@ int Json::Lexer(const char* end) {
         case 5:
         case LEX_HEX_LAST: {
             const int digit = HexValue(c);
-            if (digit < 0) {
-                m_readPos = p;
-                return TOK_BAD;
-            }
+            if (digit < 0) return Bad(p);
             bool stored = true;
             if (decode) {
                 m_decodeValue = m_decodeValue * 16 + uint32_t(digit);
@@ -445,10 +487,7 @@ int Json::Lexer(const char* end) {
                 const char raw = static_cast<char>(c);
                 stored = RawAppend(&raw, 1);
             }
-            if (!stored) {
-                m_readPos = p;
-                return TOK_TOO_LONG;
-            }
+            if (!stored) return TooLong(p);
             m_lexState = m_lexState == LEX_HEX_LAST ? LEX_STRING : m_lexState + 1;
             ++p;
             continue;
@@ -465,10 +504,7 @@ int Json::Lexer(const char* end) {
         case 15:
         case LEX_NULL_LAST: {
             const int index = m_lexState - LEX_TRUE_FIRST;
-            if (c != static_cast<unsigned char>(kLiteralLetters[index])) {
-                m_readPos = p;
-                return TOK_BAD;
-            }
+            if (c != static_cast<unsigned char>(kLiteralLetters[index])) return Bad(p);
             ++p;
             if (kLiteralToken[index] != 0) {
                 m_lexState = LEX_START;
@@ -501,15 +537,9 @@ int Json::Lexer(const char* end) {
             } else {
                 next = IsDigit(c) ? LEX_EXP_DIGITS : -1;
             }
-            if (next < 0) {
-                m_readPos = p;
-                return TOK_BAD;
-            }
+            if (next < 0) return Bad(p);
             const char ch = static_cast<char>(c);
-            if (!RawAppend(&ch, 1)) {
-                m_readPos = p;
-                return TOK_TOO_LONG;
-            }
+            if (!RawAppend(&ch, 1)) return TooLong(p);
             m_lexState = next;
             ++p;
             continue;
@@ -520,16 +550,9 @@ int Json::Lexer(const char* end) {
         case LEX_EXP_DIGITS: {
             const char* start = p;
             while (p < end && IsDigit(static_cast<unsigned char>(*p))) ++p;
-            if (!RawAppend(start, std::size_t(p - start))) {
-                m_readPos = p;
-                return TOK_TOO_LONG;
-            }
-            if (p == end) {
-                m_current = static_cast<int8_t>(end[-1]);
-                continue;
-            }
+            if (!RawAppend(start, std::size_t(p - start))) return TooLong(p);
+            if (p == end) continue;
             c = static_cast<unsigned char>(*p);
-            m_current = static_cast<int8_t>(c);
             if (kBytes.terminator[c]) {   // the terminator stays for the next token
                 m_lexState = LEX_START;
                 m_readPos = p;
@@ -541,15 +564,9 @@ int Json::Lexer(const char* end) {
             } else if ((c == 'e' || c == 'E') && m_lexState != LEX_EXP_DIGITS) {
                 next = LEX_EXP;
             }
-            if (next < 0) {
-                m_readPos = p;
-                return TOK_BAD;
-            }
+            if (next < 0) return Bad(p);
             const char ch = static_cast<char>(c);
-            if (!RawAppend(&ch, 1)) {
-                m_readPos = p;
-                return TOK_TOO_LONG;
-            }
+            if (!RawAppend(&ch, 1)) return TooLong(p);
             m_lexState = next;
             ++p;
             continue;
@@ -558,10 +575,7 @@ int Json::Lexer(const char* end) {
         case LEX_UTF8_LAST:
         case LEX_UTF8_LAST + 1:
         case LEX_UTF8_FIRST: {
-            if ((c & 0xC0) != 0x80) {
-                m_readPos = p;
-                return TOK_BAD;
-            }
+            if ((c & 0xC0) != 0x80) return Bad(p);
             m_decodeValue = (m_decodeValue << 6) | (c & 0x3F);
             ++p;
             if (m_lexState != LEX_UTF8_LAST) {
@@ -571,25 +585,17 @@ int Json::Lexer(const char* end) {
             // Overlong forms, surrogates and values past U+10FFFF are not characters.
             if (m_decodeValue < m_decodeMin || (m_decodeValue >= 0xD800 && m_decodeValue <= 0xDFFF) ||
                 m_decodeValue > 0x10FFFF) {
-                m_readPos = p - 1;
-                return TOK_BAD;
+                return Bad(p - 1);
             }
-            if (m_highSurrogate != 0 && !FlushSurrogate()) {
-                m_readPos = p;
-                return TOK_TOO_LONG;
-            }
-            if (!AppendCodePoint(m_decodeValue)) {
-                m_readPos = p;
-                return TOK_TOO_LONG;
-            }
+            if (m_highSurrogate != 0 && !FlushSurrogate()) return TooLong(p);
+            if (!AppendCodePoint(m_decodeValue)) return TooLong(p);
             m_lexState = LEX_STRING;
             continue;
         }
 
         default:
             JsonLogPrint(JSON_LOG_ERROR, "JSON: Internal error, lex_state missing: %d", m_lexState);
-            m_readPos = p;
-            return TOK_BAD;
+            return Bad(p);
         }
     }
 }
@@ -602,6 +608,7 @@ JsonValue* Json::NewNode(JsonType type) {
 }
 
 int Json::Fail(int result, int token) {
+    m_inPlace = false;
     if (m_parseState == PARSE_DONE) return result;   // the finished document stays as it is
     DropDocument();
     m_parseState = PARSE_START;
@@ -675,9 +682,14 @@ int Json::InsertValue(int token) {
 JsonValue* Json::NewTextNode(JsonType type) {
     JsonValue* node = NewNode(type);
     if (node != nullptr) {
-        node->m_text = std::move(m_lexText);
+        if (m_inPlace) {
+            node->m_text.assign(m_inPlaceData, m_inPlaceSize);
+        } else {
+            node->m_text = std::move(m_lexText);
+        }
         node->m_hasText = true;
     }
+    m_inPlace = false;
     m_lexText.clear();
     return node;
 }

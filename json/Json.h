@@ -104,6 +104,9 @@ public:
 
 private:
     int Lexer(const char* end);
+    int Bad(const char* at);
+    int TooLong(const char* at);
+    int TokenInPlace(int token, const char* data, std::size_t size, const char* next);
     bool RawAppend(const char* data, std::size_t n);
     bool AppendLexText(const char* data, std::size_t n);
     bool AppendCodePoint(uint32_t value);
@@ -145,4 +148,9 @@ private:
     uint32_t m_decodeValue = 0;      // client form: the \u value or UTF-8 character being read
     uint32_t m_decodeMin = 0;        // client form: smallest value the UTF-8 lead byte allows
     uint32_t m_highSurrogate = 0;    // client form: a \u high surrogate waiting for its pair
+    // A string or number token that lay whole in the caller's buffer: its text there, used
+    // before the call returns (then the lexer text is not used).
+    const char* m_inPlaceData = nullptr;
+    std::size_t m_inPlaceSize = 0;
+    bool m_inPlace = false;
 };

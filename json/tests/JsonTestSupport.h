@@ -49,14 +49,14 @@ inline std::string Dump(const JsonValue* node) {
         }
         return s + "]";
     }
-    case JSON_STRING: return "S" + std::string(node->GetTextView());
-    case JSON_NUMBER: return "N" + std::string(node->GetTextView());
     case JSON_TRUE: return "T";
     case JSON_FALSE: return "F";
     case JSON_NULL: return "Z";
-    case JSON_LABEL: return "L" + std::string(node->GetTextView());
+    default: break;
     }
-    return "?";
+    std::string s = node->GetType() == JSON_STRING ? "S" : node->GetType() == JSON_NUMBER ? "N" : "L";
+    s += node->GetTextView();
+    return s;
 }
 
 // Collects the dump of every document the parser hands over.
