@@ -57,9 +57,10 @@ std::string WaitForWindow(pid_t pid) {
 std::string WindowName(const std::string& id) { return Run("xdotool getwindowname " + id); }
 
 // Types keys into the window: "alt+f 2" opens the File menu and picks the second recent file.
+// Focus and the first key go in one call: once a menu is open it holds the keyboard, so a
+// window of another test that comes up meanwhile cannot take the keys.
 void Keys(const std::string& window, const std::string& keys) {
-    Run("xdotool windowfocus --sync " + window);
-    Run("xdotool key --delay 150 " + keys);
+    Run("xdotool windowfocus --sync " + window + " key --delay 150 " + keys);
 }
 
 // A folder that stands in for the operator's home, profile and runtime folders.
