@@ -151,15 +151,18 @@ BENCHMARK(ZevoClientStream)->Arg(0)->Arg(1);
 BENCHMARK(RapidJson)->Arg(0)->Arg(1);
 BENCHMARK(Nlohmann)->Arg(0)->Arg(1);
 
-// Keeps each run's time per iteration for the ratio table.
+// Keeps each benchmark's CPU time per iteration for the ratio table: the least of its
+// repetitions (--benchmark_repetitions=N), the one least disturbed by other work on the machine.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            std::string name = run.run_name.str();
+            const double t = run.GetAdjustedCPUTime();
+            auto it = times.find(name);
+            if (it == times.end() || t < it->second) times[name] = t;
         }
     }
     std::map<std::string, double> times;
@@ -173,7 +176,7 @@ int main(int argc, char** argv) {
                 Input(0).size(), Input(1).size());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nTime as a multiple of RapidJSON's DOM parse (lower is faster):\n");
+    std::printf("\nCPU time as a multiple of RapidJSON's DOM parse (lower is faster):\n");
     for (int input = 0; input < 2; ++input) {
         std::string arg = "/";
         arg += std::to_string(input);

@@ -114,6 +114,24 @@ struct ByteClasses {
 };
 constexpr ByteClasses kBytes;
 
+// Passes over blanks and tabs, eight bytes at a time through runs of blanks (indentation).
+const char* SkipBlanks(const char* p, const char* end) {
+    constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+    for (;;) {
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (word != kEightBlanks) break;
+            p += 8;
+        }
+        if (p < end && (*p == ' ' || *p == '\t')) {
+            ++p;
+            continue;
+        }
+        return p;
+    }
+}
+
 bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
@@ -278,6 +296,27 @@ bool Json::AppendEscapedUnit(uint32_t unit) {
     return AppendCodePoint(unit);
 }
 
+const char* Json::SkipSpace(const char* p, const char* end) {
+    while (p < end) {
+        const char c = *p;
+        if (c == ' ' || c == '\t') {
+            p = SkipBlanks(p + 1, end);
+            m_afterCR = false;
+        } else if (c == '\n') {
+            if (!m_afterCR) CountLine();
+            m_afterCR = false;
+            ++p;
+        } else if (c == '\r') {
+            CountLine();
+            m_afterCR = true;
+            ++p;
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
 void Json::CountLine() {
     if (m_line != 0 && m_line != UINT32_MAX) ++m_line;
 }
@@ -350,14 +389,14 @@ int Json::Lexer(const char* end) {
                 c = static_cast<unsigned char>(*p);
                 switch (kBytes.start[c]) {
                 case START_BLANK:
-                    ++p;
-                    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+                    p = SkipBlanks(p + 1, end);
                     m_afterCR = false;
                     continue;
                 case START_LF:
+                    // A line end is mostly followed by the next line's indent.
                     if (!m_afterCR) CountLine();
                     m_afterCR = false;
-                    ++p;
+                    p = SkipBlanks(p + 1, end);
                     continue;
                 case START_CR:
                     CountLine();
@@ -645,11 +684,7 @@ int Json::OpenContainer() {
         return Fail(JSON_NO_MEMORY, TOK_NONE);
     }
     if (m_cursor != nullptr) {
-        const int inserted = m_cursor->InsertChild(node);
-        if (inserted != JSON_OK) {
-            delete node;
-            return Fail(inserted, TOK_NONE);
-        }
+        m_cursor->LinkChild(node);   // the cursor is a label or an array here
     } else {
         m_root = node;
     }
@@ -671,26 +706,21 @@ int Json::InsertValue(int token) {
         OutOfMemory();
         return Fail(JSON_NO_MEMORY, token);
     }
-    const int inserted = m_cursor->InsertChild(node);
-    if (inserted != JSON_OK) {
-        delete node;
-        return Fail(inserted, token);
-    }
+    m_cursor->LinkChild(node);   // the cursor is a label or an array here
     return 0;
 }
 
 JsonValue* Json::NewTextNode(JsonType type) {
-    JsonValue* node = NewNode(type);
-    if (node != nullptr) {
-        if (m_inPlace) {
-            node->m_text.assign(m_inPlaceData, m_inPlaceSize);
-        } else {
-            node->m_text = std::move(m_lexText);
-        }
-        node->m_hasText = true;
+    const uint32_t line = m_mode == JsonMode::Server ? m_line : 0;
+    JsonValue* node;
+    if (m_inPlace) {
+        node = new (std::nothrow) JsonValue(type, std::string_view(m_inPlaceData, m_inPlaceSize), line);
+        m_inPlace = false;
+    } else {
+        node = new (std::nothrow) JsonValue(type, line);
+        if (node != nullptr) node->SetText(std::move(m_lexText));
+        m_lexText.clear();
     }
-    m_inPlace = false;
-    m_lexText.clear();
     return node;
 }
 
@@ -789,11 +819,7 @@ int Json::Step(int token, void* context, JsonCallback callback) {
                 OutOfMemory();
                 return Fail(JSON_NO_MEMORY, token);
             }
-            const int inserted = m_cursor->InsertChild(label);
-            if (inserted != JSON_OK) {
-                delete label;
-                return Fail(inserted, token);
-            }
+            m_cursor->LinkChild(label);   // the cursor is an object here
             m_cursor = label;
             m_parseState = PARSE_COLON;
             return 0;
@@ -909,6 +935,33 @@ int Json::Step(int token, void* context, JsonCallback callback) {
     }
 }
 
+int Json::TakePunctuation(char c, void* context, JsonCallback callback, bool& taken) {
+    int next;
+    switch (m_parseState) {
+    case PARSE_COLON:
+        next = c == ':' ? PARSE_VALUE : -1;
+        break;
+    case PARSE_SEPARATOR_OR_END:
+        next = c == ',' ? PARSE_LABEL : c == '}' ? PARSE_DONE : -1;
+        break;
+    case PARSE_ARRAY_SEPARATOR_OR_END:
+        next = c == ',' ? PARSE_ELEMENT_OR_END : c == ']' ? PARSE_DONE : -1;
+        break;
+    default:
+        next = -1;
+        break;
+    }
+    if (next < 0) return 0;
+    taken = true;
+    ++m_readPos;
+    m_afterCR = false;
+    if (next != PARSE_DONE) {
+        m_parseState = next;
+        return 0;
+    }
+    return c == '}' ? CloseObject(context, callback) : CloseArray();
+}
+
 int Json::ParseFragment(const char* buffer, std::size_t length, void* context,
                         JsonCallback callback) {
     assert(buffer != nullptr || length == 0);
@@ -921,9 +974,20 @@ int Json::ParseFragment(const char* buffer, std::size_t length, void* context,
             result = OpenContainer();   // these two states read no token
         } else {
             if (m_readPos >= end) break;
-            const int token = Lexer(end);
-            if (token == TOK_NONE) break;
-            result = Step(token, context, callback);
+            bool taken = false;
+            result = 0;
+            if (m_lexState == LEX_START && !m_skipping) {
+                // Between tokens: the separators and closing brackets that most states expect
+                // are taken here at once; everything else goes to the lexer.
+                m_readPos = SkipSpace(m_readPos, end);
+                if (m_readPos == end) break;
+                result = TakePunctuation(*m_readPos, context, callback, taken);
+            }
+            if (!taken) {
+                const int token = Lexer(end);
+                if (token == TOK_NONE) break;
+                result = Step(token, context, callback);
+            }
         }
         if (result != 0) {
             if (firstError == 0) firstError = result;

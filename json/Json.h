@@ -113,7 +113,9 @@ private:
     bool AppendEscapedUnit(uint32_t unit);
     bool FlushSurrogate();
     void CountLine();
+    const char* SkipSpace(const char* p, const char* end);
     int Step(int token, void* context, JsonCallback callback);
+    int TakePunctuation(char c, void* context, JsonCallback callback, bool& taken);
     int OpenContainer();
     int InsertValue(int token);
     int CloseObject(void* context, JsonCallback callback);

@@ -128,18 +128,6 @@ void JsonValue::operator delete(void* p) noexcept {
 #endif
 }
 
-JsonValue::JsonValue(JsonType type, uint32_t line) : m_type(type), m_line(line) {}
-
-JsonValue::JsonValue(JsonType type, std::string_view text, uint32_t line)
-    : m_type(type), m_hasText(true), m_text(text), m_line(line) {}
-
-JsonValue::~JsonValue() = default;
-
-void JsonValue::SetText(std::string text) {
-    m_text = std::move(text);
-    m_hasText = true;
-}
-
 const char* JsonValue::TypeName(JsonType type) {
     if (type < JSON_LABEL || type > JSON_NULL) return "unknown type";
     return kTypeNames[type];
@@ -179,15 +167,8 @@ int JsonValue::InsertChild(JsonValue* child) {
         JsonLogPrint(JSON_LOG_ERROR, "JSON: Label has unknown type");
         return JSON_STRUCTURE;
     }
-    child->m_parent = this;
-    child->m_previous = m_lastChild;
     child->m_next = nullptr;
-    if (m_lastChild != nullptr) {
-        m_lastChild->m_next = child;
-    } else {
-        m_firstChild = child;
-    }
-    m_lastChild = child;
+    LinkChild(child);
     return JSON_OK;
 }
 

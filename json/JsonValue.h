@@ -41,11 +41,12 @@ enum JsonResult : int {
 class JsonValue {
 public:
     /// A node with no text and no links. `line` is 0 when lines are not counted.
-    JsonValue(JsonType type, uint32_t line);
+    JsonValue(JsonType type, uint32_t line) : m_type(type), m_line(line) {}
     /// The same with a copy of the text.
-    JsonValue(JsonType type, std::string_view text, uint32_t line);
+    JsonValue(JsonType type, std::string_view text, uint32_t line)
+        : m_type(type), m_hasText(true), m_text(text), m_line(line) {}
     /// Frees the text only, never the children.
-    ~JsonValue();
+    ~JsonValue() = default;
     JsonValue(const JsonValue&) = delete;
     JsonValue& operator=(const JsonValue&) = delete;
 
@@ -54,7 +55,10 @@ public:
     static void operator delete(void* p) noexcept;
 
     /// Takes the string as the node's text (a node without text gets one).
-    void SetText(std::string text);
+    void SetText(std::string text) {
+        m_text = std::move(text);
+        m_hasText = true;
+    }
 
     JsonType GetType() const { return m_type; }
     /// The node's text, or null for objects, arrays, true, false and null. A string keeps its
@@ -96,6 +100,19 @@ public:
     static const char* TypeName(JsonType type);
 
 private:
+    // Links a child after the last one without the checks of InsertChild: for the parser,
+    // whose states only ever offer what the tree's rules allow.
+    void LinkChild(JsonValue* child) {
+        child->m_parent = this;
+        child->m_previous = m_lastChild;
+        if (m_lastChild != nullptr) {
+            m_lastChild->m_next = child;
+        } else {
+            m_firstChild = child;
+        }
+        m_lastChild = child;
+    }
+
     JsonType m_type;
     bool m_hasText = false;
     std::string m_text;
