@@ -1,0 +1,106 @@
+#include "server/comms/CIO.h"
+
+#include <cstring>
+
+#include "server/comms/CIOManager.h"
+
+CIO::CIO(CIOManager* manager) : m_manager(manager ? manager : &theIOManager) {
+    m_read.owner = this;
+    m_read.direction = CIOContext::kRead;
+    m_read.length = kReadBufferSize;
+    m_read.buffer = m_readBuffer;
+    m_write.owner = this;
+    m_write.direction = CIOContext::kWrite;
+}
+
+CIO::~CIO() = default;
+
+bool CIO::OnRead(size_t, int) { return false; }
+
+bool CIO::OnWrite(size_t bytes, int error) {
+    if (m_manager->IsShuttingDown()) {
+        m_write.pending = false;
+        return false;
+    }
+    m_current.clear();
+    m_write.buffer = nullptr;
+    m_write.length = 0;
+    if (bytes == 0 || error != 0) {
+        DropWrites();
+        return false;
+    }
+    if (!m_queue.empty()) {
+        m_current = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_write.pending = true;
+        StartWrite();
+        return true;
+    }
+    m_write.pending = false;
+    return true;
+}
+
+void CIO::OnEvent(uint32_t) {}
+
+void CIO::StartWrite() {}
+
+void CIO::Send(const void* bytes, size_t length) {
+    // A write of nothing would complete with 0 bytes, which reads as a failed write.
+    if (length == 0 || bytes == nullptr) return;
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    if (m_write.pending) {
+        m_queue.emplace_back(p, p + length);
+        return;
+    }
+    m_current.assign(p, p + length);
+    m_write.pending = true;
+    StartWrite();
+}
+
+void CIO::Send(const char* text) {
+    if (text) Send(text, std::strlen(text));
+}
+
+void CIO::DropWrites() {
+    m_write.pending = false;
+    m_current.clear();
+    m_queue.clear();
+    m_write.buffer = nullptr;
+    m_write.length = 0;
+}
+
+bool CIO::StartSocketRecv(int fd, int* error) {
+    m_read.buffer = m_readBuffer;
+    m_read.length = kReadBufferSize;
+    m_read.pending = true;
+    const int err = m_manager->Port().StartRecv(fd, &m_read, m_readBuffer, kReadBufferSize);
+    if (err != 0) m_read.pending = false;
+    if (error) *error = err;
+    return err == 0;
+}
+
+bool CIO::StartFileRead(int fd, size_t length, int* error) {
+    if (length == 0 || length > kReadBufferSize) length = kReadBufferSize;
+    m_read.buffer = m_readBuffer;
+    m_read.length = length;
+    m_read.pending = true;
+    const int err = m_manager->Port().StartRead(fd, &m_read, m_readBuffer, length);
+    if (err != 0) m_read.pending = false;
+    if (error) *error = err;
+    return err == 0;
+}
+
+void CIO::StartSocketSend(int fd) { BeginWrite(fd, true); }
+
+void CIO::StartFileWrite(int fd) { BeginWrite(fd, false); }
+
+void CIO::BeginWrite(int fd, bool socket) {
+    m_write.pending = true;
+    m_write.buffer = m_current.data();
+    m_write.length = m_current.size();
+    platform::CompletionPort& port = m_manager->Port();
+    const int err = socket ? port.StartSend(fd, &m_write, m_current.data(), m_current.size())
+                           : port.StartWrite(fd, &m_write, m_current.data(), m_current.size());
+    // The failure comes back through the worker as a write of 0 bytes, like any other.
+    if (err != 0) m_manager->Post(&m_write, 0, err);
+}

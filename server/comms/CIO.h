@@ -1,0 +1,93 @@
+// Public. CIO is the base of every object that the I/O manager's completion port drives: a
+// client connection, a switch link, the rotator link, the listeners. It carries one read
+// context and one write context, the 1024-byte read buffer and the queue of outgoing buffers.
+// The worker thread calls its handlers when an operation it started completes, when an event
+// is posted to it and when one of its timers falls due.
+//
+// A CIO does not own its descriptor's place on the port; a derived class closes its
+// descriptor through the manager's port so that pending operations come back as aborted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class CIO;
+class CIOManager;
+
+/// One direction of a CIO; the port hands its address back as a packet's context.
+struct CIOContext {
+    static constexpr int kRead = 0;
+    static constexpr int kWrite = 1;
+
+    CIO* owner = nullptr;
+    int direction = kRead;
+    size_t length = 0;            ///< buffer descriptor: length
+    uint8_t* buffer = nullptr;    ///< buffer descriptor: pointer
+    bool pending = false;         ///< an operation of this direction is outstanding
+    uint64_t total = 0;           ///< read context: running total of bytes received
+};
+
+class CIO {
+public:
+    static constexpr size_t kReadBufferSize = 1024;
+
+    /// The object belongs to the given manager (the server's one by default).
+    explicit CIO(CIOManager* manager = nullptr);
+    virtual ~CIO();
+    CIO(const CIO&) = delete;
+    CIO& operator=(const CIO&) = delete;
+
+    /// A read completed (bytes, errno or 0). Returns whether to keep the object.
+    /// Worker thread only.
+    virtual bool OnRead(size_t bytes, int error);
+    /// A write completed (bytes, errno or 0). The base runs the write protocol: 0 bytes or an
+    /// error is a failure that drops every queued buffer and returns false; otherwise the next
+    /// queued buffer is started. During shutdown it returns false at once.
+    /// Worker thread only.
+    virtual bool OnWrite(size_t bytes, int error);
+    /// A posted event or a timer with its key. Worker thread only.
+    virtual void OnEvent(uint32_t key);
+    /// Issues one send of the current write buffer. Worker thread only.
+    virtual void StartWrite();
+
+    /// Copies the bytes and sends them after anything already queued. An empty send is
+    /// ignored. Worker thread only (or during CIOManager::Start, before the worker runs).
+    void Send(const void* bytes, size_t length);
+    /// Sends the characters of a NUL-terminated text without the terminator.
+    void Send(const char* text);
+
+    /// A read or a write is outstanding. Worker thread only.
+    bool IsBusy() const { return m_read.pending || m_write.pending; }
+
+    CIOContext* ReadContext() { return &m_read; }
+    CIOContext* WriteContext() { return &m_write; }
+    CIOManager& Manager() const { return *m_manager; }
+
+protected:
+    /// Starts a receive of up to 1024 bytes into the read buffer; false (with the errno in
+    /// *error when given) when the port refused to start it.
+    bool StartSocketRecv(int fd, int* error = nullptr);
+    /// Starts a read of up to length bytes (at most 1024) into the read buffer.
+    bool StartFileRead(int fd, size_t length, int* error = nullptr);
+    /// Sends the current write buffer on a socket; a refusal comes back as a write completion
+    /// of 0 bytes carrying the errno.
+    void StartSocketSend(int fd);
+    /// Writes the current write buffer to a file (serial port); as StartSocketSend.
+    void StartFileWrite(int fd);
+
+    const uint8_t* ReadBuffer() const { return m_readBuffer; }
+
+    CIOContext m_read;
+    CIOContext m_write;
+
+private:
+    void BeginWrite(int fd, bool socket);
+    void DropWrites();
+
+    CIOManager* m_manager;
+    std::vector<uint8_t> m_current;              // the buffer being written
+    std::deque<std::vector<uint8_t>> m_queue;    // pending writes, oldest first
+    uint8_t m_readBuffer[kReadBufferSize] = {};
+};

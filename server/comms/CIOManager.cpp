@@ -1,0 +1,273 @@
+#include "server/comms/CIOManager.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/Time.h"
+#include "server/comms/CIO.h"
+#include "server/comms/CLog.h"
+
+CIOManager theIOManager;
+
+namespace {
+
+// The results of the shutdown wait, numbered as the log has always shown them.
+constexpr int kWaitSucceeded = 0;
+constexpr int kWaitTimedOut = 258;
+constexpr int kWaitFailed = -1;
+
+// A worker that would not stop must not see the globals destroyed under it: when one was
+// left running, the process ends at exit before any global is destroyed.
+std::atomic<const CIOManager*> s_abandoned{nullptr};
+
+void EndIfWorkerAbandoned() {
+    const CIOManager* m = s_abandoned.load();
+    if (m && m->IsWorkerRunning()) {
+        std::fflush(stderr);
+        std::_Exit(EXIT_SUCCESS);
+    }
+}
+
+}  // namespace
+
+CIOManager::CIOManager() : m_clock(&platform::TickMs) {}
+
+CIOManager::~CIOManager() {
+    if (!m_worker.joinable()) return;
+    if (IsWorkerRunning()) {
+        m_shuttingDown = true;
+        m_port.Post(nullptr, 0, 0, 0);
+        std::unique_lock<std::mutex> lock(m_stopMutex);
+        m_stopCondition.wait_for(lock, std::chrono::milliseconds(kShutdownWaitMs),
+                                 [this] { return m_stopped; });
+    }
+    if (IsWorkerRunning()) {
+        // Destroying the port and the objects under a running worker would crash it.
+        std::fflush(stderr);
+        std::_Exit(EXIT_SUCCESS);
+    }
+    m_worker.join();
+}
+
+bool CIOManager::Start() {
+    if (m_startCalled) return m_started;
+    m_startCalled = true;
+
+    const int err = m_port.Open();
+    if (err != 0) {
+        theLog.PostSystemError("Create Completion Port", err);
+        return false;
+    }
+    StartClientListener();
+    if (m_useN1MMLogger) StartN1MMListener();
+    if (!OpenSwitchLinks()) return false;
+    if (!StartRotators()) return false;
+    return StartWorker();
+}
+
+bool CIOManager::StartWorker() {
+    if (m_started) return IsWorkerRunning();
+    const int err = m_port.Open();
+    if (err != 0) {
+        theLog.PostSystemError("Create Completion Port", err);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_stopped = false;
+    }
+    try {
+        m_worker = std::thread([this] { WorkerLoop(); });
+    } catch (const std::system_error& e) {
+        theLog.PostSystemError("Create Worker Thread", e.code().value());
+        return false;
+    }
+    m_workerId = m_worker.get_id();
+    m_started = true;
+    return true;
+}
+
+void CIOManager::Shutdown() {
+    theLog.Print(CLog::kDebug, "Shutting down IO Manager");
+    m_shuttingDown = true;
+    if (m_port.IsOpen()) m_port.Post(nullptr, 0, 0, 0);
+
+    int status = kWaitFailed;
+    if (m_started) {
+        std::unique_lock<std::mutex> lock(m_stopMutex);
+        status = m_stopCondition.wait_for(lock, std::chrono::milliseconds(kShutdownWaitMs),
+                                          [this] { return m_stopped; })
+                     ? kWaitSucceeded
+                     : kWaitTimedOut;
+    }
+    if (status != kWaitSucceeded) {
+        theLog.Print(CLog::kDebug, "Worker did not stop, status is %d", status);
+        if (m_started && s_abandoned.exchange(this) == nullptr) std::atexit(&EndIfWorkerAbandoned);
+        return;
+    }
+    if (m_worker.joinable()) m_worker.join();
+    theLog.Print(CLog::kDebug, "Worker thread is stopped");
+}
+
+bool CIOManager::IsWorkerRunning() const {
+    std::lock_guard<std::mutex> lock(m_stopMutex);
+    return m_started && !m_stopped;
+}
+
+bool CIOManager::Associate(int fd) {
+    const int err = m_port.Associate(fd);
+    if (err == 0) return true;
+    theLog.PostSystemError("Create Completion Port for handle", err);
+    return false;
+}
+
+void CIOManager::Post(CIOContext* context, uint32_t key, int error) {
+    m_port.Post(context, key, 0, error);
+}
+
+void CIOManager::AddTimer(uint64_t milliseconds, CIO* object, uint32_t key) {
+    AssertOnWorker();
+    m_timers.push_back(Timer{m_clock() + milliseconds, object, key, m_nextTimerOrder++});
+    if (m_port.IsOpen()) m_port.Post(nullptr, 0, 0, 0);
+}
+
+void CIOManager::CancelTimer(CIO* object, uint32_t key) {
+    AssertOnWorker();
+    auto it = std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) {
+        return t.object == object && t.key == key;
+    });
+    if (it != m_timers.end()) m_timers.erase(it);
+}
+
+void CIOManager::CancelTimers(CIO* object) {
+    AssertOnWorker();
+    m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(),
+                                  [&](const Timer& t) { return t.object == object; }),
+                   m_timers.end());
+}
+
+void CIOManager::StartRotatorPoll() {
+    AssertOnWorker();
+    if (m_rotatorPollArmed) return;
+    m_rotatorPollArmed = true;
+    m_nextRotatorPoll = m_clock() + kRotatorPollMs;
+}
+
+int CIOManager::RunTimers() {
+    AssertOnWorker();
+    const uint64_t now = m_clock();
+    // Only the timers that were there when the walk began fire in it. One that a handler adds,
+    // even for 0 ms, waits for the next pass: otherwise a timer that re-arms itself at 0 ms
+    // would keep the walk going for ever and starve the port.
+    const uint64_t limit = m_nextTimerOrder;
+    for (;;) {
+        auto it = std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) {
+            return t.order < limit && t.due <= now;
+        });
+        if (it == m_timers.end()) break;
+        const Timer due = *it;
+        m_timers.erase(it);
+        due.object->OnEvent(due.key);
+    }
+
+    const uint64_t after = m_clock();
+    uint64_t wait = UINT64_MAX;   // infinite
+    for (const Timer& t : m_timers) wait = std::min(wait, t.due > after ? t.due - after : 0);
+
+    const bool pollArmed = m_rotatorPollArmed;
+    if (pollArmed && after >= m_nextRotatorPoll) {
+        m_rotatorPollArmed = PollRotators();
+        m_nextRotatorPoll = after + kRotatorPollMs;
+    }
+    if (pollArmed) {
+        const uint64_t untilPoll = m_nextRotatorPoll > after ? m_nextRotatorPoll - after : 0;
+        wait = std::min(wait, untilPoll);
+    }
+    if (wait == UINT64_MAX) return platform::CompletionPort::kInfinite;
+    return static_cast<int>(std::min<uint64_t>(wait, INT_MAX));
+}
+
+void CIOManager::WorkerLoop() {
+    int errors = 0;
+    for (;;) {
+        const int waitMs = RunTimers();
+        platform::Packet packet;
+        const platform::WaitResult r = m_port.Wait(waitMs, packet);
+        if (r == platform::WaitResult::Timeout) continue;
+        if (r == platform::WaitResult::Error) {
+            theLog.PostSystemError("Worker thread get completion", packet.error);
+            if (++errors >= kMaxConsecutiveErrors) {
+                theLog.Post("Too many errors, unable to continue.");
+                theLog.Post("Restart the ZEVO server");
+                break;
+            }
+            continue;
+        }
+        if (m_shuttingDown.load()) break;
+        errors = 0;
+        if (packet.context == nullptr) continue;   // a wake-up or the shutdown post
+        Dispatch(packet);
+    }
+    SignalStopped();
+}
+
+void CIOManager::Dispatch(const platform::Packet& packet) {
+    auto* context = static_cast<CIOContext*>(packet.context);
+    CIO* object = context->owner;
+    if (packet.key != 0) {
+        object->OnEvent(packet.key);
+        return;
+    }
+    // The operation of this direction is over, whatever the handler makes of it.
+    context->pending = false;
+    const bool keep = context->direction == CIOContext::kWrite
+                          ? object->OnWrite(packet.bytes, packet.error)
+                          : object->OnRead(packet.bytes, packet.error);
+    if (!keep && !object->IsBusy()) {
+        CancelTimers(object);
+        delete object;
+    }
+}
+
+void CIOManager::SignalStopped() {
+    {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_stopped = true;
+    }
+    m_stopCondition.notify_all();
+}
+
+void CIOManager::AssertOnWorker() const {
+#ifndef NDEBUG
+    if (m_workerId != std::thread::id() && IsWorkerRunning())
+        assert(std::this_thread::get_id() == m_workerId);
+#endif
+}
+
+void CIOManager::StartClientListener() {
+    // The client listener is created and starts listening on m_tcpPort here.
+}
+
+void CIOManager::StartN1MMListener() {
+    // The N1MM Logger listener is created and bound to m_udpPort here.
+}
+
+bool CIOManager::OpenSwitchLinks() {
+    // The switch list opens every switch's link here once the links exist.
+    return true;
+}
+
+bool CIOManager::StartRotators() {
+    // The rotator list starts its rotators and the rotator links here once they exist.
+    return true;
+}
+
+bool CIOManager::PollRotators() {
+    // The rotator list's poll goes here; until then nothing keeps the poll armed.
+    return false;
+}

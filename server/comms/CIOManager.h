@@ -1,0 +1,131 @@
+// Public. The server's I/O manager: one completion port, one worker thread that serves it, the
+// timers of the objects it drives and the listeners. Every handler of a CIO, every timer and
+// everything other threads hand over by posting runs on the worker, so the station model and
+// the engine need no locks.
+//
+// Owns the port, the worker and the listeners; does not own the objects it drives, except that
+// it deletes an object whose handler asked to finish once nothing of it is outstanding.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/CompletionPort.h"
+
+class CIO;
+struct CIOContext;
+
+class CIOManager {
+public:
+    static constexpr int kDefaultTCPPort = 12059;
+    static constexpr int kDefaultUDPPort = 12060;
+    static constexpr uint64_t kRotatorPollMs = 100;
+    static constexpr int kShutdownWaitMs = 2000;
+    static constexpr int kMaxConsecutiveErrors = 11;
+
+    using Clock = uint64_t (*)();
+
+    CIOManager();
+    /// Stops a worker that still runs (see Shutdown) and joins it.
+    ~CIOManager();
+    CIOManager(const CIOManager&) = delete;
+    CIOManager& operator=(const CIOManager&) = delete;
+
+    /// Brings the server up: the port, the client listener, the N1MM Logger listener when
+    /// enabled, the switch links, the rotators and then the worker. True when the worker runs.
+    /// User-interface thread, once.
+    bool Start();
+    /// Creates the port when there is none and starts the worker; true when it runs. Start
+    /// ends with it; tests use it alone. User-interface thread.
+    bool StartWorker();
+    /// Stops the worker: posts a shutdown completion and waits at most 2000 ms for it, then
+    /// joins it. User-interface thread.
+    void Shutdown();
+
+    /// Adds a descriptor to the port; logs and returns false on failure. Any thread.
+    bool Associate(int fd);
+    /// Queues a completion of no bytes for a context: with a non-zero key and a read context
+    /// the worker calls OnEvent(key); with key 0 and a write context it arrives as a failed
+    /// write carrying the errno. Any thread.
+    void Post(CIOContext* context, uint32_t key, int error = 0);
+    /// Fires the object's OnEvent(key) after the given time. Worker thread only.
+    void AddTimer(uint64_t milliseconds, CIO* object, uint32_t key);
+    /// Removes the first timer of that object with that key. Worker thread only.
+    void CancelTimer(CIO* object, uint32_t key);
+    /// Removes every timer of that object. Worker thread only.
+    void CancelTimers(CIO* object);
+    /// Arms the rotator poll (100 ms from now) unless it is armed. Worker thread only.
+    void StartRotatorPoll();
+
+    /// Any thread.
+    bool IsShuttingDown() const { return m_shuttingDown.load(); }
+    /// True while the worker thread runs. Any thread.
+    bool IsWorkerRunning() const;
+
+    /// Configuration, set while the configuration loads. User-interface thread.
+    void SetTCPPort(int32_t port) { m_tcpPort = port; }
+    void SetUDPPort(int32_t port) { m_udpPort = port; }
+    void SetUseN1MMLogger(bool use) { m_useN1MMLogger = use; }
+    int32_t GetTCPPort() const { return m_tcpPort; }
+    int32_t GetUDPPort() const { return m_udpPort; }
+    bool GetUseN1MMLogger() const { return m_useN1MMLogger; }
+
+    /// The port that objects start their operations on. Any thread.
+    platform::CompletionPort& Port() { return m_port; }
+
+    /// Fires every due timer and returns the time to wait in milliseconds, or
+    /// CompletionPort::kInfinite. Worker thread only (tests call it without a worker).
+    int RunTimers();
+    /// The clock the timers count with (tests set a fake one). Before the worker starts.
+    void SetClock(Clock clock) { m_clock = clock; }
+
+private:
+    struct Timer {
+        uint64_t due;
+        CIO* object;
+        uint32_t key;
+        uint64_t order;     // order of addition
+    };
+
+    void WorkerLoop();
+    void Dispatch(const platform::Packet& packet);
+    void SignalStopped();
+    void AssertOnWorker() const;
+
+    // The pieces the start brings up, in order; each logs its own failures.
+    void StartClientListener();
+    void StartN1MMListener();
+    bool OpenSwitchLinks();
+    bool StartRotators();
+    // The rotator list's poll; true keeps the poll armed.
+    bool PollRotators();
+
+    platform::CompletionPort m_port;
+    std::thread m_worker;
+    std::thread::id m_workerId;
+    mutable std::mutex m_stopMutex;
+    std::condition_variable m_stopCondition;
+    bool m_stopped = false;                 // guarded by m_stopMutex: the worker has ended
+    bool m_started = false;
+    bool m_startCalled = false;
+    std::atomic<bool> m_shuttingDown{false};
+
+    int32_t m_tcpPort = kDefaultTCPPort;
+    bool m_useN1MMLogger = false;
+    int32_t m_udpPort = kDefaultUDPPort;
+
+    bool m_rotatorPollArmed = false;
+    uint64_t m_nextRotatorPoll = 0;
+
+    std::vector<Timer> m_timers;            // worker thread only; unordered, appended
+    uint64_t m_nextTimerOrder = 0;
+    Clock m_clock;
+};
+
+/// The server's I/O manager.
+extern CIOManager theIOManager;
