@@ -153,7 +153,9 @@ bool CLayout::IsValid() const {
         }
     }
     for (const CLayoutMatrix& matrix : m_matrices) {
-        if (matrix.GetUpper() < matrix.GetLower()) {
+        // A bound left out (-1) is not compared: such a matrix is legal, it only takes no part
+        // in the sharing of common buttons.
+        if (matrix.HasBothBounds() && matrix.GetUpper() < matrix.GetLower()) {
             theLog.Print(CLog::kError, "Layout upper frequency %d is less than lower frequency %d",
                          matrix.GetUpper(), matrix.GetLower());
             ok = false;
