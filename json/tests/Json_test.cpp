@@ -294,6 +294,13 @@ TEST(Json, NestingUpToTheLimitIsAccepted) {
     EXPECT_TRUE(got.log.empty());
 }
 
+std::string Repeat(const std::string& piece, std::size_t times) {
+    std::string s;
+    s.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) s += piece;
+    return s;
+}
+
 TEST(Json, OverlongTokensAreRefusedAndTheNextDocumentIsRead) {
     const std::size_t longer = Json::kMaxTokenLength + 1;
     const struct {
@@ -303,7 +310,8 @@ TEST(Json, OverlongTokensAreRefusedAndTheNextDocumentIsRead) {
         {"string", "{\"a\":\"" + std::string(longer, 'x') + "\"}{\"b\":2}"},
         {"label", "{\"" + std::string(longer, 'x') + "\":1}{\"b\":2}"},
         {"number", "{\"a\":" + std::string(longer, '7') + "}{\"b\":2}"},
-        {"decoded escapes", "{\"a\":\"" + std::string(longer * 2, 'q') + "\"}{\"b\":2}"},
+        {"decoded escapes", "{\"a\":\"" + Repeat("\\u0041", longer) + "\"}{\"b\":2}"},
+        {"decoded UTF-8", "{\"a\":\"" + Repeat("\xc3\xa9", longer / 2 + 1) + "\"}{\"b\":2}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
