@@ -21,9 +21,8 @@ enum Token : int {
     TOK_RBRACKET = 8,
     TOK_COLON = 9,
     TOK_COMMA = 10,
-    TOK_STRING = 11,   // text in the lexer text
-    TOK_NUMBER = 12,   // text in the lexer text
-    TOK_NO_MEMORY = 14,
+    TOK_STRING = 11,   // text in place or in the lexer text
+    TOK_NUMBER = 12,   // text in place or in the lexer text
     TOK_TOO_LONG = 15, // a string or number past the length limit (already logged)
 };
 
@@ -65,7 +64,7 @@ enum ParseState : int {
 
 // The letters of true, false and null after their first one, by lexer state 7..16, and the token
 // that the last letter completes (0 while more letters follow).
-const char kLiteralLetters[] = "rueal" "seull";
+const char kLiteralLetters[] = "rue" "alse" "ull";
 const int kLiteralToken[] = {0, 0, TOK_TRUE, 0, 0, 0, TOK_FALSE, 0, 0, TOK_NULL};
 
 enum StartClass : uint8_t {
@@ -876,9 +875,6 @@ int Json::Step(int token, void* context, JsonCallback callback) {
         case TOK_LBRACKET:
             m_parseState = PARSE_NEW_ARRAY;
             return 0;
-        case TOK_NO_MEMORY:
-            OutOfMemory();
-            return Fail(JSON_NO_MEMORY, token);
         default:
             LogFound("JSON: Found %s when expecting a value%s");
             return Fail(JSON_SYNTAX, token);
@@ -922,10 +918,6 @@ int Json::Step(int token, void* context, JsonCallback callback) {
         return Fail(JSON_SYNTAX, token);
 
     case PARSE_DONE:
-        if (token == TOK_NO_MEMORY) {
-            OutOfMemory();
-            return Fail(JSON_NO_MEMORY, token);
-        }
         LogFound("JSON: Found %s after end of document%s");
         return Fail(JSON_SYNTAX, token);
 
