@@ -63,7 +63,8 @@ public:
     Json(const Json&) = delete;
     Json& operator=(const Json&) = delete;
 
-    /// Consumes the whole buffer. Returns JSON_MORE (2) when it is used up and no document is
+    /// Consumes the whole buffer (with a callback; without one it stops at its first error).
+    /// Returns JSON_MORE (2) when it is used up and no document is
     /// complete in the parser (always so with a callback, unless an error occurred),
     /// JSON_COMPLETE (3) when a document is complete (no callback), or the first error of the
     /// call: JSON_SYNTAX, JSON_NO_MEMORY, JSON_BAD_CHARACTER, JSON_STRUCTURE, JSON_INTERNAL. With a
@@ -75,6 +76,7 @@ public:
     /// Parses one whole text without callback. `*root` must be null. On success stores the
     /// document there (it is the caller's, free it with FreeDocument) and returns JSON_OK;
     /// otherwise returns the result of ParseFragment (JSON_MORE when the text ends too early).
+    /// Once a document was handed out, the next ParseText or ReadFile begins a new one.
     int ParseText(JsonValue** root, std::string_view text);
 
     /// Reads a whole configuration file (open for reading) into one document, counting lines
