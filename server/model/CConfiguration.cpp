@@ -4,6 +4,7 @@
 
 #include "json/Json.h"
 #include "json/JsonValue.h"
+#include "server/comms/CIOManager.h"
 #include "server/comms/CLog.h"
 #include "server/comms/CN1MMSettings.h"
 #include "server/comms/CSwitchList.h"
@@ -16,12 +17,6 @@
 #include "server/model/CRadioList.h"
 #include "server/model/CRelativeAntennaList.h"
 #include "server/model/CRotorList.h"
-
-// The I/O manager is written alongside; until it is in the tree a clean load starts nothing.
-#if __has_include("server/comms/CIOManager.h")
-#include "server/comms/CIOManager.h"
-#define ZEVO_HAVE_IOMANAGER 1
-#endif
 
 namespace {
 
@@ -98,9 +93,7 @@ void CConfiguration::ReadConfiguration(std::FILE* file) {
     }
     theSwitches.ReportDemoMode();
     if (m_startServices) {
-#ifdef ZEVO_HAVE_IOMANAGER
         theIOManager.Start();
-#endif
     }
     m_running = true;
 }
@@ -119,25 +112,18 @@ void CConfiguration::HandleMember(const JsonValue* label) {
     if (name == "TCPPort") {
         int32_t port = 12059;
         CountFailure(ReadPort(label, "TCPPort", port));
-#ifdef ZEVO_HAVE_IOMANAGER
         theIOManager.SetTCPPort(port);
-#endif
         return;
     }
     if (name == "UDPPort") {
         int32_t port = 12060;
         CountFailure(ReadPort(label, "UDPPort", port));
-#ifdef ZEVO_HAVE_IOMANAGER
         theIOManager.SetUDPPort(port);
-#endif
         return;
     }
     if (name == "UseN1MMLogger") {
         const bool on = IsLiteralTrue(label);
-#ifdef ZEVO_HAVE_IOMANAGER
         theIOManager.SetUseN1MMLogger(on);
-#endif
-        (void)on;
         return;
     }
     if (name == "ProtectSameBand") {
