@@ -29,7 +29,7 @@ constexpr const char* kRefusal = "The server must be restarted to read another c
 
 // Runs a shell command (bounded by timeout) and returns what it printed, without the last
 // line end.
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
     std::string out;
     if (FILE* p = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r")) {
         char buf[512];
@@ -43,7 +43,7 @@ std::string Run(const std::string& command) {
 
 // The visible top-level window of a process, or "" while it has none.
 std::string WindowOf(pid_t pid) {
-    const std::string ids = Run("xdotool search --onlyvisible --pid " + std::to_string(pid));
+    const std::string ids = Shell("xdotool search --onlyvisible --pid " + std::to_string(pid));
     const auto nl = ids.rfind('\n');
     return nl == std::string::npos ? ids : ids.substr(nl + 1);
 }
@@ -54,13 +54,23 @@ std::string WaitForWindow(pid_t pid) {
     return id;
 }
 
-std::string WindowName(const std::string& id) { return Run("xdotool getwindowname " + id); }
+std::string WindowName(const std::string& id) { return Shell("xdotool getwindowname " + id); }
+
+// "X=… Y=… WIDTH=… HEIGHT=…" of a window on the screen.
+std::string Geometry(const std::string& id) {
+    std::string g = Shell("xdotool getwindowgeometry --shell " + id);
+    const auto screen = g.find("SCREEN=");
+    if (screen != std::string::npos) g.erase(screen, g.find('\n', screen) - screen + 1);
+    const auto window = g.find("WINDOW=");
+    if (window != std::string::npos) g.erase(window, g.find('\n', window) - window + 1);
+    return g;
+}
 
 // Types keys into the window: "alt+f 2" opens the File menu and picks the second recent file.
 // Focus and the first key go in one call: once a menu is open it holds the keyboard, so a
 // window of another test that comes up meanwhile cannot take the keys.
 void Keys(const std::string& window, const std::string& keys) {
-    Run("xdotool windowfocus --sync " + window + " key --delay 150 " + keys);
+    Shell("xdotool windowfocus --sync " + window + " key --delay 150 " + keys);
 }
 
 // A folder that stands in for the operator's home, profile and runtime folders.
@@ -324,6 +334,10 @@ TEST_F(ServerApp, RestartCommandStartsANewServerAfterTheOldOneEnds) {
     ASSERT_NE(server, nullptr);
     const std::string window = WaitForWindow(server->Pid());
     ASSERT_FALSE(window.empty());
+    Shell("xdotool windowsize --sync " + window + " 900 500");
+    Shell("xdotool windowmove --sync " + window + " 200 150");
+    const std::string geometry = Geometry(window);
+    ASSERT_NE(geometry.find("WIDTH=900"), std::string::npos) << geometry;
     // File menu from the bottom: Exit, then Restart.
     Keys(window, "alt+f Up Up Return");
 
@@ -337,6 +351,9 @@ TEST_F(ServerApp, RestartCommandStartsANewServerAfterTheOldOneEnds) {
     const std::string next = WaitForWindow(successor);
     ASSERT_FALSE(next.empty()) << server->Output();
     EXPECT_EQ(WindowName(next), "ZEVO Config - ZEVO Server");
+    // It comes up at the old window's place and size.
+    EXPECT_TRUE(testkit::WaitUntil([&] { return Geometry(next) == geometry; }, 5000))
+        << Geometry(next) << " instead of " << geometry;
     EXPECT_TRUE(Ended(server->Pid()));
     EXPECT_EQ(server->CountOutput("has not ended"), 0) << server->Output();
     EXPECT_EQ(server->WaitExit(kStartMs), 0) << server->Output();
