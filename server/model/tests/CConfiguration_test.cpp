@@ -2,6 +2,11 @@
 // whether the server would start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "server/engine/CAntennaList.h"
 #include "server/model/CAntennaTemplateList.h"
 #include "server/testsupport/ConfigFixture.h"
@@ -203,6 +208,32 @@ TEST(CConfiguration, PostLoadStepsRunInTheirOrderAndEachFailureCountsOnce) {
     EXPECT_FALSE(r.Has("Antenna 2 conflicts with unknown antenna 98")) << "the antenna check stops at the first";
     EXPECT_EQ(r.errors, 6) << r.Dump();
     EXPECT_EQ(r.lines.back(), kRefusal);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadSourceFile(const std::string& rel) {
+    const char* root = std::getenv("ZEVO_SOURCE_DIR");
+    std::ifstream in(std::string(root ? root : ".") + "/" + rel);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The example station is the demo's configuration: it must load without a single error line.
+TEST(CConfiguration, ExampleStationLoadsCleanly) {
+    const std::string text = ReadSourceFile("examples/station.zevo");
+    ASSERT_FALSE(text.empty());
+    const LoadResult errorsOnly = LoadConfigText(text, CLog::kError);
+    EXPECT_EQ(errorsOnly.errors, 0);
+    EXPECT_TRUE(errorsOnly.lines.empty()) << errorsOnly.Dump();
+    EXPECT_TRUE(errorsOnly.running);
+    const LoadResult all = LoadConfigText(text, CLog::kInfo);
+    EXPECT_FALSE(all.HasSubstring("unknown item")) << all.Dump();
+    EXPECT_FALSE(all.HasSubstring("D E M O")) << "the example has a switch box";
+    EXPECT_GE(theAntennas.GetCount(), 12);
 }
 
 }  // namespace
