@@ -954,8 +954,10 @@ int Json::TakePunctuation(char c, void* context, JsonCallback callback, bool& ta
     return c == '}' ? CloseObject(context, callback) : CloseArray();
 }
 
-int Json::ParseFragment(const char* buffer, std::size_t length, void* context,
-                        JsonCallback callback) {
+// The lexer and the parser's steps are compiled into this loop (one call site each), which keeps
+// the per-token cost low.
+__attribute__((flatten)) int Json::ParseFragment(const char* buffer, std::size_t length,
+                                                 void* context, JsonCallback callback) {
     assert(buffer != nullptr || length == 0);
     const char* end = buffer + length;
     m_readPos = buffer;
