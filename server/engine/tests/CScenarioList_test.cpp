@@ -95,6 +95,26 @@ TEST(CScenarioList, SortsStablyByIDAndNumbers) {
     EXPECT_EQ(theScenarios.Find(7), nullptr);
 }
 
+TEST(CScenarioList, ManyEqualIDsKeepTheirFileOrder) {
+    // 60 scenarios with the IDs 9, 8, ... 0 six times over; only the first of each ID has
+    // priority. After the sort the first of every run of equal IDs must be that one.
+    std::string scenarios;
+    for (int round = 0; round < 6; ++round) {
+        for (int id = 9; id >= 0; --id) {
+            if (!scenarios.empty()) scenarios += ", ";
+            scenarios += R"({"ID": )" + std::to_string(id) + R"(, "HasPriority": )" +
+                         (round == 0 ? "true" : "false") + "}";
+        }
+    }
+    configcase::Load(Scenarios(scenarios));
+    ASSERT_EQ(theScenarios.GetCount(), 60);
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(theScenarios.GetAt(i)->GetID(), i / 6);
+        EXPECT_EQ(theScenarios.GetAt(i)->HasPriority(), i % 6 == 0);
+    }
+}
+
 TEST(CScenarioList, ConflictsBecomeSortedUniquePositions) {
     configcase::Load(Scenarios(R"({"ID": 30, "Conflicts": [10]},
                                   {"ID": 10, "Conflicts": [30, 20, 30]},
