@@ -183,6 +183,25 @@ TEST(Json, NodesCarryLinesOnlyInServerForm) {
     EXPECT_EQ(client.of, (std::vector<uint32_t>{0, 0, 0, 0}));
 }
 
+TEST(Json, LineCountingStartsAfterADocumentWithMembers) {
+    const struct {
+        const char* input;
+        uint32_t lineCounter;
+    } cases[] = {
+        {"{}\n\n", 0},
+        {"{\"a\":1}", 1},
+        {"{\"a\":1}\n\n", 3},
+        {"{\"a\":1}\r\n\r\n", 3},
+        {"{\"a\":1}\r\r", 3},
+        {"{\"a\":1}\n\n{\"b\":2}", 1},   // and restarts with every document
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(FeedWhole(JsonMode::Server, c.input).lineCounter, c.lineCounter);
+        EXPECT_EQ(FeedByteByByte(JsonMode::Server, c.input).lineCounter, c.lineCounter);
+    }
+}
+
 TEST(Json, WithoutCallbackTheDocumentStaysAndMoreIsAnError) {
     LogCapture log;
     Json json;
@@ -224,6 +243,7 @@ TEST(Json, ParseTextHandsOutTheDocument) {
         {R"({"a":1)", JSON_MORE, nullptr},
         {"", JSON_MORE, nullptr},
         {R"({"a":1} x)", JSON_SYNTAX, nullptr},
+        {R"({"a":1}{"b":2})", JSON_SYNTAX, nullptr},
     };
     LogCapture log;
     for (const auto& c : cases) {
