@@ -671,12 +671,23 @@ void Json::DropDocument() {
     m_depth = 0;
 }
 
+bool Json::RoomForNode() {
+    if (m_nodes < kMaxNodes) {
+        ++m_nodes;
+        return true;
+    }
+    JsonLogPrint(JSON_LOG_ERROR, "JSON: Document has more than %zu values%s", kMaxNodes, LineText());
+    return false;
+}
+
 int Json::OpenContainer() {
     const bool isObject = m_parseState == PARSE_NEW_OBJECT;
     if (m_depth >= kMaxDepth) {
         JsonLogPrint(JSON_LOG_ERROR, "JSON: Nesting deeper than %d levels%s", kMaxDepth, LineText());
         return Fail(JSON_STRUCTURE, TOK_NONE);
     }
+    if (m_cursor == nullptr) m_nodes = 0;   // a new document
+    if (!RoomForNode()) return Fail(JSON_STRUCTURE, TOK_NONE);
     JsonValue* node = NewNode(isObject ? JSON_OBJECT : JSON_ARRAY);
     if (node == nullptr) {
         OutOfMemory();
@@ -694,6 +705,7 @@ int Json::OpenContainer() {
 }
 
 int Json::InsertValue(int token) {
+    if (!RoomForNode()) return Fail(JSON_STRUCTURE, token);
     JsonValue* node;
     switch (token) {
     case TOK_TRUE: node = NewNode(JSON_TRUE); break;
@@ -813,6 +825,7 @@ int Json::Step(int token, void* context, JsonCallback callback) {
     case PARSE_LABEL_OR_END:
     case PARSE_LABEL:
         if (token == TOK_STRING) {
+            if (!RoomForNode()) return Fail(JSON_STRUCTURE, token);
             JsonValue* label = NewTextNode(JSON_LABEL);
             if (label == nullptr) {
                 OutOfMemory();

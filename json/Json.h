@@ -26,8 +26,9 @@
 // Failures are logged through the library's sink (JsonLog.h) at the error level, with the suffix
 // " at line <n>" while lines are counted. After a failure the parser drops the partial document,
 // skips input up to the next "{" and is ready for the next document, so one bad message on a
-// stream costs that message only. Tokens longer than kMaxTokenLength and nesting deeper than
-// kMaxDepth are refused. The parser never recurses.
+// stream costs that message only. Tokens longer than kMaxTokenLength, nesting deeper than
+// kMaxDepth and documents of more than kMaxNodes nodes are refused, so that no input can make
+// the parser use unbounded memory. The parser never recurses.
 //
 // One parser belongs to one thread at a time.
 #pragma once
@@ -55,6 +56,8 @@ public:
     static constexpr std::size_t kMaxTokenLength = 65536;
     /// Deepest nesting of objects and arrays.
     static constexpr int kMaxDepth = 256;
+    /// Most nodes (labels and values) in one document.
+    static constexpr std::size_t kMaxNodes = 500000;
 
     explicit Json(JsonMode mode = JsonMode::Server);
     /// Frees a partial document; a document handed out by ParseText or ReadFile stays the
@@ -119,6 +122,7 @@ private:
     int Step(int token, void* context, JsonCallback callback);
     int TakePunctuation(char c, void* context, JsonCallback callback, bool& taken);
     int OpenContainer();
+    bool RoomForNode();
     int InsertValue(int token);
     int CloseObject(void* context, JsonCallback callback);
     int CloseArray();
@@ -149,6 +153,7 @@ private:
     bool m_skipping = false;         // after an error: skip to the next "{"
     bool m_afterCR = false;          // the last line end was a CR (an LF after it is not counted)
     int m_depth = 0;                 // open objects and arrays
+    std::size_t m_nodes = 0;         // nodes in the document being built
     uint32_t m_decodeValue = 0;      // client form: the \u value or UTF-8 character being read
     uint32_t m_decodeMin = 0;        // client form: smallest value the UTF-8 lead byte allows
     uint32_t m_highSurrogate = 0;    // client form: a \u high surrogate waiting for its pair

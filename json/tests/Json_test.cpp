@@ -321,6 +321,25 @@ std::string Repeat(const std::string& piece, std::size_t times) {
     return s;
 }
 
+TEST(Json, HugeDocumentsAreRefusedAndTheNextDocumentIsRead) {
+    // The root, one label, the array and its elements: the limit falls on an element.
+    std::string text = "{\"a\":[";
+    for (std::size_t i = 0; i < Json::kMaxNodes; ++i) text += "1,";
+    text += "1]}{\"b\":2}";
+    const FeedOutcome got = FeedWhole(JsonMode::Server, text);
+    EXPECT_EQ(got.firstResult, JSON_STRUCTURE);
+    EXPECT_EQ(got.log, Lines{"JSON: Document has more than 500000 values"});
+    EXPECT_EQ(got.docs, Docs{"{b=N2}"});
+
+    // Just below the limit is fine.
+    std::string fits = "{\"a\":[";
+    for (std::size_t i = 0; i + 4 < Json::kMaxNodes; ++i) fits += "1,";
+    fits += "1]}";
+    const FeedOutcome ok = FeedWhole(JsonMode::Server, fits);
+    EXPECT_EQ(ok.docs.size(), 1u);
+    EXPECT_TRUE(ok.log.empty());
+}
+
 TEST(Json, OverlongTokensAreRefusedAndTheNextDocumentIsRead) {
     const std::size_t longer = Json::kMaxTokenLength + 1;
     const struct {
