@@ -208,16 +208,19 @@ void CEmulatorDlg::OnTransmit(wxCommandEvent& e) {
     m_firmware.SetTransmit(e.GetId() - kTransmitId + 1, e.IsChecked());
 }
 
-void CEmulatorDlg::OnLinkBytes(const std::string& bytes) {
-    CallAfter([this, bytes] { OnReceive(bytes); });
+void CEmulatorDlg::OnLinkBytes(const std::string& bytes, uint64_t connection) {
+    CallAfter([this, bytes, connection] { OnReceive(bytes, connection); });
 }
 
 void CEmulatorDlg::OnLinkError(emulator::LinkError kind, int code) {
     CallAfter([this, kind, code] { OnReceiveError(kind, code); });
 }
 
-void CEmulatorDlg::OnReceive(const std::string& bytes) {
+void CEmulatorDlg::OnReceive(const std::string& bytes, uint64_t connection) {
+    // Replies to these bytes belong to the host that sent them, not to one that came since.
+    m_replyTo = connection;
     m_firmware.Receive(bytes.data(), bytes.size());
+    m_replyTo = 0;
 }
 
 void CEmulatorDlg::OnReceiveError(emulator::LinkError kind, int code) {
@@ -228,7 +231,7 @@ void CEmulatorDlg::OnReceiveError(emulator::LinkError kind, int code) {
 
 void CEmulatorDlg::Send(const std::string& reply) {
     int err = 0;
-    const auto result = m_link.Send(reply, err);
+    const auto result = m_link.Send(reply, err, m_replyTo);
     if (m_tcpSelected) return;   // a reply with no host connected is lost
     if (result == emulator::CEmulatorLink::SendResult::FailedAtOnce) {
         ShowError("Could not create write to switch: " + platform::SystemErrorText(err), false);

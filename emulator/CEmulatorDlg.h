@@ -44,7 +44,7 @@ public:
     void ShowOutputs(const emulator::SwitchDisplay& display) override;
 
     // The link's sink (reader thread): hands everything to the user-interface thread.
-    void OnLinkBytes(const std::string& bytes) override;
+    void OnLinkBytes(const std::string& bytes, uint64_t connection) override;
     void OnLinkError(emulator::LinkError kind, int code) override;
 
     // Controls, for tests.
@@ -61,7 +61,7 @@ private:
     void OnTransmit(wxCommandEvent& e);
     void OnSerialSelected(wxCommandEvent&);
     void OnTcpSelected(wxCommandEvent&);
-    void OnReceive(const std::string& bytes);
+    void OnReceive(const std::string& bytes, uint64_t connection);
     void OnReceiveError(emulator::LinkError kind, int code);
     void OnAbout(wxCommandEvent&);
     void OnContextMenu(wxContextMenuEvent&);
@@ -89,6 +89,7 @@ private:
     bool m_unattended = false;
     bool m_started = false;
     bool m_boxOpen = false;
+    uint64_t m_replyTo = 0;   // while the firmware works on a host's bytes: that host
     emulator::CSwitchFirmware m_firmware;
     emulator::CEmulatorLink m_link;
     static int s_exitCode;

@@ -17,6 +17,7 @@ namespace {
 
 const char kSwitchLineSettings[] = "baud=9600 parity=N data=8 stop=1";
 const size_t kReadChunk = 512;
+const uint64_t kSerialConnection = 1;
 
 }  // namespace
 
@@ -156,16 +157,18 @@ void CEmulatorLink::TcpReader() {
         // A host that stops reading must not hold the user-interface thread in Send for long.
         struct timeval tv {kSendTimeoutMs / 1000, (kSendTimeoutMs % 1000) * 1000};
         ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        uint64_t connection = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_client = client;
+            connection = ++m_connection;
         }
         // Read until the host goes.
         char buf[kReadChunk];
         while (WaitReadable(client, -1)) {
             const ssize_t n = ::recv(client, buf, sizeof buf, 0);
             if (n > 0) {
-                m_sink.OnLinkBytes(std::string(buf, size_t(n)));
+                m_sink.OnLinkBytes(std::string(buf, size_t(n)), connection);
                 continue;
             }
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -185,7 +188,7 @@ void CEmulatorLink::SerialReader() {
         int err = 0;
         const ssize_t n = m_serial.Read(buf, sizeof buf);
         if (n > 0) {
-            m_sink.OnLinkBytes(std::string(buf, size_t(n)));
+            m_sink.OnLinkBytes(std::string(buf, size_t(n)), kSerialConnection);
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -202,11 +205,14 @@ void CEmulatorLink::SerialReader() {
     }
 }
 
-CEmulatorLink::SendResult CEmulatorLink::Send(const std::string& text, int& err) {
+CEmulatorLink::SendResult CEmulatorLink::Send(const std::string& text, int& err,
+                                              uint64_t connection) {
     err = 0;
     if (m_tcp) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_client < 0) return SendResult::NoClient;
+        if (m_client < 0 || (connection != 0 && connection != m_connection)) {
+            return SendResult::NoClient;
+        }
         size_t done = 0;
         while (done < text.size()) {
             const ssize_t n = ::send(m_client, text.data() + done, text.size() - done, MSG_NOSIGNAL);

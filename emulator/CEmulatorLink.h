@@ -11,6 +11,7 @@
 #include "platform/SerialPort.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,8 +26,9 @@ enum class LinkError {
 class ILinkSink {
 public:
     virtual ~ILinkSink() = default;
-    /// Reader thread: bytes received, in order (never empty).
-    virtual void OnLinkBytes(const std::string& bytes) = 0;
+    /// Reader thread: bytes received, in order (never empty), from the given connection (each
+    /// accepted TCP host gets a new number; a serial line is always 1).
+    virtual void OnLinkBytes(const std::string& bytes, uint64_t connection) = 0;
     /// Reader thread: a failure of the link.
     virtual void OnLinkError(LinkError kind, int code) = 0;
 };
@@ -49,9 +51,11 @@ public:
     bool StartSerial(const std::string& portName, int& err);
 
     enum class SendResult { Sent, NoClient, FailedAtOnce, FailedCompleting };
-    /// Writes the whole text to the link. A TCP host that has gone costs no signal, only a
+    /// Writes the whole text to the link. With a connection number, only to that connection:
+    /// a reply to a host that has gone is dropped (NoClient) rather than handed to the next
+    /// host. With 0, to whoever is connected. A host that has gone costs no signal, only a
     /// failure result.
-    SendResult Send(const std::string& text, int& err);
+    SendResult Send(const std::string& text, int& err, uint64_t connection = 0);
 
     /// Wakes the reader, waits for it to end and closes everything. Safe to call twice.
     void Stop();
@@ -80,6 +84,7 @@ private:
 
     std::mutex m_mutex;
     int m_client = -1;                 // guarded by m_mutex
+    uint64_t m_connection = 0;         // guarded by m_mutex: number of the current host
 };
 
 }  // namespace emulator

@@ -24,9 +24,14 @@ using testkit::WaitUntil;
 
 class RecordingSink : public emulator::ILinkSink {
 public:
-    void OnLinkBytes(const std::string& bytes) override {
+    void OnLinkBytes(const std::string& bytes, uint64_t connection) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bytes += bytes;
+        m_connection = connection;
+    }
+    uint64_t Connection() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_connection;
     }
     void OnLinkError(LinkError kind, int code) override {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -44,6 +49,7 @@ private:
     std::mutex m_mutex;
     std::string m_bytes;
     std::vector<std::pair<LinkError, int>> m_errors;
+    uint64_t m_connection = 0;
 };
 
 TEST(CEmulatorLink, TcpCarriesBytesBothWaysInOrder) {
@@ -82,13 +88,19 @@ TEST(CEmulatorLink, TcpTakesOneHostAtATimeAndListensAgain) {
     testkit::TcpConn second;
     EXPECT_FALSE(second.Connect(port, 300));   // refused while the first is connected
 
+    const uint64_t firstConnection = sink.Connection();
+
     first.reset();   // the host goes; the link listens again
     testkit::TcpConn third;
     ASSERT_TRUE(third.Connect(port));
     ASSERT_TRUE(third.Send("b"));
     EXPECT_TRUE(WaitUntil([&] { return sink.Bytes() == "ab"; }, 5000));
-    EXPECT_TRUE(WaitUntil([&] { return link.Send("';", err) == CEmulatorLink::SendResult::Sent; }, 5000));
+    EXPECT_NE(sink.Connection(), firstConnection);
+    // A late reply to the first host's bytes is not handed to the new host.
+    EXPECT_EQ(link.Send("late;", err, firstConnection), CEmulatorLink::SendResult::NoClient);
+    EXPECT_EQ(link.Send("';", err, sink.Connection()), CEmulatorLink::SendResult::Sent);
     EXPECT_TRUE(third.ReadUntil("';", 5000));
+    EXPECT_EQ(third.Take(), "';");
 }
 
 TEST(CEmulatorLink, RepliesToAGoneHostAreHarmless) {

@@ -123,6 +123,9 @@ TEST_F(EmulatorTest, ServesASerialLine) {
         answered = line.ReadUntil(".;", 200);
     }
     ASSERT_TRUE(answered) << emu->Output();
+    // Probes sent before the line was open are all answered: read up to a marker reply.
+    ASSERT_TRUE(line.Write("\"I;"));
+    ASSERT_TRUE(line.ReadUntil("\"I;", kWaitMs));
     line.Take();
     ASSERT_TRUE(line.Write("*A1;\r\n!3B7012;"));
     EXPECT_TRUE(line.ReadUntil("!3s7;", kWaitMs));
