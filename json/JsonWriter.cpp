@@ -91,6 +91,10 @@ void JsonWriter::AddString(std::string_view name, std::string_view text) {
     m_valueWritten = true;
 }
 
+void JsonWriter::AddString(std::string_view name, const char* text) {
+    AddString(name, std::string_view(text != nullptr ? text : ""));
+}
+
 void JsonWriter::AddOptionalString(std::string_view name, const char* text) {
     if (text != nullptr) AddString(name, text);
 }

@@ -50,6 +50,8 @@ public:
     /// Writes nothing at all when the value is -1.
     void AddOptionalInt(std::string_view name, int32_t value);
     void AddString(std::string_view name, std::string_view text);
+    /// A null text is written as an empty string.
+    void AddString(std::string_view name, const char* text);
     /// Writes nothing at all when there is no text.
     void AddOptionalString(std::string_view name, const char* text);
     void AddOptionalString(std::string_view name, const std::optional<std::string>& text);

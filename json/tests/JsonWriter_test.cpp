@@ -95,6 +95,17 @@ const WriterCase kCases[] = {
          w.EndObject();
      },
      "{\n    \"C\" : 1,\n    \"F\" : 0,\n    \"G\" : \"g\",\n    \"H\" : \"h\"\n}"},
+    {"strings of every kind",
+     [](JsonWriter& w) {
+         const char* none = nullptr;
+         w.BeginObject();
+         w.AddString("A", std::string("a"));
+         w.AddString("B", "b");
+         w.AddString("C", std::string_view("c"));
+         w.AddString("D", none);
+         w.EndObject();
+     },
+     "{\n    \"A\" : \"a\",\n    \"B\" : \"b\",\n    \"C\" : \"c\",\n    \"D\" : \"\"\n}"},
     {"booleans and extreme numbers",
      [](JsonWriter& w) {
          w.BeginObject();
