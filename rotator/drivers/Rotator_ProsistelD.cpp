@@ -5,7 +5,7 @@
 namespace {
 const std::string kStart("\x02" "AM\r" "\x02" "A?\r", 8);
 const std::string kPoll("\x02" "AM\r", 4);
-const std::string kStop("\x02" "AG977\r", 7);   // 977 is the controller's stop code
+const std::string kStop("\x02" "AG997\r", 7);   // 997 is the controller's stop code
 }  // namespace
 
 bool Rotator_ProsistelD::DoInitialize() {

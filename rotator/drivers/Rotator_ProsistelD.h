@@ -1,5 +1,5 @@
 // Prosistel D controller: commands start with STX and the axis letter 'A' and end with CR;
-// "AG%03d" turns, "AG977" stops, and the azimuth comes back as STX "A,?,nnn,s" CR.
+// "AG%03d" turns, "AG997" stops, and the azimuth comes back as STX "A,?,nnn,s" CR.
 #pragma once
 
 #include "rotator/drivers/LineRotator.h"

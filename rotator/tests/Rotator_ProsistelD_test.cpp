@@ -21,7 +21,7 @@ TEST(Rotator_ProsistelD, StartTurnStopAndPollBytes) {
     r->Rotate(270);
     r->DoStop();
     r->OnTimer();
-    EXPECT_EQ(host.written["COM1"], kStx + "AG005\r" + kStx + "AG270\r" + kStx + "AG977\r" +
+    EXPECT_EQ(host.written["COM1"], kStx + "AG005\r" + kStx + "AG270\r" + kStx + "AG997\r" +
                                         kStx + "AM\r");
 }
 
