@@ -11,6 +11,9 @@
 #include "platform/Time.h"
 #include "server/comms/CIO.h"
 #include "server/comms/CLog.h"
+#include "server/comms/CN1MMLoggerListener.h"
+#include "server/comms/CTCPConnection.h"
+#include "server/comms/CTCPListener.h"
 
 CIOManager theIOManager;
 
@@ -38,6 +41,13 @@ void EndIfWorkerAbandoned() {
 CIOManager::CIOManager() : m_clock(&platform::TickMs) {}
 
 CIOManager::~CIOManager() {
+    StopWorkerForGood();
+    // The listeners close their sockets; their pending operations end with the port.
+    m_n1mmListener.reset();
+    m_clientListener.reset();
+}
+
+void CIOManager::StopWorkerForGood() {
     if (!m_worker.joinable()) return;
     if (IsWorkerRunning()) {
         m_shuttingDown = true;
@@ -250,11 +260,25 @@ void CIOManager::AssertOnWorker() const {
 }
 
 void CIOManager::StartClientListener() {
-    // The client listener is created and starts listening on m_tcpPort here.
+    m_clientListener = std::make_unique<CTCPListener>(this);
+    m_clientListener->Listen(m_tcpPort);
 }
 
 void CIOManager::StartN1MMListener() {
-    // The N1MM Logger listener is created and bound to m_udpPort here.
+    auto listener = std::make_unique<CN1MMLoggerListener>(this);
+    listener->Bind(m_udpPort);
+    m_n1mmListener = std::move(listener);
+}
+
+void CIOManager::AddConnection(CTCPConnection* connection) {
+    AssertOnWorker();
+    m_connections.insert(m_connections.begin(), connection);
+}
+
+void CIOManager::RemoveConnection(CTCPConnection* connection) {
+    AssertOnWorker();
+    auto it = std::find(m_connections.begin(), m_connections.end(), connection);
+    if (it != m_connections.end()) m_connections.erase(it);
 }
 
 bool CIOManager::OpenSwitchLinks() {

@@ -18,6 +18,9 @@
 #include "platform/CompletionPort.h"
 
 class CIO;
+class CTCPConnection;
+class CTCPListener;
+class CUDPListener;
 struct CIOContext;
 
 class CIOManager {
@@ -62,6 +65,17 @@ public:
     /// Arms the rotator poll (100 ms from now) unless it is armed. Worker thread only.
     void StartRotatorPoll();
 
+    /// Links an accepted connection at the head of the list. Worker thread only.
+    void AddConnection(CTCPConnection* connection);
+    /// Unlinks a connection; nothing happens when it is not in the list. Worker thread only.
+    void RemoveConnection(CTCPConnection* connection);
+    /// The accepted connections, newest first. Worker thread only.
+    const std::vector<CTCPConnection*>& GetConnections() const { return m_connections; }
+
+    /// The client listener and the N1MM Logger listener, once Start has made them.
+    CTCPListener* GetClientListener() const { return m_clientListener.get(); }
+    CUDPListener* GetN1MMListener() const { return m_n1mmListener.get(); }
+
     /// Any thread.
     bool IsShuttingDown() const { return m_shuttingDown.load(); }
     /// True while the worker thread runs. Any thread.
@@ -93,6 +107,8 @@ private:
     };
 
     void WorkerLoop();
+    // Stops and joins a worker that still runs; ends the process when it will not stop.
+    void StopWorkerForGood();
     void Dispatch(const platform::Packet& packet);
     void SignalStopped();
     void AssertOnWorker() const;
@@ -111,6 +127,9 @@ private:
     mutable std::mutex m_stopMutex;
     std::condition_variable m_stopCondition;
     bool m_stopped = false;                 // guarded by m_stopMutex: the worker has ended
+    std::unique_ptr<CTCPListener> m_clientListener;
+    std::unique_ptr<CUDPListener> m_n1mmListener;
+    std::vector<CTCPConnection*> m_connections;   // newest first
     bool m_started = false;
     bool m_startCalled = false;
     std::atomic<bool> m_shuttingDown{false};

@@ -1,0 +1,32 @@
+// Public. The N1MM Logger listener: the UDP listener whose datagrams are N1MM Logger's
+// "RadioInfo" broadcasts. The sender's address picks the station (theN1MMSettings), the
+// datagram's radio number the radio of that station, and its frequency goes to the antenna
+// engine like a frequency from a client.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "server/comms/CUDPListener.h"
+
+/// What a datagram says, as far as the server reads it.
+struct N1MMRadioInfo {
+    bool hasRadioInfo = false;   ///< both "<RadioInfo>" and "</RadioInfo>" occur
+    bool hasRadioNr = false;     ///< "<RadioNr>" occurs
+    int32_t radioNr = 0;
+    int32_t frequency = -1;      ///< kHz ("<Freq>" is in tens of hertz); -1 when missing
+    int32_t antenna = -1;        ///< "<Antenna>"; -1 when missing
+};
+
+class CN1MMLoggerListener : public CUDPListener {
+public:
+    explicit CN1MMLoggerListener(CIOManager* manager = nullptr);
+
+    void OnMessage(const char* text, size_t length, const char* address) override;
+
+    /// Reads the tags of a datagram; each is found anywhere in the text, in any order.
+    static N1MMRadioInfo Parse(std::string_view text);
+    /// Handles one datagram from the sender's dotted address. Worker thread only.
+    static void HandleMessage(std::string_view text, const std::string& address);
+};

@@ -1,0 +1,65 @@
+// Public. One operator client's TCP connection: the accepted socket, the peer's address and
+// the client protocol object that every received block of bytes is handed to. The protocol
+// object answers through the connection's write queue (CIO::Send).
+//
+// Owns the socket and the protocol object. Created by the client listener before its accept is
+// started; once the accept has completed it is linked into the I/O manager's list and lives
+// until the peer closes or a receive fails, when the worker destroys it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/CompletionPort.h"
+#include "server/comms/CIO.h"
+
+class CTCPConnection;
+
+/// What a connection needs of the client protocol object it feeds.
+class IClientProtocol {
+public:
+    virtual ~IClientProtocol() = default;
+    /// A block of bytes as received; a message may arrive in any number of blocks.
+    /// Worker thread only.
+    virtual void Receive(const uint8_t* bytes, size_t length) = 0;
+};
+
+/// Makes the protocol object of a new connection (which it may keep to answer through).
+using ClientFactory = std::unique_ptr<IClientProtocol> (*)(CTCPConnection& connection);
+
+class CTCPConnection : public CIO {
+public:
+    explicit CTCPConnection(CIOManager* manager = nullptr);
+    ~CTCPConnection() override;
+
+    /// The maker of every later connection's protocol object; without one the received bytes
+    /// are dropped. Before the worker starts.
+    static void SetClientFactory(ClientFactory factory);
+
+    /// Where the listener's accept leaves the socket and the peer's address.
+    platform::AcceptTarget* AcceptArea() { return &m_accept; }
+
+    /// The accept has completed: logs the connection, adds the socket to the port, links the
+    /// connection into the manager's list and starts the first receive. False when the
+    /// connection could not be started; the caller then destroys it. Worker thread only.
+    bool Begin();
+
+    bool OnRead(size_t bytes, int error) override;
+    bool OnWrite(size_t bytes, int error) override;
+    void StartWrite() override;
+
+    int GetSocket() const { return m_socket; }
+    /// The peer's address in dotted form, "<unknown>" when it has none.
+    const std::string& GetPeerAddress() const { return m_peer; }
+    IClientProtocol* GetClient() const { return m_client.get(); }
+
+private:
+    int m_socket = -1;
+    platform::AcceptTarget m_accept;
+    std::string m_peer = "<unknown>";
+    std::unique_ptr<IClientProtocol> m_client;
+    bool m_linked = false;
+    bool m_finished = false;     // a receive ended: go once the writes have drained
+};
