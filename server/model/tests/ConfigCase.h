@@ -13,14 +13,6 @@
 #include <vector>
 
 #include "server/comms/CLog.h"
-#include "server/comms/CN1MMSettings.h"
-#include "server/comms/CSwitchList.h"
-#include "server/engine/CFunctionList.h"
-#include "server/engine/CScenarioList.h"
-#include "server/model/CLayoutList.h"
-#include "server/model/CRadioList.h"
-#include "server/model/CRelativeAntennaList.h"
-#include "server/model/CRotorList.h"
 #include "server/testsupport/ConfigFixture.h"
 
 namespace configcase {
@@ -62,16 +54,8 @@ inline std::vector<std::string> Minus(std::vector<std::string> all,
     return all;
 }
 
-/// Empties the record lists of this folder's classes and loads the text.
+/// Loads the text into freshly emptied record lists.
 inline testsupport::LoadResult Load(const std::string& config, int level = CLog::kInfo) {
-    theRadios.Clear();
-    theRelativeAntennas.Clear();
-    theLayouts.Clear();
-    theRotors.Clear();
-    theScenarios.Clear();
-    theFunctions.Clear();
-    theSwitches.Clear();
-    theN1MMSettings.Clear();
     return testsupport::LoadConfigText(config, level);
 }
 
