@@ -51,6 +51,15 @@ wxString ProfilePath() {
     return base + "/zevo/server.ini";
 }
 
+// A failed internal check of the toolkit goes into the log: a message box would stop the
+// user-interface thread until someone clicks it.
+void AssertToLog(const wxString& file, int line, const wxString& func, const wxString& cond,
+                 const wxString& msg) {
+    theLog.Print(CLog::kError, "Internal check failed: %s (%s) in %s at %s:%d",
+                 cond.utf8_string().c_str(), msg.utf8_string().c_str(), func.utf8_string().c_str(),
+                 file.utf8_string().c_str(), line);
+}
+
 // The JSON library's lines go into the server's log at their own level.
 void JsonToLog(void*, int level, const char* text) { theLog.Print(level, "%s", text); }
 
@@ -72,6 +81,7 @@ CServerApp::~CServerApp() = default;
 bool CServerApp::OnInit() {
     // The wx command-line parser is not used: the server's arguments are its own.
     SetAppName("ZEVO Server");
+    wxSetAssertHandler(&AssertToLog);
     SetJsonLogSink(&JsonToLog, nullptr);
 
     const wxString profile = ProfilePath();

@@ -2,26 +2,27 @@
 // of the application go on to CServerApp; the log levels go to the view.
 #pragma once
 
+#include <wx/defs.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
 class CServerView;
 class wxMenu;
 
-// Command identifiers of the server's own menu items.
+// Command identifiers of the server's own menu items (wx takes identifiers below 0x7fff only).
 enum ServerCommand {
-    ID_LOG_ERRORS = 32773,
-    ID_LOG_INFO = 32774,
-    ID_LOG_DEBUG = 32775,
-    ID_SAVE_SWITCH_DATA = 32779,
-    ID_RESET_SWITCHES = 32780,
-    ID_RESTART = 32781,
-    ID_STOP_SWITCHES = 32782,
-    ID_START_SWITCHES = 32783,
-    ID_STATUS_BAR = 59393,
-    ID_RECENT_NONE = 57615,         // the disabled "Recent File" line of an empty list
-    ID_RECENT_FIRST = 57616,        // up to four recent files from here
-    ID_RECENT_LAST = 57631,
+    ID_LOG_ERRORS = wxID_HIGHEST + 1,
+    ID_LOG_INFO,
+    ID_LOG_DEBUG,
+    ID_SAVE_SWITCH_DATA,
+    ID_RESET_SWITCHES,
+    ID_RESTART,
+    ID_STOP_SWITCHES,
+    ID_START_SWITCHES,
+    ID_STATUS_BAR,
+    ID_RECENT_NONE,                 // the disabled "Recent File" line of an empty list
+    ID_RECENT_FIRST,                // up to four recent files from here
+    ID_RECENT_LAST = ID_RECENT_FIRST + 15,
 };
 
 class CServerFrame : public wxFrame {

@@ -146,6 +146,8 @@ TEST_F(ServerApp, LastWithEmptyRecentListStartsWithEmptyDocument) {
     EXPECT_EQ(WindowName(window), "ZEVO Config - ZEVO Server");
     EXPECT_EQ(server->CountOutput("configuration file"), 0) << server->Output();
     EXPECT_EQ(server->CountOutput("JSON"), 0) << server->Output();
+    // Building the window broke none of the toolkit's rules.
+    EXPECT_EQ(server->CountOutput("Internal check failed"), 0) << server->Output();
     EXPECT_TRUE(server->Running());
 }
 

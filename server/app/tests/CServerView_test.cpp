@@ -1,0 +1,144 @@
+// The log view under a real display: lines written on any thread reach the list in order with
+// their time stamp, texts that are not UTF-8 still show, and the View menu's levels.
+#include "server/app/CServerView.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/listbox.h>
+#include <wx/menu.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "server/app/CServerFrame.h"
+#include "server/comms/CLog.h"
+
+namespace {
+
+// Runs the queued work of the user-interface thread until cond holds (at most 5 s).
+template <class Cond>
+bool PumpUntil(Cond cond) {
+    for (int i = 0; i < 500; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        if (cond()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A frame with the View menu's three level items and the view, as the server has them.
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "view test");
+        auto* view = new wxMenu;
+        view->AppendCheckItem(ID_LOG_ERRORS, "Log &Errors");
+        view->AppendCheckItem(ID_LOG_INFO, "Log Info");
+        view->AppendCheckItem(ID_LOG_DEBUG, "Log Debug");
+        auto* bar = new wxMenuBar;
+        bar->Append(view, "&View");
+        m_frame->SetMenuBar(bar);
+        m_view = new CServerView(m_frame);
+        m_list = wxDynamicCast(m_view->FindWindow(1000), wxListBox);
+        ASSERT_NE(m_list, nullptr);
+        testing::internal::CaptureStderr();
+        m_view->OnInitialUpdate();
+    }
+    void TearDown() override {
+        m_frame->Destroy();
+        wxTheApp->ProcessPendingEvents();
+        testing::internal::GetCapturedStderr();
+        theLog.SetLevel(CLog::kInfo);
+    }
+    std::string Line(unsigned i) const { return m_list->GetString(i).utf8_string(); }
+
+    wxFrame* m_frame = nullptr;
+    CServerView* m_view = nullptr;
+    wxListBox* m_list = nullptr;
+};
+
+TEST_F(ViewTest, LinesFromOtherThreadsArriveInOrderWithTheirStamp) {
+    std::thread worker([] {
+        for (int i = 0; i < 50; ++i) theLog.Print(CLog::kError, "worker line %d", i);
+    });
+    worker.join();
+    theLog.Post("from the user-interface thread");
+    ASSERT_TRUE(PumpUntil([&] { return m_list->GetCount() == 51; })) << m_list->GetCount();
+    EXPECT_EQ(m_view->LineCount(), 51u);
+    for (unsigned i = 0; i < 51; ++i) {
+        SCOPED_TRACE(i);
+        const std::string line = Line(i);
+        ASSERT_GT(line.size(), 9u);
+        EXPECT_EQ(line[2], ':');
+        EXPECT_EQ(line[5], ':');
+        EXPECT_EQ(line[8], ' ');
+        const std::string text = i < 50 ? "worker line " + std::to_string(i)
+                                        : "from the user-interface thread";
+        EXPECT_EQ(line.substr(9), text);
+    }
+    // Nothing is selected: the list only scrolled to the newest line.
+    EXPECT_EQ(m_list->GetSelection(), wxNOT_FOUND);
+}
+
+TEST_F(ViewTest, TextThatIsNotUtf8StillShows) {
+    theLog.Post("Found unknown item Antenne\xe9 in config");
+    theLog.Post("Station \xc3\xa9t\xc3\xa9");
+    ASSERT_TRUE(PumpUntil([&] { return m_list->GetCount() == 2; }));
+    EXPECT_EQ(Line(0).substr(9), "Found unknown item Antenne\xc3\xa9 in config");
+    EXPECT_EQ(Line(1).substr(9), "Station \xc3\xa9t\xc3\xa9");
+}
+
+struct LevelCase {
+    const char* name;
+    void (CServerView::*choose)(wxCommandEvent&);
+    int level;
+    int checked;
+};
+
+TEST_F(ViewTest, ViewMenuChecksOneLevelAndSetsIt) {
+    // The view starts at information.
+    EXPECT_EQ(theLog.GetLevel(), CLog::kInfo);
+    EXPECT_TRUE(m_frame->GetMenuBar()->IsChecked(ID_LOG_INFO));
+    const LevelCase cases[] = {
+        {"debug", &CServerView::OnLogDebug, CLog::kDebug, ID_LOG_DEBUG},
+        {"errors", &CServerView::OnLogErrors, CLog::kError, ID_LOG_ERRORS},
+        {"information", &CServerView::OnLogInfo, CLog::kInfo, ID_LOG_INFO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxCommandEvent event(wxEVT_MENU, c.checked);
+        (m_view->*c.choose)(event);
+        EXPECT_EQ(theLog.GetLevel(), c.level);
+        for (int id : {ID_LOG_ERRORS, ID_LOG_INFO, ID_LOG_DEBUG})
+            EXPECT_EQ(m_frame->GetMenuBar()->IsChecked(id), id == c.checked) << id;
+    }
+}
+
+TEST_F(ViewTest, LinesWrittenAfterTheViewIsGoneGoOnlyToStandardError) {
+    m_frame->Destroy();
+    wxTheApp->ProcessPendingEvents();   // the frame and the view are deleted here
+    std::thread worker([] { theLog.Print(CLog::kError, "after the window"); });
+    worker.join();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(" after the window\n"), std::string::npos) << err;
+    testing::internal::CaptureStderr();   // TearDown reads it
+    m_frame = new wxFrame(nullptr, wxID_ANY, "replacement");   // TearDown destroys it
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) {
+        fprintf(stderr, "needs an X display: run under xvfb-run -a\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    const int result = RUN_ALL_TESTS();
+    wxEntryCleanup();
+    return result;
+}
