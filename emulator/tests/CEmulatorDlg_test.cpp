@@ -11,6 +11,8 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
+#include <wx/window.h>
 
 #include <string>
 
@@ -138,6 +140,31 @@ TEST_F(EmulatorDlgTest, ResetClearsTheTransmitBoxes) {
     EXPECT_FALSE(dlg->TransmitBox(2)->IsEnabled());
     // The firmware agrees: nothing transmits.
     EXPECT_EQ(Drive("\"B;"), "\"BRRRRRR}}}}}}}}}}}}}}}}}};.;");
+}
+
+// F1 (and the context menu) opens the about box; a queued call inspects and closes it from
+// inside its modal loop.
+TEST_F(EmulatorDlgTest, F1ShowsTheAboutBox) {
+    std::string title, texts;
+    bool closed = false;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* about = dynamic_cast<wxDialog*>(w);
+            if (!about || about == dlg || !about->IsModal()) continue;
+            title = about->GetTitle().ToStdString();
+            for (wxWindow* child : about->GetChildren()) {
+                if (auto* text = dynamic_cast<wxStaticText*>(child)) texts += text->GetLabel().ToStdString() + "|";
+            }
+            about->EndModal(wxID_OK);
+            closed = true;
+        }
+    });
+    wxKeyEvent f1(wxEVT_CHAR_HOOK);
+    f1.m_keyCode = WXK_F1;
+    dlg->GetEventHandler()->ProcessEvent(f1);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(title, "About Emulator");
+    EXPECT_EQ(texts, "Emulator Version 1.3.1|ZEVO II Firmware V1.1|");
 }
 
 }  // namespace
