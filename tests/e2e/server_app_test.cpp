@@ -228,11 +228,12 @@ TEST_F(ServerApp, ViewMenuLevelDecidesWhichLinesAreShown) {
     }
     const std::string errorLine = "Configuration errors prevent startup.  Fix and restart";
     const LevelCase cases[] = {
-        {"errors", "alt+v e", {errorLine}, {"Read 5 lines", "Found Radios in config"}},
+        {"errors", "alt+v e", {errorLine},
+         {"Read 5 lines", "Found Radios in config", "Shutting down IO Manager"}},
         {"information", "alt+v Down Down Return", {"Read 5 lines", errorLine},
-         {"Found Radios in config"}},
+         {"Found Radios in config", "Shutting down IO Manager"}},
         {"debug", "alt+v Down Down Down Return",
-         {"Found Radios in config", "Read 5 lines", errorLine}, {}},
+         {"Found Radios in config", "Read 5 lines", errorLine, "Shutting down IO Manager"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +246,9 @@ TEST_F(ServerApp, ViewMenuLevelDecidesWhichLinesAreShown) {
         Keys(window, c.viewKeys);
         Keys(window, "alt+f 1");
         ASSERT_TRUE(server->WaitForOutput(errorLine, kStartMs)) << server->Output();
+        // File, Exit: the orderly exit stops the I/O manager, which says so at debug level.
+        Keys(window, "alt+f Up Return");
+        EXPECT_EQ(server->WaitExit(kStartMs), 0) << server->Output();
         for (const auto& line : c.shown) EXPECT_EQ(server->CountOutput(line), 1) << line;
         for (const auto& line : c.dropped) EXPECT_EQ(server->CountOutput(line), 0) << line;
     }
