@@ -1,0 +1,76 @@
+#include "client/app/AllFrame.h"
+
+#include <dlfcn.h>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/icon.h>
+
+#include "client/core/ConfigManager.h"
+
+namespace {
+
+// GTK's accept-focus hint. wx has no call for it, and GTK is already loaded by wx, so the two
+// functions are looked up in the process rather than linked against GTK's development files.
+using SetAcceptFocusFn = void (*)(void* window, int setting);
+using GetAcceptFocusFn = int (*)(void* window);
+
+SetAcceptFocusFn SetAcceptFocus() {
+    static auto fn = reinterpret_cast<SetAcceptFocusFn>(
+        dlsym(RTLD_DEFAULT, "gtk_window_set_accept_focus"));
+    return fn;
+}
+
+GetAcceptFocusFn GetAcceptFocus() {
+    static auto fn = reinterpret_cast<GetAcceptFocusFn>(
+        dlsym(RTLD_DEFAULT, "gtk_window_get_accept_focus"));
+    return fn;
+}
+
+long FrameStyle(bool resizable) {
+    return resizable ? wxDEFAULT_FRAME_STYLE
+                     : wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX);
+}
+
+// The program's icon: a small antenna mast drawn once.
+wxIcon ProgramIcon() {
+    wxBitmap bitmap(32, 32);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetPen(wxPen(wxColour(0, 0, 160), 3));
+        dc.DrawLine(16, 4, 16, 30);
+        dc.DrawLine(6, 8, 26, 8);
+        dc.DrawLine(9, 14, 23, 14);
+        dc.DrawLine(11, 20, 21, 20);
+    }
+    wxIcon icon;
+    icon.CopyFromBitmap(bitmap);
+    return icon;
+}
+
+}  // namespace
+
+AllFrame::AllFrame(const wxString& title, bool resizable, bool noActivate)
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, FrameStyle(resizable),
+              "frame") {
+    if (noActivate && ConfigManager::NoMouseFocus && SetAcceptFocus()) {
+        SetAcceptFocus()(GetHandle(), 0);
+    }
+}
+
+bool AllFrame::AcceptsFocus() const {
+    return GetAcceptFocus() ? GetAcceptFocus()(GetHandle()) != 0 : true;
+}
+
+bool AllFrame::RunGroupCommand(int id) {
+    switch (id) {
+    case ID_RESTORE_ALL: ConfigManager::Iconize(false, false); return true;
+    case ID_MINIMIZE_ALL: ConfigManager::Iconize(true, false); return true;
+    case ID_BRING_ALL_TO_FRONT: ConfigManager::BringToFront(); return true;
+    default: return false;
+    }
+}
+
+Frame::Frame(const wxString& title) : AllFrame(title, true, false) { SetIcon(ProgramIcon()); }

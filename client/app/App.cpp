@@ -1,0 +1,33 @@
+#include "client/app/App.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "client/app/ClientFactory.h"
+#include "client/app/MainWindow.h"
+#include "client/core/ConfigManager.h"
+
+wxIMPLEMENT_APP_NO_MAIN(App);
+
+bool App::OnInit() {
+    if (!wxApp::OnInit()) return false;
+    SetVendorName("TOLV");
+    SetAppName("zc");
+    wxInitAllImageHandlers();
+    InstallClientShell();
+    ConfigManager::Initialize();
+    auto* window = new MainWindow();
+    window->Show();
+    return true;
+}
+
+int App::OnExit() {
+    ConfigManager::DeleteSettings();
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    wxDisableAsserts();
+    wxLog::SetLogLevel(wxLOG_Info);
+    return wxEntry(argc, argv);
+}

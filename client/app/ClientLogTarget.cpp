@@ -1,0 +1,40 @@
+#include "client/app/ClientLogTarget.h"
+
+#include <cstdio>
+
+#include "client/core/ClientLog.h"
+#include "json/JsonLog.h"
+
+namespace {
+
+void ToWxLog(void*, int level, const std::string& text) {
+    const wxString line = wxString::FromUTF8(text.c_str());
+    switch (level) {
+    case CLIENT_LOG_ERROR: wxLogError("%s", line); break;
+    case CLIENT_LOG_INFO: wxLogInfo("%s", line); break;
+    case CLIENT_LOG_VERBOSE: wxLogVerbose("%s", line); break;
+    default: wxLogMessage("%s", line); break;
+    }
+}
+
+void JsonToWxLog(void*, int level, const char* text) {
+    // The parser's complaints are about what the server sent.
+    if (level == JSON_LOG_ERROR) {
+        wxLogMessage("%s", wxString::FromUTF8(text));
+    } else {
+        wxLogVerbose("%s", wxString::FromUTF8(text));
+    }
+}
+
+}  // namespace
+
+void ClientLogTarget::InstallCoreSinks() {
+    SetClientLogSink(&ToWxLog, nullptr);
+    SetJsonLogSink(&JsonToWxLog, nullptr);
+}
+
+void ClientLogTarget::DoLogText(const wxString& msg) {
+    std::fprintf(stderr, "%s\n", static_cast<const char*>(msg.utf8_str()));
+    std::fflush(stderr);
+    if (m_pane) m_pane->AppendText(msg + "\n");
+}

@@ -1,0 +1,3 @@
+#include "client/loggers/WtInterface.h"
+
+WtInterface::WtInterface() : LoggerInterface(3, 2, "Win-Test Interface Configuration", 285, 433) {}
