@@ -1,5 +1,6 @@
 #include "rotator/RotatorMgr.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "rotator/RotatorMakes.h"
@@ -100,7 +101,12 @@ void RotatorMgr::Configure(const std::string& line, const std::vector<std::strin
     int index = 0;
     int type = 0;
     int poll = 0;
-    if (tokens.size() != 5 || !rotator::ParseNumber(tokens[1], index) ||
+    // A port name is printable text; one with control bytes names no port and would only
+    // garble the log lines that name it.
+    const bool printablePort = tokens.size() == 5 && !tokens[2].empty() &&
+        std::none_of(tokens[2].begin(), tokens[2].end(),
+                     [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+    if (tokens.size() != 5 || !printablePort || !rotator::ParseNumber(tokens[1], index) ||
         !rotator::ParseNumber(tokens[3], type) || !rotator::ParseNumber(tokens[4], poll)) {
         m_host.Log(LogLevel::Message, "Bad arguments in command: " + Shown(line));
         return;

@@ -43,6 +43,9 @@ const BadCase kBadLines[] = {
     {"index without digits", "STOP x", "Bad arguments in command: STOP x"},
     {"type without digits", "CONFIGURE 0 COM2 Y 1000",
      "Bad arguments in command: CONFIGURE 0 COM2 Y 1000"},
+    {"port with a control byte", "CONFIGURE 0 CO\rM2 4 1000",
+     "Bad arguments in command: CONFIGURE 0 CO\\x0DM2 4 1000"},
+    {"empty port", "CONFIGURE 0  4 1000", "Bad arguments in command: CONFIGURE 0  4 1000"},
     {"poll without digits", "CONFIGURE 0 COM2 4 fast",
      "Bad arguments in command: CONFIGURE 0 COM2 4 fast"},
 };
