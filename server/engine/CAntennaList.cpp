@@ -1,7 +1,9 @@
 #include "server/engine/CAntennaList.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <unordered_map>
 
 #include "json/JsonValue.h"
 #include "server/comms/CLog.h"
@@ -30,6 +32,8 @@ bool CAntennaList::Resolve() {
     // 1. Sort by ID; equal IDs keep their file order, so the first of them is the one found.
     std::stable_sort(m_antennas.begin(), m_antennas.end(),
                      [](const auto& a, const auto& b) { return a->GetID() < b->GetID(); });
+    m_sorted = true;
+    ForgetEquivalences();
     const int count = GetCount();
     for (int i = 1; i < count; ++i) {
         const int32_t id = m_antennas[i]->GetID();
@@ -75,6 +79,7 @@ bool CAntennaList::ResolveStations() {
 bool CAntennaList::BuildPairTable() {
     const int count = GetCount();
     if (m_conflictMatrix.size() != static_cast<size_t>(count) * count) return true;   // not resolved
+    ForgetEquivalences();
 
     // 1. Pairs, per main radio with a sub-receiver. Only antennas that serve the radio at all
     // can take part, so the scan looks at those alone (in index order, as the full scan would).
@@ -151,9 +156,57 @@ bool CAntennaList::BuildPairTable() {
 }
 
 CAntenna* CAntennaList::FindByID(int32_t id) const {
+    if (m_sorted) {
+        // Equal IDs keep their file order, so the first of them is the first in list order.
+        auto it = std::lower_bound(m_antennas.begin(), m_antennas.end(), id,
+                                   [](const auto& a, int32_t value) { return a->GetID() < value; });
+        return it != m_antennas.end() && (*it)->GetID() == id ? it->get() : nullptr;
+    }
     for (const auto& a : m_antennas)
         if (a->GetID() == id) return a.get();
     return nullptr;
+}
+
+void CAntennaList::WorkOutEquivalences() const {
+    // Equal lists and the same group form classes; the first member of a class is the one
+    // every later member refers to. Hashing the lists keeps this one pass over the antennas.
+    auto hashOf = [](const CAntenna& a) {
+        size_t h = a.GetConflicts().size() * 31 + a.GetFast().size();
+        for (int32_t v : a.GetConflicts()) h = h * 1000003u ^ std::hash<int32_t>()(v);
+        for (int32_t v : a.GetFast()) h = h * 998244353u ^ std::hash<int32_t>()(v + 7);
+        return h;
+    };
+    auto equivalent = [](const CAntenna& a, const CAntenna& b) {
+        return a.GetConflicts() == b.GetConflicts() && a.GetFast() == b.GetFast() && a.InSameGroup(b);
+    };
+    m_equivalences.assign(m_antennas.size(), Equivalence{});
+    std::unordered_map<size_t, std::vector<int32_t>> firsts, firstsSharedTX;
+    for (size_t i = 0; i < m_antennas.size(); ++i) {
+        const CAntenna& a = *m_antennas[i];
+        const size_t h = hashOf(a);
+        // The first equivalent antenna among the candidates; a first of its kind joins them.
+        auto find = [&](std::vector<int32_t>& candidates, bool joins) -> int32_t {
+            for (int32_t j : candidates)
+                if (equivalent(*m_antennas[j], a)) return j;
+            if (joins) candidates.push_back(static_cast<int32_t>(i));
+            return -1;
+        };
+        m_equivalences[i].unique = find(firsts[h], true);
+        const int32_t j = find(firstsSharedTX[h], a.IsSharedTX());
+        m_equivalences[i].sharedTX = j < 0 ? -1 : m_antennas[j]->GetSharedTXNumber();
+    }
+}
+
+int32_t CAntennaList::GetUniqueIndexOf(int32_t index) const {
+    if (index < 0 || index >= GetCount()) return -1;
+    if (m_equivalences.size() != m_antennas.size()) WorkOutEquivalences();
+    return m_equivalences[index].unique;
+}
+
+int32_t CAntennaList::GetSharedTXIndexOf(int32_t index) const {
+    if (index < 0 || index >= GetCount()) return -1;
+    if (m_equivalences.size() != m_antennas.size()) WorkOutEquivalences();
+    return m_equivalences[index].sharedTX;
 }
 
 bool CAntennaList::ConflictsWith(int32_t a, int32_t b) const {
@@ -225,6 +278,8 @@ CAntennaHistory* CAntennaList::AddHistory(History which, int32_t lower, int32_t 
 
 void CAntennaList::Clear() {
     m_antennas.clear();
+    m_sorted = false;
+    m_equivalences.clear();
     m_nextNumber = 0;
     m_mainHistory = m_subHistory = m_alternateHistory = nullptr;
     m_historyNodes.clear();

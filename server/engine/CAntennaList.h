@@ -80,6 +80,16 @@ public:
     /// Puts a new node at the head of that history and returns it.
     CAntennaHistory* AddHistory(History which, int32_t lower, int32_t upper, CAntenna* tx, CAntenna* rx);
 
+    // --- switch-table sharing ---
+    /// The first antenna before this one (index order) with equal conflicts and fast lists in
+    /// the same group, or -1 when it is the first of its kind; -1 for an index out of range.
+    int32_t GetUniqueIndexOf(int32_t index) const;
+    /// The same among shared-TX antennas; the shared-TX number of the first of the kind.
+    int32_t GetSharedTXIndexOf(int32_t index) const;
+    /// The lists or groups that the two above compare have changed (the pair table adds pair
+    /// numbers, the systems mark shared groups): they are worked out afresh at the next call.
+    void ForgetEquivalences() { m_equivalences.clear(); }
+
     /// Tests only: back to the state of a new list.
     void Clear();
 
@@ -96,6 +106,15 @@ private:
     std::map<std::pair<int32_t, int32_t>, int32_t> m_pairNumbers;
     bool m_protectSameBand = true;
     std::vector<std::unique_ptr<CAntennaHistory>> m_historyNodes;   // owns every history node
+    bool m_sorted = false;                     // sorted by ID: FindByID may search by halves
+    // Per index: the first equivalent antenna and the first equivalent shared-TX antenna's
+    // number (-1 for none), worked out in one pass on first use.
+    struct Equivalence {
+        int32_t unique = -1;
+        int32_t sharedTX = -1;
+    };
+    mutable std::vector<Equivalence> m_equivalences;
+    void WorkOutEquivalences() const;
 };
 
 extern CAntennaList theAntennas;

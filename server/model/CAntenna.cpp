@@ -318,27 +318,24 @@ bool CAntenna::InSameGroup(const CAntenna& other) const {
     return m_inSharedGroup && other.m_inSharedGroup && m_system == other.m_system;
 }
 
+bool CAntenna::IsOnList() const {
+    return m_index >= 0 && m_index < theAntennas.GetCount() && theAntennas.GetAt(m_index) == this;
+}
+
 int32_t CAntenna::GetUniqueIndex() const {
-    for (int i = 0; i < theAntennas.GetCount(); ++i) {
-        const CAntenna* other = theAntennas.GetAt(i);
-        if (other == this) return -1;
-        if (other->m_conflicts == m_conflicts && other->m_fast == m_fast && other->InSameGroup(*this))
-            return i;
+    if (!IsOnList()) {
+        theLog.Print(CLog::kError, "Internal error - Antenna %d not found on list", m_id);
+        return -1;
     }
-    theLog.Print(CLog::kError, "Internal error - Antenna %d not found on list", m_id);
-    return -1;
+    return theAntennas.GetUniqueIndexOf(m_index);
 }
 
 int32_t CAntenna::GetSharedTXIndex() const {
-    for (int i = 0; i < theAntennas.GetCount(); ++i) {
-        const CAntenna* other = theAntennas.GetAt(i);
-        if (other == this) return -1;
-        if (!other->m_sharedTX) continue;
-        if (other->m_conflicts == m_conflicts && other->m_fast == m_fast && other->InSameGroup(*this))
-            return other->m_sharedTXNumber;
+    if (!IsOnList()) {
+        theLog.Print(CLog::kError, "Internal error - Shared TX Antenna %d not found on list", m_id);
+        return -1;
     }
-    theLog.Print(CLog::kError, "Internal error - Shared TX Antenna %d not found on list", m_id);
-    return -1;
+    return theAntennas.GetSharedTXIndexOf(m_index);
 }
 
 void CAntenna::WriteConfiguration(JsonWriter& writer, int32_t frequency) const {

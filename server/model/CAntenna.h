@@ -146,6 +146,8 @@ public:
 
 private:
     void ReadControls(const JsonValue* array);
+    /// The antenna list holds this record at its index.
+    bool IsOnList() const;
 
     int32_t m_id = -1;
     std::optional<std::string> m_templateName;

@@ -4,6 +4,7 @@
 
 #include "json/JsonValue.h"
 #include "server/comms/CLog.h"
+#include "server/engine/CAntennaList.h"
 #include "server/model/CAntenna.h"
 
 CAntennaSystemList theSystems;
@@ -70,6 +71,7 @@ bool CAntennaSystemList::Resolve() {
         }
         s->SetSharedNumber(++numbered);
         for (int i = 0; i < s->GetSharedAntennaCount(); ++i) s->GetSharedAntennaAt(i)->SetInSharedSystem(true);
+        theAntennas.ForgetEquivalences();   // the groups of the switch tables changed
     }
     return ok;
 }

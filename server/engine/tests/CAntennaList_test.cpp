@@ -169,6 +169,30 @@ TEST(CAntennaList, EquivalentAntennasShareAnIndex) {
     EXPECT_EQ(theAntennas.FindByID(3)->GetUniqueIndex(), -1) << "the first with empty lists";
     EXPECT_EQ(theAntennas.FindByID(4)->GetUniqueIndex(), 2) << "same lists as antenna 3";
 
+    // A shared-TX antenna finds the first shared-TX antenna of its kind.
+    const auto shared = configcase::Load(Station(R"(
+        {"ID": 1}, {"ID": 2, "SharedTX": true}, {"ID": 3, "SharedTX": true}, {"ID": 4, "SharedTX": true, "Conflicts": [4]},
+        {"ID": 5}, {"ID": 6}, {"ID": 7, "SharedTX": true})",
+        R"("Systems": [{"ID": 1, "ExclusiveAntennas": [6, 7], "SharedAntennas": [6, 7]}])"));
+    ASSERT_EQ(shared.errors, 0) << shared.Dump();
+    struct Case {
+        int32_t id;
+        int32_t unique;
+        int32_t sharedTX;
+    };
+    const Case cases[] = {
+        {1, -1, -1}, {2, 0, -1}, {3, 0, 7},
+        {4, -1, -1},   // its own conflict makes it different
+        {5, 0, 7},     // not shared-TX itself: finds antenna 2's number
+        {6, -1, -1},   // in a shared group: a kind of its own
+        {7, 5, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(theAntennas.FindByID(c.id)->GetUniqueIndex(), c.unique);
+        EXPECT_EQ(theAntennas.FindByID(c.id)->GetSharedTXIndex(), c.sharedTX);
+    }
+
     // A pair that is not in the table and matches no antenna.
     CAntennaPair stray(theAntennas.FindByID(3), theAntennas.FindByID(4));
     stray.AddConflicts({77});

@@ -97,7 +97,9 @@ TEST(CAntennaSystem, AtMostSixtyThreeSharedSystems) {
         EXPECT_EQ(r.errors, c.refused ? 1 : 0) << r.Dump();
         EXPECT_EQ(r.Has("Too many shared antenna systems"), c.refused);
         EXPECT_EQ(theSystems.Find(63)->GetSharedNumber(), 63);
-        if (c.refused) EXPECT_EQ(theSystems.Find(64)->GetSharedNumber(), 0);
+        if (c.refused) {
+            EXPECT_EQ(theSystems.Find(64)->GetSharedNumber(), 0);
+        }
     }
 }
 
