@@ -180,7 +180,7 @@ void CSwitchFirmware::StatusCommand(const char* args, int n) {
     m_host.Send(reply);
 }
 
-void CSwitchFirmware::PairTable(bool (*table)[kRelayCount], const char* pairs, int n,
+void CSwitchFirmware::PairTable(bool (*table)[kAntennaCount], const char* pairs, int n,
                                 bool value) {
     for (int i = 0; i < n; i += 2) {
         int a = 0, b = 0;

@@ -65,7 +65,7 @@ private:
     void GroupCommand(const char* args, int n);
     void RelayReport();
     /// Sets or clears both directions of each pair in table; "?A;" on a bad pair.
-    void PairTable(bool (*table)[kRelayCount], const char* pairs, int n, bool value);
+    void PairTable(bool (*table)[kAntennaCount], const char* pairs, int n, bool value);
 
     void ProcessRequests();
     void UpdateOutputs();
@@ -92,9 +92,9 @@ private:
     unsigned m_transmit = 0;
     unsigned m_previousTransmit = 0;
     unsigned m_pendingTx = 0, m_pendingRx = 0, m_pendingAlternate = 0, m_pendingExtra = 0;
-    bool m_conflict[kRelayCount][kRelayCount];
-    bool m_fast[kRelayCount][kRelayCount];
-    int m_group[kRelayCount];
+    bool m_conflict[kAntennaCount][kAntennaCount];
+    bool m_fast[kAntennaCount][kAntennaCount];
+    int m_group[kAntennaCount];   // 0: no group
     Relays m_common = 0, m_latched = 0, m_outputs = 0;
     Station m_stations[kStationCount];
 };

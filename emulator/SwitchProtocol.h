@@ -9,6 +9,7 @@ inline constexpr char kSwitchDigits[] =
     "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz{}";
 inline constexpr int kNoAntenna = 63;
 inline constexpr int kRelayCount = 64;
+inline constexpr int kAntennaCount = 64;   // digits 0 to 63, 63 being no antenna
 inline constexpr int kStationCount = 6;
 /// Longest command the switch holds, its ";" included.
 inline constexpr int kCommandBufferSize = 128;
