@@ -100,3 +100,17 @@ TEST_F(SerialTest, LostDeviceIsReportedOnceNotFlooded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SerialTest, WriteToAControllerThatTakesNothingGivesUp) {
+    Serial s(host, sink);
+    ASSERT_TRUE(s.Open(500, "COM3", LineSettings{}));
+    // Nobody reads the master: the line's buffers fill and the write must not hang.
+    EXPECT_FALSE(s.Write(std::string(4 * 1024 * 1024, 'M')));
+    ASSERT_EQ(host.logs.size(), 1u);
+    EXPECT_EQ(host.logs[0].second.rfind("Write to serial port failed for COM3: ", 0), 0u)
+        << host.logs[0].second;
+}
+
+}  // namespace
