@@ -67,9 +67,8 @@ CEmulatorDlg::CEmulatorDlg(wxWindow* parent)
     Bind(wxEVT_MENU, &CEmulatorDlg::OnAbout, this, kAboutCommand);
     Bind(wxEVT_CONTEXT_MENU, &CEmulatorDlg::OnContextMenu, this);
     Bind(wxEVT_CHAR_HOOK, &CEmulatorDlg::OnCharHook, this);
+    // Closing the window ends the program (a dialog would only hide itself).
     Bind(wxEVT_CLOSE_WINDOW, &CEmulatorDlg::OnClose, this);
-    // Escape closes the window, and with it the program (a hidden dialog would linger).
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, wxID_CANCEL);
 }
 
 CEmulatorDlg::~CEmulatorDlg() {
