@@ -131,8 +131,9 @@ TEST(CAntenna, AlternatesBecomeMutualAndInheritWhatTheyLack) {
 
 TEST(CAntenna, OneSidedConflictsAndFastTransitionsAreReportedAndMadeMutual) {
     const Case c = {"one-sided lists",
-                    Antennas(R"({"ID": 1, "Conflicts": [2], "Fast": [3]}, {"ID": 2}, {"ID": 3, "Fast": [1]})"),
-                    {"Antenna 1 conflicts with 2 but the reverse is not true"},
+                    Antennas(R"({"ID": 1, "Conflicts": [2], "Fast": [3]}, {"ID": 2, "Fast": [3]}, {"ID": 3, "Fast": [1]})"),
+                    {"Antenna 1 conflicts with 2 but the reverse is not true",
+                     "Antenna 2 has fast transition with 3 but the reverse is not true"},
                     {},
                     0};
     configcase::Check(c);
@@ -140,6 +141,8 @@ TEST(CAntenna, OneSidedConflictsAndFastTransitionsAreReportedAndMadeMutual) {
     EXPECT_TRUE(theAntennas.ConflictsWith(1, 0));
     EXPECT_FALSE(theAntennas.ConflictsWith(0, 2));
     EXPECT_TRUE(theAntennas.IsFast(2, 0));
+    EXPECT_TRUE(theAntennas.IsFast(2, 1));
+    EXPECT_FALSE(theAntennas.IsFast(0, 1));
     EXPECT_FALSE(theAntennas.ConflictsWith(-1, 0));
 }
 
@@ -153,6 +156,20 @@ TEST(CAntenna, StationEntriesAreBoundToRadioRecords) {
     EXPECT_EQ(range.stations[0].binding, 1);
     EXPECT_EQ(range.stations[1].binding, 0);
     EXPECT_EQ(range.stations[2].binding, -1);
+}
+
+TEST(CAntenna, AnAntennaThatIsNotOnTheListHasNoSwitchTableIndex) {
+    const auto r = configcase::Load(Antennas(R"({"ID": 1}, {"ID": 2})"));
+    ASSERT_EQ(r.errors, 0) << r.Dump();
+    const CAntenna stray(nullptr);
+    testsupport::LogCapture log;
+    EXPECT_EQ(stray.GetUniqueIndex(), -1);
+    EXPECT_EQ(stray.GetSharedTXIndex(), -1);
+    const std::vector<std::string> expected = {"Internal error - Antenna -1 not found on list",
+                                               "Internal error - Shared TX Antenna -1 not found on list"};
+    EXPECT_EQ(log.Lines(), expected);
+    EXPECT_EQ(theAntennas.FindByID(2)->GetUniqueIndex(), 0) << "antennas on the list answer silently";
+    EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 // --- Configuration message writers ---

@@ -113,17 +113,20 @@ TEST(CConfiguration, SectionsAreAnnouncedInFileOrderAndRepeatedSectionsAreReadAg
     const LoadResult r = LoadConfigText(R"({
         "Templates": [{"Name": "A"}],
         "Radios": [{"Station": 1, "Radio": 1}],
+        "N1MMLogger": [],
         "Templates": [{"Name": "B"}],
-        "Antennas": [],
-        "Systems": []
+        "Switches": [], "RelativeAntennas": [], "Layout": [], "Functions": [], "Scenarios": [],
+        "Rotators": [], "Systems": [], "Antennas": []
     })");
     EXPECT_EQ(r.errors, 0) << r.Dump();
     std::vector<std::string> found;
     for (const std::string& line : r.lines)
         if (StartsWith(line, "Found ")) found.push_back(line);
-    const std::vector<std::string> expected = {"Found Templates in config", "Found Radios in config",
-                                               "Found Templates in config", "Found Antennas in config",
-                                               "Found Systems in config"};
+    const std::vector<std::string> expected = {
+        "Found Templates in config", "Found Radios in config", "Found N1MM Logger in config",
+        "Found Templates in config", "Found Switches in config", "Found RelativeAntennas in config",
+        "Found Layout in config", "Found Functions in config", "Found Scenarios in config",
+        "Found Rotators in config", "Found Systems in config", "Found Antennas in config"};
     EXPECT_EQ(found, expected);
     EXPECT_NE(theTemplates.FindByName("A"), nullptr);
     EXPECT_NE(theTemplates.FindByName("B"), nullptr);
@@ -183,20 +186,29 @@ TEST(CConfiguration, AFileWithoutStationsIsRefused) {
 // in the fixed order, and the refusal comes last.
 TEST(CConfiguration, PostLoadStepsRunInTheirOrderAndEachFailureCountsOnce) {
     const LoadResult r = LoadConfigText(R"({
-        "Switches": [{"ID": 1, "Transport": "Carrier pigeon"}],
+        "Switches": [{"ID": 1, "Transport": "TCP", "Address": "127.0.0.1", "TCPPort": 28050}],
+        "RelativeAntennas": [{"Antennas": [{"IDs": [98]}]}],
+        "Rotators": [{"ID": 3}],
+        "Layout": [{"Rows": 1, "Columns": 1, "Matrix": [{"Buttons": [{"Row": 5, "Column": 0, "Type": "Antenna", "ID": 1}]}]},
+                   {"Rows": 1, "Columns": 1, "Matrix": [{"Buttons": [{"Row": 0, "Column": 0, "Type": "Antenna", "ID": 97}]}]}],
         "Systems": [{"ID": 1, "ExclusiveSystems": [77]}],
-        "Antennas": [{"ID": 1, "Conflicts": [99]}, {"ID": 2, "Conflicts": [98]}],
+        "Antennas": [{"ID": 1, "Conflicts": [99]}, {"ID": 2, "Conflicts": [96]}],
         "Scenarios": [{"ID": 1, "Conflicts": [55]}],
-        "Radios": [{"Station": 1, "Radio": 1, "Always": [{"Station": 9, "Radio": 9}]}],
+        "Radios": [{"Station": 1, "Radio": 1, "Ports": [{"Switch": 1, "Port": 9}],
+                    "Always": [{"Station": 9, "Radio": 9}]}],
         "TCPPort": 0
     })");
     const char* inOrder[] = {
-        "Communications method Carrier pigeon is unsupported",   // section reader
-        "TCPPort 0 is not a port number from 1 to 65535",        // setting
-        "Scenario 1 conflicts with unknown scenario 55",         // step 2
-        "Antenna 1 conflicts with unknown antenna 99",           // step 3
-        "Always for station 1 radio 1 specified nonexistent station 9 radio 9",   // step 5
-        "Antenna system 1 references nonexistent system 77",     // step 9
+        "Button at row 5 column 0 does not fit in layout",                       // section reader
+        "TCPPort 0 is not a port number from 1 to 65535",                        // setting
+        "Scenario 1 conflicts with unknown scenario 55",                         // step 2
+        "Antenna 1 conflicts with unknown antenna 99",                           // step 3
+        "Always for station 1 radio 1 specified nonexistent station 9 radio 9",  // step 5
+        "Layout contains unused antenna 97",                                     // step 8
+        "Antenna system 1 references nonexistent system 77",                     // step 9
+        "Relative antenna references nonexistent antenna 98",                    // step 10
+        "Rotator 3 has no control information",                                  // step 11
+        "Station 1 Radio 1 specifies switch 1 port 9 which is out of range",     // step 12
         kRefusal,
     };
     int last = -1;
@@ -205,9 +217,10 @@ TEST(CConfiguration, PostLoadStepsRunInTheirOrderAndEachFailureCountsOnce) {
         EXPECT_GT(at, last) << line << "\n" << r.Dump();
         if (at >= 0) last = at;
     }
-    EXPECT_FALSE(r.Has("Antenna 2 conflicts with unknown antenna 98")) << "the antenna check stops at the first";
-    EXPECT_EQ(r.errors, 6) << r.Dump();
+    EXPECT_FALSE(r.Has("Antenna 2 conflicts with unknown antenna 96")) << "the antenna check stops at the first";
+    EXPECT_EQ(r.errors, 10) << r.Dump();
     EXPECT_EQ(r.lines.back(), kRefusal);
+    EXPECT_FALSE(r.running);
 }
 
 }  // namespace
