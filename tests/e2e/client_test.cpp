@@ -1,0 +1,155 @@
+// ZEVO Client against a fake server on 127.0.0.1: connecting while the server is away, the
+// Hello, delivery of messages however the stream is cut, losing the server and reconnecting,
+// and unreadable input. The client runs with --verbose so that its log names every message it
+// hands to its windows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/e2e/harness/Testkit.h"
+
+namespace {
+
+using testkit::Process;
+using testkit::TcpConn;
+using testkit::TcpListener;
+
+constexpr int kWaitMs = 10000;
+
+// A settings file with one antenna selector (4 x 6, station 1 radio 2, with TR indication).
+std::string SettingsFile(int port) {
+    return "[configurable]\n"
+           "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=" +
+           std::to_string(port) +
+           "\n"
+           "[configurable/1]\nid=2\ntype=6\nname=Selector\nstation=1\nradio=2\nrows=4\n"
+           "columns=6\nshowtxrxstate=1\n";
+}
+
+// The Sequence of the Hello received on a connection; -1 when none arrives.
+int HelloSequence(TcpConn& conn) {
+    if (!conn.ReadUntil("    }}", kWaitMs)) return -1;
+    const std::string text = conn.Take();
+    const std::string key = "\"Sequence\" : ";
+    const auto at = text.find(key);
+    if (text.find("\"Message\" : \"Hello\"") == std::string::npos || at == std::string::npos) {
+        return -1;
+    }
+    return std::atoi(text.c_str() + at + key.size());
+}
+
+class ClientE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        port = testkit::FreeTcpPort();
+        dir.Write("cfg/tolv_zc.ini", SettingsFile(port));
+    }
+    void StartClient() {
+        client = Process::Start("zevo-client", {"--verbose"},
+                                {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg")});
+        ASSERT_NE(client, nullptr);
+    }
+    // Listens, accepts the client's connection and reads its Hello.
+    std::unique_ptr<TcpConn> AcceptWithHello(int expectedSequence) {
+        auto conn = listener.Accept(kWaitMs);
+        EXPECT_NE(conn, nullptr);
+        if (!conn) return nullptr;
+        EXPECT_EQ(HelloSequence(*conn), expectedSequence);
+        return conn;
+    }
+
+    testkit::TempDir dir;
+    int port = 0;
+    TcpListener listener;
+    std::unique_ptr<Process> client;
+};
+
+TEST_F(ClientE2E, ConnectsWhenTheServerComesAndSaysHello) {
+    // The server is not there yet.
+    StartClient();
+    const std::string connecting = "Connecting to 127.0.0.1:" + std::to_string(port);
+    ASSERT_TRUE(client->WaitForOutput(connecting, kWaitMs)) << client->Output();
+    ASSERT_TRUE(listener.Listen(port));
+    auto conn = listener.Accept(kWaitMs);
+    ASSERT_NE(conn, nullptr) << client->Output();
+    ASSERT_TRUE(conn->ReadUntil("    }}", kWaitMs)) << client->Output();
+    const std::string hello = conn->Take();
+    EXPECT_NE(hello.find("\"Sequence\" : 1,"), std::string::npos) << hello;
+    EXPECT_NE(hello.find("\"IndicateTR\" : true"), std::string::npos) << hello;
+    EXPECT_NE(hello.find("{\"Station\" : 1, \"Radio\" : 2}"), std::string::npos) << hello;
+    EXPECT_NE(hello.find("\"Rows\" : 4,        \"Columns\" : 6"), std::string::npos) << hello;
+    EXPECT_TRUE(client->WaitForOutput("Connected to 127.0.0.1", kWaitMs));
+    // Only the first of the attempts while the server was away is logged.
+    EXPECT_EQ(client->CountOutput("Connecting to"), 1) << client->Output();
+}
+
+TEST_F(ClientE2E, MessagesArriveOnceEachInOrderHoweverTheStreamIsCut) {
+    ASSERT_TRUE(listener.Listen(port));
+    StartClient();
+    auto conn = AcceptWithHello(1);
+    ASSERT_NE(conn, nullptr);
+    const std::string tr = R"({"Message":"TR","Sequence":1,"Version":1,"Parameters":{"Station":1,"Radio":2,"TR":2}})";
+    const std::string logger = R"({"Message":"Logger","Sequence":2,"Version":1,"Parameters":{"Station":1,"Radio":2,"Message":"x"}})";
+    const std::string state = R"({"Message":"State","Sequence":3,"Version":1,"Parameters":{"Station":1,"Radio":2}})";
+    const std::string rotators = R"({"Message":"Rotators","Sequence":4,"Version":1,"Parameters":{"Rotators":[]}})";
+    ASSERT_TRUE(conn->Send(tr + "\n" + logger + state));
+    ASSERT_TRUE(client->WaitForOutput("Server message State", kWaitMs)) << client->Output();
+    ASSERT_TRUE(conn->Send(rotators.substr(0, 20)));
+    ASSERT_FALSE(client->WaitForOutput("Server message Rotators", 300));
+    ASSERT_TRUE(conn->Send(rotators.substr(20)));
+    ASSERT_TRUE(client->WaitForOutput("Server message Rotators", kWaitMs)) << client->Output();
+
+    const std::string out = client->Output();
+    const auto a = out.find("Server message TR");
+    const auto b = out.find("Server message Logger");
+    const auto c = out.find("Server message State");
+    const auto d = out.find("Server message Rotators");
+    EXPECT_TRUE(a < b && b < c && c < d) << out;
+    for (const char* name : {"TR", "Logger", "State", "Rotators"}) {
+        EXPECT_EQ(client->CountOutput(std::string("Server message ") + name + " "), 1) << name;
+    }
+}
+
+TEST_F(ClientE2E, ServerClosingIsReportedOnceAndTheClientReconnects) {
+    ASSERT_TRUE(listener.Listen(port));
+    StartClient();
+    auto conn = AcceptWithHello(1);
+    ASSERT_NE(conn, nullptr);
+    ASSERT_TRUE(client->WaitForOutput("Connected to 127.0.0.1", kWaitMs));
+    conn->Close();
+    ASSERT_TRUE(client->WaitForOutput("Lost connection to 127.0.0.1", kWaitMs)) << client->Output();
+    EXPECT_TRUE(client->WaitForOutput("Telling 1 subscribers that the connection was lost", kWaitMs));
+    auto again = AcceptWithHello(2);
+    ASSERT_NE(again, nullptr) << client->Output();
+    EXPECT_EQ(client->CountOutput("Lost connection to"), 1);
+    EXPECT_TRUE(client->WaitForOutput("Connecting to", kWaitMs));
+    EXPECT_EQ(client->CountOutput("Connected to 127.0.0.1"), 2);
+}
+
+TEST_F(ClientE2E, GarbledAndUnreadableInput) {
+    ASSERT_TRUE(listener.Listen(port));
+    StartClient();
+    auto conn = AcceptWithHello(1);
+    ASSERT_NE(conn, nullptr);
+
+    // An empty object is a message without content: logged, the connection stays.
+    ASSERT_TRUE(conn->Send("{}"));
+    ASSERT_TRUE(client->WaitForOutput("Got garbled message from server", kWaitMs))
+        << client->Output();
+    ASSERT_TRUE(conn->Send(R"({"Message":"TR","Parameters":{"TR":1}})"));
+    ASSERT_TRUE(client->WaitForOutput("Server message TR", kWaitMs)) << client->Output();
+
+    // A byte that is no JSON, then a good message in the same write: the message still arrives,
+    // and the client starts a fresh connection.
+    ASSERT_TRUE(conn->Send(std::string("\x01") + R"({"Message":"Logger","Parameters":{"Message":"after"}})"));
+    ASSERT_TRUE(client->WaitForOutput("Server message Logger", kWaitMs)) << client->Output();
+    auto again = AcceptWithHello(2);
+    ASSERT_NE(again, nullptr) << client->Output();
+    ASSERT_TRUE(again->Send(R"({"Message":"State","Parameters":{}})"));
+    EXPECT_TRUE(client->WaitForOutput("Server message State", kWaitMs)) << client->Output();
+    EXPECT_TRUE(client->Running());
+}
+
+}  // namespace
