@@ -1,9 +1,9 @@
 // Parsing speed of the JSON library against RapidJSON's DOM and nlohmann::json, on a typical
 // "State" message as the server writes it and on a large generated station configuration.
 // Each iteration parses the whole text into a tree and frees it. After the runs a table gives
-// each parser's time as a multiple of RapidJSON's.
+// each parser's CPU time as a multiple of RapidJSON's.
 //
-//   build/bench/json_bench [--benchmark_min_time=...]
+//   build/bench/json_bench [--benchmark_repetitions=N ...]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -156,14 +156,19 @@ BENCHMARK(Nlohmann)->Arg(0)->Arg(1);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        std::vector<Run> shown;
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            if (run.run_type != Run::RT_Iteration) {
+                shown.push_back(run);   // the table shows the mean, median and spread
+                continue;
+            }
+            if (run.error_occurred) continue;
             std::string name = run.run_name.str();
             const double t = run.GetAdjustedCPUTime();
             auto it = times.find(name);
             if (it == times.end() || t < it->second) times[name] = t;
         }
+        if (!shown.empty() || runs.size() == 1) ConsoleReporter::ReportRuns(shown.empty() ? runs : shown);
     }
     std::map<std::string, double> times;
 };
@@ -171,12 +176,21 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // By default every benchmark runs in short slices, interleaved with the others, and the
+    // ratios use each one's best slice, so that other work on the machine bends them least.
+    // Flags given on the command line come later and win.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=12";
+    char minTime[] = "--benchmark_min_time=0.1";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions, minTime, interleave});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     std::printf("inputs: State message %zu bytes, station configuration %zu bytes\n",
                 Input(0).size(), Input(1).size());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nCPU time as a multiple of RapidJSON's DOM parse (lower is faster):\n");
+    std::printf("\nBest CPU time as a multiple of RapidJSON's DOM parse (lower is faster):\n");
     for (int input = 0; input < 2; ++input) {
         std::string arg = "/";
         arg += std::to_string(input);

@@ -60,8 +60,8 @@ int32_t ParseDecimal(std::string_view text) {
 // free slots, so making and freeing a node takes no lock; a slot freed on another thread joins
 // that thread's list. Chunks stay for the life of the process (listed here, so that they remain
 // reachable) and are reused for later documents.
-constexpr std::size_t kSlotSize = (sizeof(JsonValue) + alignof(std::max_align_t) - 1) /
-                                  alignof(std::max_align_t) * alignof(std::max_align_t);
+constexpr std::size_t kSlotSize =
+    (sizeof(JsonValue) + alignof(JsonValue) - 1) / alignof(JsonValue) * alignof(JsonValue);
 constexpr std::size_t kSlotsPerChunk = 512;
 
 struct FreeSlot {
