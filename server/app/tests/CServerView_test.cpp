@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/bitmap.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
@@ -89,6 +91,44 @@ TEST_F(ViewTest, TextThatIsNotUtf8StillShows) {
     ASSERT_TRUE(PumpUntil([&] { return m_list->GetCount() == 2; }));
     EXPECT_EQ(Line(0).substr(9), "Found unknown item Antenne\xc3\xa9 in config");
     EXPECT_EQ(Line(1).substr(9), "Station \xc3\xa9t\xc3\xa9");
+}
+
+// The colour in the middle of the window's small icon's left edge (the badge, not the mast).
+wxColour IconColour(wxFrame* frame) {
+    const wxIcon icon = frame->GetIcons().GetIcon(16);
+    if (!icon.IsOk()) return wxColour();
+    const wxImage image = wxBitmap(icon).ConvertToImage();
+    return wxColour(image.GetRed(1, 8), image.GetGreen(1, 8), image.GetBlue(1, 8));
+}
+
+struct StatusCase {
+    const char* name;
+    int index;
+    int sameAs;   // the status whose icon must show
+};
+
+TEST_F(ViewTest, StatusFromTheWorkerPicksTheWindowIcon) {
+    // Each status shows an icon of its own.
+    wxColour looks[3];
+    for (int i = 0; i < 3; ++i) {
+        std::thread([i] { theLog.SetStatus(i); }).join();
+        ASSERT_TRUE(PumpUntil([&] {
+            const wxColour now = IconColour(m_frame);
+            return now.IsOk() && (i == 0 || now != looks[i - 1]);
+        })) << i;
+        looks[i] = IconColour(m_frame);
+    }
+    EXPECT_NE(looks[0], looks[2]);
+    const StatusCase cases[] = {
+        {"operational again", 0, 0},
+        {"index past the last icon", 7, 2},
+        {"negative index", -1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::thread([&c] { theLog.SetStatus(c.index); }).join();
+        EXPECT_TRUE(PumpUntil([&] { return IconColour(m_frame) == looks[c.sameAs]; }));
+    }
 }
 
 struct LevelCase {
