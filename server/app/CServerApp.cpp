@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <wx/filedlg.h>
+#include <wx/log.h>
 #include <wx/filename.h>
 #include <wx/fileconf.h>
 #include <wx/menu.h>
@@ -60,6 +61,18 @@ void AssertToLog(const wxString& file, int line, const wxString& func, const wxS
                  file.utf8_string().c_str(), line);
 }
 
+// The toolkit's own messages (a profile that cannot be written, say) go into the server's log
+// rather than into message boxes that wait for a click.
+class ToolkitLogToServerLog : public wxLog {
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
+        const int ours = level <= wxLOG_Error ? CLog::kError
+                         : level <= wxLOG_Info ? CLog::kInfo
+                                               : CLog::kDebug;
+        theLog.Print(ours, "%s", msg.utf8_string().c_str());
+    }
+};
+
 // The JSON library's lines go into the server's log at their own level.
 void JsonToLog(void*, int level, const char* text) { theLog.Print(level, "%s", text); }
 
@@ -82,6 +95,7 @@ bool CServerApp::OnInit() {
     // The wx command-line parser is not used: the server's arguments are its own.
     SetAppName("ZEVO Server");
     wxSetAssertHandler(&AssertToLog);
+    delete wxLog::SetActiveTarget(new ToolkitLogToServerLog);
     SetJsonLogSink(&JsonToLog, nullptr);
 
     const wxString profile = ProfilePath();

@@ -81,11 +81,14 @@ protected:
         mkdir(m_home.File("run").c_str(), 0700);
     }
 
-    std::unique_ptr<Process> Start(const std::vector<std::string>& args) {
-        auto p = Process::Start("zevo-server", args,
-                                {"HOME=" + m_home.Path(), "XDG_CONFIG_HOME=" + m_home.File("cfg"),
-                                 "XDG_RUNTIME_DIR=" + m_home.File("run")},
-                                m_home.Path());
+    std::unique_ptr<Process> Start(const std::vector<std::string>& args,
+                                   const std::string& configHome = "") {
+        auto p = Process::Start(
+            "zevo-server", args,
+            {"HOME=" + m_home.Path(),
+             "XDG_CONFIG_HOME=" + (configHome.empty() ? m_home.File("cfg") : configHome),
+             "XDG_RUNTIME_DIR=" + m_home.File("run")},
+            m_home.Path());
         EXPECT_NE(p, nullptr);
         return p;
     }
@@ -252,6 +255,20 @@ TEST_F(ServerApp, ViewMenuLevelDecidesWhichLinesAreShown) {
         for (const auto& line : c.shown) EXPECT_EQ(server->CountOutput(line), 1) << line;
         for (const auto& line : c.dropped) EXPECT_EQ(server->CountOutput(line), 0) << line;
     }
+}
+
+TEST_F(ServerApp, UnusableProfileFolderIsLoggedAndTheConfigurationStillReads) {
+    const std::string config = BrokenConfig("station.zevo", 4);
+    // The profile folder's place is taken by a file: nothing can be stored there.
+    const std::string notAFolder = m_home.Write("not-a-folder", "x");
+    auto server = Start({config}, notAFolder);
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(server->WaitForOutput("at line 4", kStartMs)) << server->Output();
+    EXPECT_TRUE(server->WaitForOutput("not-a-folder", kStartMs)) << server->Output();
+    const std::string window = WaitForWindow(server->Pid());
+    ASSERT_FALSE(window.empty()) << server->Output();
+    EXPECT_EQ(WindowName(window), "station.zevo - ZEVO Server");
+    EXPECT_TRUE(server->Running());
 }
 
 // Holds a hand-over lock as a restarting server does.
