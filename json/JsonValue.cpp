@@ -58,8 +58,9 @@ int32_t ParseDecimal(std::string_view text) {
 #ifndef ZEVO_JSON_PLAIN_HEAP
 // Nodes come from fixed-size slots carved out of large chunks. Each thread keeps its own list of
 // free slots, so making and freeing a node takes no lock; a slot freed on another thread joins
-// that thread's list. Chunks stay for the life of the process (listed here, so that they remain
-// reachable) and are reused for later documents.
+// that thread's list, and a thread that ends leaves its list to the next thread that runs short.
+// Chunks stay for the life of the process (listed here, so that they remain reachable) and are
+// reused for later documents.
 constexpr std::size_t kSlotSize =
     (sizeof(JsonValue) + alignof(JsonValue) - 1) / alignof(JsonValue) * alignof(JsonValue);
 constexpr std::size_t kSlotsPerChunk = 512;
@@ -68,16 +69,46 @@ struct FreeSlot {
     FreeSlot* next;
 };
 
-std::mutex g_chunkMutex;
-std::vector<void*>* g_chunks = nullptr;
+std::mutex g_poolMutex;
+std::vector<void*>* g_chunks = nullptr;        // every chunk ever made
+std::vector<FreeSlot*>* g_leftLists = nullptr; // free lists of threads that ended
 
+// The free list of this thread. Kept as a plain pointer so that taking and giving back a slot
+// costs no more than two moves.
 thread_local FreeSlot* t_freeSlots = nullptr;
 
+// Hands the thread's free list on when the thread ends. Armed on the slow paths only (a refill,
+// or a slot given back to an empty list), so the fast paths never touch it.
+struct ThreadExit {
+    bool armed = false;
+    ~ThreadExit() {
+        if (t_freeSlots == nullptr) return;
+        std::lock_guard<std::mutex> lock(g_poolMutex);
+        if (g_leftLists == nullptr) g_leftLists = new std::vector<FreeSlot*>;
+        g_leftLists->push_back(t_freeSlots);
+        t_freeSlots = nullptr;
+    }
+};
+thread_local ThreadExit t_exit;
+
+void ArmThreadExit() {
+    t_exit.armed = true;
+}
+
 bool RefillSlots() {
+    ArmThreadExit();
+    {
+        std::lock_guard<std::mutex> lock(g_poolMutex);
+        if (g_leftLists != nullptr && !g_leftLists->empty()) {
+            t_freeSlots = g_leftLists->back();
+            g_leftLists->pop_back();
+            return true;
+        }
+    }
     void* chunk = std::malloc(kSlotSize * kSlotsPerChunk);
     if (chunk == nullptr) return false;
     {
-        std::lock_guard<std::mutex> lock(g_chunkMutex);
+        std::lock_guard<std::mutex> lock(g_poolMutex);
         if (g_chunks == nullptr) g_chunks = new std::vector<void*>;
         g_chunks->push_back(chunk);
     }
@@ -89,6 +120,13 @@ bool RefillSlots() {
     }
     return true;
 }
+
+void* TakeSlot() {
+    if (t_freeSlots == nullptr && !RefillSlots()) return nullptr;
+    FreeSlot* slot = t_freeSlots;
+    t_freeSlots = slot->next;
+    return slot;
+}
 #endif
 
 } // namespace
@@ -98,9 +136,8 @@ void* JsonValue::operator new(std::size_t size) {
     return ::operator new(size);
 #else
     assert(size <= kSlotSize);
-    if (t_freeSlots == nullptr && !RefillSlots()) throw std::bad_alloc();
-    FreeSlot* slot = t_freeSlots;
-    t_freeSlots = slot->next;
+    void* slot = TakeSlot();
+    if (slot == nullptr) throw std::bad_alloc();
     return slot;
 #endif
 }
@@ -110,10 +147,7 @@ void* JsonValue::operator new(std::size_t size, const std::nothrow_t&) noexcept 
     return ::operator new(size, std::nothrow);
 #else
     assert(size <= kSlotSize);
-    if (t_freeSlots == nullptr && !RefillSlots()) return nullptr;
-    FreeSlot* slot = t_freeSlots;
-    t_freeSlots = slot->next;
-    return slot;
+    return TakeSlot();
 #endif
 }
 
@@ -123,6 +157,7 @@ void JsonValue::operator delete(void* p) noexcept {
     ::operator delete(p);
 #else
     auto* slot = static_cast<FreeSlot*>(p);
+    if (t_freeSlots == nullptr) ArmThreadExit();
     slot->next = t_freeSlots;
     t_freeSlots = slot;
 #endif
