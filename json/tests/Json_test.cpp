@@ -156,6 +156,8 @@ const StreamCase kClientCases[] = {
     {"bad UTF-8 then good message", "{\"a\":\"\xc3(\"}{\"b\":\"\xc3\xa9\"}", {"{b=S\xc3\xa9}"},
      JSON_BAD_CHARACTER, {"JSON: Invalid character '(' in string"}},
     {"numbers unchanged", R"({"a":-0.5e+3})", {"{a=N-0.5e+3}"}, JSON_MORE, {}},
+    {"lines counted for messages", "{\"a\":1}\r\n{\"b\":\"\xc3(\"}", {"{a=N1}"}, JSON_BAD_CHARACTER,
+     {"JSON: Invalid character '(' in string at line 2     "}},
 };
 
 TEST(Json, ClientFormDecodesInAnySplit) {
