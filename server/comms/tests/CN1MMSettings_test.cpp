@@ -37,6 +37,11 @@ TEST(CN1MMSettings, ReadsMappings) {
     for (const Case& c : kCases) configcase::Check(c);
 }
 
+TEST(CN1MMSettings, HostileValuesAreReportedOrIgnored) {
+    configcase::CheckHostileValues("N1MMLogger", {"Address", "Station",
+                                                  R"({"Address": $, "Station": 1})"});
+}
+
 TEST(CN1MMSettings, TheFirstMappingOfAnAddressWins) {
     configcase::Load(Mappings(R"({"Address": "10.0.0.1", "Station": 1},
                                  {"Address": "10.0.0.2", "Station": 2},

@@ -70,6 +70,15 @@ TEST(CSwitchList, ReadsValidatesAndChecksPorts) {
     for (const Case& c : kReadCases) configcase::Check(c);
 }
 
+TEST(CSwitchList, HostileValuesAreReportedOrIgnored) {
+    configcase::CheckHostileValues(
+        "Switches",
+        {"ID", "Type", "Transport", "Address", "Port", "TCPPort", "Echo", "InhibitTime",
+         "InterruptModeDelay", "IndicateTR",
+         R"({"ID": $, "Port": "COM1"}, {"ID": 2, "Transport": "TCP", "TCPPort": $})"},
+        R"("Antennas": [{"ID": 1, "Control": [{"Stations": [{"Relays": [-1, 5, 99999]}]}]}])");
+}
+
 TEST(CSwitchList, RecordWithIDAndPortHasTheDefaults) {
     configcase::Load(Switches(R"({"ID": 2, "Port": "COM4"})"));
     ASSERT_EQ(theSwitches.GetCount(), 1);

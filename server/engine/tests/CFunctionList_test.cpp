@@ -134,6 +134,23 @@ TEST(CFunctionList, HandlersReportParametersTheyCannotUse) {
     for (const Case& c : kParameterCases) configcase::Check(c);
 }
 
+TEST(CFunctionList, HostileValuesAreReportedOrIgnored) {
+    std::vector<std::string> keys = {"ID", "Name", "ShortName", "LongName", "IntParams",
+                                     "StringParams", "DisplayName"};
+    for (const char* name : {"AntennaSwap", "RXTX", "Store", "Recall", "Share", "Relay", "Extra",
+                             "Inhibit", "Partner", "AltActive", "Scenario"}) {
+        keys.push_back(std::string(R"({"ID": 1, "Name": ")") + name +
+                       R"(", "IntParams": $, "StringParams": $})");
+        keys.push_back(std::string(R"({"ID": 2, "Name": ")") + name +
+                       R"(", "IntParams": [-1, 2147483647, -2147483648, 0, 1, 1, 1, 1, 1],
+                             "StringParams": ["Transfer", "T", "R", "S", ""]})");
+    }
+    configcase::CheckHostileValues(
+        "Functions", keys,
+        R"("Antennas": [{"ID": 1}], "Systems": [{"ID": 1}], "Scenarios": [{"ID": 1}],
+           "Switches": [{"ID": 1, "Port": "COM1"}])");
+}
+
 struct KindCase {
     const char* definition;
     const char* name;        // GetName of the handler, null for none

@@ -79,6 +79,16 @@ TEST(CScenarioList, ReadsResolvesAndChecksScenarios) {
     for (const Case& c : kCases) configcase::Check(c);
 }
 
+TEST(CScenarioList, HostileValuesAreReportedOrIgnored) {
+    configcase::CheckHostileValues(
+        "Scenarios",
+        {"ID", "Conflicts", "HasPriority", "Conditions", "LastChanged",
+         R"({"ID": 1, "Conditions": [{"SameBand": $, "DifferentBand": $}],
+             "LastChanged": [{"Station": $, "Radio": $}]})",
+         R"({"ID": 1, "Conditions": [{"SameBand": [{"Station": $, "Radio": $}]}],
+             "Conflicts": [1, 1]}, {"ID": $, "Conflicts": $})"});
+}
+
 TEST(CScenarioList, SortsStablyByIDAndNumbers) {
     // Two scenarios with ID 5: the first in the file stays first and is the one found.
     configcase::Load(Scenarios(R"({"ID": 5, "HasPriority": true}, {"ID": 2}, {"ID": 5},

@@ -94,6 +94,17 @@ TEST(CLayoutList, ReadsAndChecksLayouts) {
     for (const Case& c : kCases) configcase::Check(c);
 }
 
+TEST(CLayoutList, HostileValuesAreReportedOrIgnored) {
+    configcase::CheckHostileValues(
+        "Layout",
+        {"Rows", "Columns", "Station", "Radio", "Matrix",
+         R"({"Rows": 1, "Columns": 1, "Matrix": [{"LowerFrequency": $, "UpperFrequency": $,
+                                                   "Buttons": $}]})",
+         R"({"Rows": 9, "Columns": 9, "Matrix": [{"Buttons": [{"Row": $, "Column": $, "ID": $,
+                                                               "Type": $}]}, {}]})"},
+        R"("Antennas": [{"ID": 1}], "Functions": [{"ID": 1, "Name": "Store"}])");
+}
+
 TEST(CLayoutList, ButtonsResolveToAntennaIndexAndFunctionPosition) {
     configcase::Load(Buttons(R"({"Row": 0, "Column": 0, "Type": "Antenna", "ID": 7},
                                 {"Row": 0, "Column": 1, "Type": "Function", "ID": 3})"));

@@ -154,6 +154,19 @@ TEST(CRadioList, ChecksReferencesRelaysAndPartners) {
     for (const Case& c : kCheckCases) configcase::Check(c);
 }
 
+TEST(CRadioList, HostileValuesAreReportedOrIgnored) {
+    configcase::CheckHostileValues(
+        "Radios",
+        {"Station", "Radio", "Interrupt", "Always", "SameBand", "Alternate", "Partner",
+         "SubReceiver", "UseMainFreq", "PersistSubReceiver", "AltReceiver", "AltActive", "Relays",
+         "OutOfBand", "Switches", "Ports", "ReceiveDelay", "InhibitBuss", "InhibitOnlyOnTransmit",
+         R"({"Always": [{"Station": $, "Radio": $}]})", R"({"Switches": [{"Switch": $, "Port": $}]})",
+         R"({"Alternate": [{"Antenna": $, "OtherAntennas": $, "ThisAntennas": $,
+                            "LowerFrequency": $, "UpperFrequency": $}]})",
+         R"({"Relays": [{"Set": $, "Reset": $, "Extra": $, "LowerFrequency": $,
+                         "UpperFrequency": $}, {"LowerFrequency": $}]})"});
+}
+
 TEST(CRadioList, EmptyRecordHasDefaults) {
     configcase::Load(Radios("{}"));
     ASSERT_EQ(theRadios.GetCount(), 1);

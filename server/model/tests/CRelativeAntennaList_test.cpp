@@ -52,6 +52,15 @@ TEST(CRelativeAntennaList, ReadsChecksAndResolves) {
     for (const Case& c : kCases) configcase::Check(c);
 }
 
+TEST(CRelativeAntennaList, HostileValuesAreReportedOrIgnored) {
+    configcase::CheckHostileValues(
+        "RelativeAntennas",
+        {"Station", "Radio", "Antennas",
+         R"({"Antennas": [{"LowerFrequency": $, "UpperFrequency": $, "IDs": $, "RXIDs": $}]})",
+         R"({"Antennas": [{"IDs": [1], "RXIDs": $}, {"LowerFrequency": $}]})"},
+        R"("Antennas": [{"ID": 1}])");
+}
+
 TEST(CRelativeAntennaList, IDsBecomeAntennaIndices) {
     configcase::Load(Relative(R"({"Antennas": [{"IDs": [30, 10], "RXIDs": [20, 20]}]})"));
     ASSERT_EQ(theRelativeAntennas.GetCount(), 1);

@@ -67,6 +67,17 @@ TEST(CRotorList, ReadsAndChecksRotators) {
     for (const Case& c : kCases) configcase::Check(c);
 }
 
+TEST(CRotorList, HostileValuesAreReportedOrIgnored) {
+    configcase::CheckHostileValues(
+        "Rotators",
+        {"ID", "ShortName", "LongName", "Invisible", "HasStop", "CCWLimit", "Rotation", "Control",
+         "Address", "CommPort", "Model", "Poll", "Communications",
+         R"({"ID": 1, "Control": "Test", "Rotation": $, "CCWLimit": $})",
+         R"({"ID": 1, "Control": "Serial", "Model": $, "CommPort": $, "Address": $})",
+         R"({"ID": 2, "Control": "Electrical"})"},
+        R"("Antennas": [{"ID": 1, "Rotator": 2}, {"ID": 3, "Rotator": 2, "InUse": [1]}])");
+}
+
 struct ModelCase {
     const char* model;
     int32_t index;

@@ -69,6 +69,43 @@ inline void Check(const Case& c) {
     EXPECT_EQ(Minus(WithoutBoilerplate(all.lines), errors), c.infos) << all.Dump();
 }
 
+/// Values of every JSON type and of hostile sizes, for keys that expect something else.
+inline const char* const kHostileValues[] = {
+    R"("text")", "-99999999999999999999", "2147483648", "1.5e300", "true", "null", "{}",
+    R"({"ID": {"ID": []}})", "[]", R"([1, "x", {}, [], null])", R"([{"Station": "s"}, 7, [[]]])",
+    R"([{"x": {"y": [1, {"z": 2}]}}])",
+};
+
+/// Loads records of a section with each hostile value under each key, and the section itself
+/// with each value. A key that begins with { is a whole record in which the value replaces
+/// every $. Every load must end normally, with the file read and the value used, ignored or
+/// reported: never a crash or a hang.
+inline void CheckHostileValues(const std::string& section, const std::vector<std::string>& keys,
+                               const std::string& more = "") {
+    for (const char* value : kHostileValues) {
+        std::vector<std::string> configs;
+        configs.push_back("\"" + section + "\": " + value);
+        for (const std::string& key : keys) {
+            if (!key.empty() && key[0] == '{') {
+                // A record pattern: the value stands in for every $ in it.
+                std::string record;
+                for (char c : key) record += c == '$' ? std::string(value) : std::string(1, c);
+                configs.push_back("\"" + section + "\": [" + record + "]");
+                continue;
+            }
+            configs.push_back("\"" + section + "\": [{\"" + key + "\": " + value +
+                              "}, {\"ID\": 1, \"" + key + "\": " + value + "}]");
+        }
+        for (const std::string& config : configs) {
+            SCOPED_TRACE(config);
+            const testsupport::LoadResult r = Load(
+                "{" + std::string(R"("Radios": [{"Station": 1, "Radio": 1}], )") + more +
+                (more.empty() ? "" : ", ") + config + "}");
+            EXPECT_TRUE(r.read) << r.Dump();
+        }
+    }
+}
+
 /// One radio, station 1 radio 1: the least a configuration needs to load.
 inline const char* kOneRadio = R"("Radios": [{"Station": 1, "Radio": 1}])";
 
