@@ -47,6 +47,12 @@ bool CAntennaList::Resolve() {
     for (const auto& a : m_antennas)
         if (a->IsSharedTX()) a->SetSharedTXNumber(m_nextNumber++);
 
+    // The matrices below take count × count bytes each.
+    if (count > kMaxAntennas) {
+        theLog.Print(CLog::kError, "Too many antennas (%d, at most %d)", count, kMaxAntennas);
+        return false;
+    }
+
     // 4.-5. Checks stop at the first faulty antenna.
     for (const auto& a : m_antennas)
         if (!a->Check()) return false;
@@ -103,7 +109,16 @@ bool CAntennaList::BuildPairTable() {
         for (CAntenna* a : mains) {
             for (CAntenna* b : subs) {
                 if (!a->SharesControlWith(*main, *sub, *b)) continue;
-                if (present.insert({a->GetIndex(), b->GetIndex()}).second) m_pairs.emplace_back(a, b);
+                if (!present.insert({a->GetIndex(), b->GetIndex()}).second) continue;
+                if (static_cast<int>(m_pairs.size()) == kMaxPairs) {
+                    // Each pair's lists hold the numbers of the pairs it meets, so the table
+                    // grows with the square of its size; past this it would exhaust memory.
+                    theLog.Print(CLog::kError, "Too many antenna pairs for main radios and sub-receivers (at most %d)",
+                                 kMaxPairs);
+                    m_pairs.clear();
+                    return false;
+                }
+                m_pairs.emplace_back(a, b);
             }
         }
     }
@@ -129,17 +144,28 @@ bool CAntennaList::BuildPairTable() {
     }
 
     // 4. Fast transitions between antennas and pairs and between pairs; the pair numbers.
-    auto fast = [&](int32_t a, int32_t b) { return m_fastMatrix[static_cast<size_t>(a) * count + b] != 0; };
+    // Pair j is fast from pair i when both of j's antennas are fast from both of i's: the
+    // pairs are found through their main antennas among the antennas fast from both of i's.
+    std::vector<std::vector<int32_t>> pairsByMain(count);
+    for (int j = 0; j < pairCount; ++j) pairsByMain[m_pairs[j].GetMainIndex()].push_back(j);
+    std::vector<uint8_t> fastFromBoth(count);
+    std::vector<int32_t> fastPairs;
     for (int i = 0; i < pairCount; ++i) {
         CAntennaPair& p = m_pairs[i];
-        const std::vector<int32_t> common = p.GetFast();
-        for (int32_t e : common)
+        for (int32_t e : p.GetFast())
             if (e >= 0 && e < count) m_antennas[e]->AddFastIndex(m_nextNumber + i);
         const int32_t mi = p.GetMainIndex(), si = p.GetSubIndex();
-        for (int j = 0; j < pairCount; ++j) {
-            const int32_t mj = m_pairs[j].GetMainIndex(), sj = m_pairs[j].GetSubIndex();
-            if (fast(mi, mj) && fast(mi, sj) && fast(si, mj) && fast(si, sj)) p.AddFastIndex(m_nextNumber + j);
+        const uint8_t* mainRow = &m_fastMatrix[static_cast<size_t>(mi) * count];
+        const uint8_t* subRow = &m_fastMatrix[static_cast<size_t>(si) * count];
+        fastPairs.clear();
+        for (int x = 0; x < count; ++x) {
+            fastFromBoth[x] = mainRow[x] && subRow[x];
+            if (!fastFromBoth[x]) continue;
+            for (int32_t j : pairsByMain[x]) fastPairs.push_back(j);
         }
+        std::sort(fastPairs.begin(), fastPairs.end());
+        for (int32_t j : fastPairs)
+            if (fastFromBoth[m_pairs[j].GetSubIndex()]) p.AddFastIndex(m_nextNumber + j);
         m_pairNumbers[{mi, si}] = m_nextNumber + i;
     }
 
@@ -167,33 +193,60 @@ CAntenna* CAntennaList::FindByID(int32_t id) const {
     return nullptr;
 }
 
+namespace {
+
+size_t HashOfLists(const std::vector<int32_t>& conflicts, const std::vector<int32_t>& fast) {
+    size_t h = conflicts.size() * 31 + fast.size();
+    for (int32_t v : conflicts) h = h * 1000003u ^ std::hash<int32_t>()(v);
+    for (int32_t v : fast) h = h * 998244353u ^ std::hash<int32_t>()(v + 7);
+    return h;
+}
+
+}  // namespace
+
 void CAntennaList::WorkOutEquivalences() const {
     // Equal lists and the same group form classes; the first member of a class is the one
-    // every later member refers to. Hashing the lists keeps this one pass over the antennas.
-    auto hashOf = [](const CAntenna& a) {
-        size_t h = a.GetConflicts().size() * 31 + a.GetFast().size();
-        for (int32_t v : a.GetConflicts()) h = h * 1000003u ^ std::hash<int32_t>()(v);
-        for (int32_t v : a.GetFast()) h = h * 998244353u ^ std::hash<int32_t>()(v + 7);
-        return h;
+    // every later member refers to. Antennas come first, then pairs in pair order; hashing the
+    // lists keeps this one pass.
+    using Candidates = std::unordered_map<size_t, std::vector<int32_t>>;
+    Candidates antennas, antennasSharedTX, pairs, pairsSharedTX;
+    auto sameLists = [](const auto& a, const auto& b) {
+        return a.GetConflicts() == b.GetConflicts() && a.GetFast() == b.GetFast();
     };
-    auto equivalent = [](const CAntenna& a, const CAntenna& b) {
-        return a.GetConflicts() == b.GetConflicts() && a.GetFast() == b.GetFast() && a.InSameGroup(b);
+    // The first candidate that passes the test; a first of its kind joins the candidates.
+    auto find = [](std::vector<int32_t>& candidates, int32_t self, bool joins, const auto& matches) -> int32_t {
+        for (int32_t j : candidates)
+            if (matches(j)) return j;
+        if (joins) candidates.push_back(self);
+        return -1;
     };
+
     m_equivalences.assign(m_antennas.size(), Equivalence{});
-    std::unordered_map<size_t, std::vector<int32_t>> firsts, firstsSharedTX;
     for (size_t i = 0; i < m_antennas.size(); ++i) {
         const CAntenna& a = *m_antennas[i];
-        const size_t h = hashOf(a);
-        // The first equivalent antenna among the candidates; a first of its kind joins them.
-        auto find = [&](std::vector<int32_t>& candidates, bool joins) -> int32_t {
-            for (int32_t j : candidates)
-                if (equivalent(*m_antennas[j], a)) return j;
-            if (joins) candidates.push_back(static_cast<int32_t>(i));
-            return -1;
-        };
-        m_equivalences[i].unique = find(firsts[h], true);
-        const int32_t j = find(firstsSharedTX[h], a.IsSharedTX());
+        const size_t h = HashOfLists(a.GetConflicts(), a.GetFast());
+        auto matches = [&](int32_t j) { return sameLists(*m_antennas[j], a) && m_antennas[j]->InSameGroup(a); };
+        m_equivalences[i].unique = find(antennas[h], static_cast<int32_t>(i), true, matches);
+        const int32_t j = find(antennasSharedTX[h], static_cast<int32_t>(i), a.IsSharedTX(), matches);
         m_equivalences[i].sharedTX = j < 0 ? -1 : m_antennas[j]->GetSharedTXNumber();
+    }
+
+    m_pairEquivalences.assign(m_pairs.size(), Equivalence{});
+    for (size_t i = 0; i < m_pairs.size(); ++i) {
+        const CAntennaPair& p = m_pairs[i];
+        const size_t h = HashOfLists(p.GetConflicts(), p.GetFast());
+        auto antennaMatches = [&](int32_t j) { return sameLists(*m_antennas[j], p) && m_antennas[j]->InSameGroup(*p.GetMain()); };
+        auto pairMatches = [&](int32_t j) { return sameLists(m_pairs[j], p) && m_pairs[j].GetMain()->InSameGroup(*p.GetMain()); };
+        const int32_t self = static_cast<int32_t>(i);
+        Equivalence& e = m_pairEquivalences[i];
+        if (const int32_t a = find(antennas[h], self, false, antennaMatches); a >= 0)
+            e.unique = a;
+        else if (const int32_t j = find(pairs[h], self, true, pairMatches); j >= 0)
+            e.unique = m_nextNumber + j;
+        if (const int32_t a = find(antennasSharedTX[h], self, false, antennaMatches); a >= 0)
+            e.sharedTX = m_antennas[a]->GetSharedTXNumber();
+        else if (const int32_t j = find(pairsSharedTX[h], self, p.IsSharedTX(), pairMatches); j >= 0)
+            e.sharedTX = m_pairs[j].GetSharedTXNumber();
     }
 }
 
@@ -207,6 +260,25 @@ int32_t CAntennaList::GetSharedTXIndexOf(int32_t index) const {
     if (index < 0 || index >= GetCount()) return -1;
     if (m_equivalences.size() != m_antennas.size()) WorkOutEquivalences();
     return m_equivalences[index].sharedTX;
+}
+
+int CAntennaList::PairIndexOf(const CAntennaPair* pair) const {
+    if (m_pairs.empty() || pair < m_pairs.data() || pair >= m_pairs.data() + m_pairs.size()) return -1;
+    return static_cast<int>(pair - m_pairs.data());
+}
+
+int32_t CAntennaList::GetPairUniqueIndexOf(int index) const {
+    if (index < 0 || index >= GetPairCount()) return -1;
+    if (m_pairEquivalences.size() != m_pairs.size() || m_equivalences.size() != m_antennas.size())
+        WorkOutEquivalences();
+    return m_pairEquivalences[index].unique;
+}
+
+int32_t CAntennaList::GetPairSharedTXIndexOf(int index) const {
+    if (index < 0 || index >= GetPairCount()) return -1;
+    if (m_pairEquivalences.size() != m_pairs.size() || m_equivalences.size() != m_antennas.size())
+        WorkOutEquivalences();
+    return m_pairEquivalences[index].sharedTX;
 }
 
 bool CAntennaList::ConflictsWith(int32_t a, int32_t b) const {
@@ -279,7 +351,7 @@ CAntennaHistory* CAntennaList::AddHistory(History which, int32_t lower, int32_t 
 void CAntennaList::Clear() {
     m_antennas.clear();
     m_sorted = false;
-    m_equivalences.clear();
+    ForgetEquivalences();
     m_nextNumber = 0;
     m_mainHistory = m_subHistory = m_alternateHistory = nullptr;
     m_historyNodes.clear();

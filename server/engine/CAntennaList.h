@@ -29,6 +29,11 @@ struct CAntennaHistory {
 
 class CAntennaList {
 public:
+    /// The conflict and fast-transition matrices take count × count bytes each.
+    static constexpr int kMaxAntennas = 4096;
+    /// Each pair's lists name the pairs it meets, so the table grows with its square.
+    static constexpr int kMaxPairs = 16384;
+
     CAntennaList() = default;
     CAntennaList(const CAntennaList&) = delete;
     CAntennaList& operator=(const CAntennaList&) = delete;
@@ -86,9 +91,19 @@ public:
     int32_t GetUniqueIndexOf(int32_t index) const;
     /// The same among shared-TX antennas; the shared-TX number of the first of the kind.
     int32_t GetSharedTXIndexOf(int32_t index) const;
-    /// The lists or groups that the two above compare have changed (the pair table adds pair
+    /// Position of a pair in the pair table, -1 when it is not one of the table's.
+    int PairIndexOf(const CAntennaPair* pair) const;
+    /// For a pair: the first antenna, else the first earlier pair (as its pair number), with
+    /// the same lists in the same group; -1 when the pair is the first of its kind.
+    int32_t GetPairUniqueIndexOf(int index) const;
+    /// The same among shared-TX antennas and pairs; their shared-TX number.
+    int32_t GetPairSharedTXIndexOf(int index) const;
+    /// The lists or groups that the four above compare have changed (the pair table adds pair
     /// numbers, the systems mark shared groups): they are worked out afresh at the next call.
-    void ForgetEquivalences() { m_equivalences.clear(); }
+    void ForgetEquivalences() {
+        m_equivalences.clear();
+        m_pairEquivalences.clear();
+    }
 
     /// Tests only: back to the state of a new list.
     void Clear();
@@ -114,6 +129,7 @@ private:
         int32_t sharedTX = -1;
     };
     mutable std::vector<Equivalence> m_equivalences;
+    mutable std::vector<Equivalence> m_pairEquivalences;
     void WorkOutEquivalences() const;
 };
 

@@ -155,6 +155,71 @@ TEST(CAntennaList, PairOfASharedTransmitAntennaGetsItsOwnSharedNumber) {
     EXPECT_EQ(theAntennas.FindByID(1)->GetSharedTXNumber(), 6) << "the antenna keeps its own number";
 }
 
+TEST(CAntennaList, PairsAreFastToPairsWhoseAntennasAreAllFastToTheirs) {
+    // Main antennas 1 and 2, sub-receiver antennas 3 and 4, every one fast to the other three.
+    const auto r = configcase::Load(R"({
+        "Radios": [{"Station": 1, "Radio": 1, "SubReceiver": 2}, {"Station": 1, "Radio": 2}],
+        "Antennas": [
+          {"ID": 1, "Fast": [2, 3, 4], "Control": [{"Stations": [{"Radio": 1}]}]},
+          {"ID": 2, "Fast": [1, 3, 4], "Control": [{"Stations": [{"Radio": 1}]}]},
+          {"ID": 3, "Fast": [1, 2, 4], "Control": [{"Stations": [{"Radio": 2}]}]},
+          {"ID": 4, "Fast": [1, 2, 3], "Control": [{"Stations": [{"Radio": 2}]}]}]})");
+    ASSERT_EQ(r.errors, 0) << r.Dump();
+    ASSERT_EQ(theAntennas.GetPairCount(), 4);
+    // Pairs (1,3) (1,4) (2,3) (2,4) are numbers 4 to 7: common fast antennas, then the pair
+    // made of the two other antennas.
+    const std::vector<std::vector<int32_t>> fast = {{1, 3, 7}, {1, 2, 6}, {0, 3, 5}, {0, 2, 4}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(theAntennas.GetPairAt(i).GetFast(), fast[i]);
+        EXPECT_EQ(theAntennas.GetPairNumber(theAntennas.GetPairAt(i).GetMainIndex(),
+                                            theAntennas.GetPairAt(i).GetSubIndex()), 4 + i);
+    }
+    // Each antenna learns the pairs whose common fast antennas include it.
+    EXPECT_EQ(theAntennas.FindByID(1)->GetFast(), (std::vector<int32_t>{1, 2, 3, 6, 7}));
+    EXPECT_EQ(theAntennas.FindByID(4)->GetFast(), (std::vector<int32_t>{0, 1, 2, 4, 6}));
+}
+
+TEST(CAntennaList, APairEquivalentToAnEarlierPairSharesItsNumber) {
+    // The pairs (1,2) and (1,3) both conflict with antennas 4 and 5; no antenna has that list.
+    const auto r = configcase::Load(R"({
+        "Radios": [{"Station": 1, "Radio": 1, "SubReceiver": 2}, {"Station": 1, "Radio": 2}],
+        "Antennas": [
+          {"ID": 1, "Conflicts": [4], "Control": [{"Stations": [{"Radio": 1}]}]},
+          {"ID": 2, "Conflicts": [5], "Control": [{"Stations": [{"Radio": 2}]}]},
+          {"ID": 3, "Conflicts": [5], "Control": [{"Stations": [{"Radio": 2}]}]},
+          {"ID": 4, "Conflicts": [1]},
+          {"ID": 5, "Conflicts": [2, 3]}]})");
+    ASSERT_EQ(r.errors, 0) << r.Dump();
+    ASSERT_EQ(theAntennas.GetPairCount(), 2);
+    EXPECT_EQ(theAntennas.GetPairAt(0).GetConflicts(), (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(theAntennas.GetPairAt(1).GetConflicts(), (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(theAntennas.FindByID(5)->GetConflicts(), (std::vector<int32_t>{1, 2, 5, 6}));
+    EXPECT_EQ(theAntennas.GetPairAt(0).GetUniqueIndex(), -1);
+    EXPECT_EQ(theAntennas.GetPairAt(1).GetUniqueIndex(), 5);
+}
+
+// Tables that grow with the square of the antennas or pairs are bounded: a file beyond the
+// bound is refused with one line instead of exhausting memory.
+TEST(CAntennaList, OversizedTablesAreRefused) {
+    std::string many;
+    for (int id = 1; id <= CAntennaList::kMaxAntennas + 1; ++id) many += (id > 1 ? ", " : "") + std::string("{\"ID\": ") + std::to_string(id) + "}";
+    auto r = configcase::Load(Station(many));
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_TRUE(r.Has("Too many antennas (4097, at most 4096)")) << r.lines.size();
+
+    // 129 antennas for the main radio and 129 for its sub-receiver make 16641 pairs.
+    std::string pairs;
+    for (int id = 1; id <= 258; ++id)
+        pairs += (id > 1 ? ", " : "") + std::string("{\"ID\": ") + std::to_string(id) +
+                 ", \"Control\": [{\"Stations\": [{\"Radio\": " + (id <= 129 ? "1" : "2") + "}]}]}";
+    r = configcase::Load(R"({"Radios": [{"Station": 1, "Radio": 1, "SubReceiver": 2}, {"Station": 1, "Radio": 2}],
+                             "Antennas": [)" + pairs + "]}");
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_TRUE(r.Has("Too many antenna pairs for main radios and sub-receivers (at most 16384)")) << r.lines.size();
+    EXPECT_EQ(theAntennas.GetPairCount(), 0);
+}
+
 TEST(CAntennaList, WithoutSubReceiversThereAreNoPairs) {
     const auto r = configcase::Load(Station(R"({"ID": 1, "Conflicts": [2]}, {"ID": 2, "Conflicts": [1]})"));
     ASSERT_EQ(r.errors, 0) << r.Dump();
