@@ -208,17 +208,21 @@ int JsonValue::InsertChild(JsonValue* child) {
 }
 
 void JsonValue::DeleteChildren() {
-    // Walk down first-child links to a leaf, free it, go back to its parent and repeat: constant
-    // stack space at any depth, each node visited once on the way down.
-    JsonValue* node = this;
-    for (;;) {
-        while (node->m_firstChild != nullptr) node = node->m_firstChild;
-        if (node == this) break;
-        JsonValue* parent = node->m_parent;
-        parent->m_firstChild = node->m_next;
+    // Frees the nodes in document order without recursion: before a node with children is
+    // freed, its children are spliced in ahead of its next sibling, so the walk is a plain list.
+    // Constant stack space at any depth; the nodes go back to the pool in the order they were
+    // made, which keeps the next document's nodes close together.
+    JsonValue* node = m_firstChild;
+    while (node != nullptr) {
+        JsonValue* next = node->m_next;
+        if (node->m_firstChild != nullptr) {
+            node->m_lastChild->m_next = next;
+            next = node->m_firstChild;
+        }
         delete node;
-        node = parent;
+        node = next;
     }
+    m_firstChild = nullptr;
     m_lastChild = nullptr;
 }
 
