@@ -155,18 +155,37 @@ long MaxRssKb() {
     return usage.ru_maxrss;
 }
 
+// Memory of the first load in this process: how far the peak resident size rose while the
+// file was read and checked, and how much heap the loaded model keeps.
+struct FirstLoad {
+    int32_t errors = -1;
+    double peakGrowthKb = 0;
+    double modelHeapKb = 0;
+};
+
+const FirstLoad& MeasureFirstLoad() {
+    static const FirstLoad first = [] {
+        FirstLoad f;
+        theLog.SetLevel(CLog::kError);
+        StationFile();
+        testsupport::ResetModel();
+        const long rssBefore = MaxRssKb();
+        const size_t heapBefore = mallinfo2().uordblks;
+        f.errors = LoadOnce();
+        f.modelHeapKb = static_cast<double>(mallinfo2().uordblks - heapBefore) / 1024.0;
+        f.peakGrowthKb = static_cast<double>(MaxRssKb() - rssBefore);
+        testsupport::ResetModel();
+        return f;
+    }();
+    return first;
+}
+
 void BM_LoadLargeStation(benchmark::State& state) {
-    theLog.SetLevel(CLog::kError);
-    testsupport::ResetModel();
-    const long rssBefore = MaxRssKb();
-    const size_t heapBefore = mallinfo2().uordblks;
-    if (const int32_t errors = LoadOnce(); errors != 0) {
-        state.SkipWithError(("the generated station does not load cleanly: " + std::to_string(errors)).c_str());
+    const FirstLoad& first = MeasureFirstLoad();
+    if (first.errors != 0) {
+        state.SkipWithError(("the generated station does not load cleanly: " + std::to_string(first.errors)).c_str());
         return;
     }
-    const size_t heapModel = mallinfo2().uordblks - heapBefore;
-    const long rssPeak = MaxRssKb() - rssBefore;
-    testsupport::ResetModel();
     for (auto _ : state) {
         benchmark::DoNotOptimize(LoadOnce());
         state.PauseTiming();
@@ -176,9 +195,8 @@ void BM_LoadLargeStation(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(StationText().size()));
     state.counters["antennas"] = kAntennas;
     state.counters["file_kB"] = static_cast<double>(StationText().size()) / 1024.0;
-    state.counters["model_heap_kB"] = static_cast<double>(heapModel) / 1024.0;
-    state.counters["first_load_rss_growth_kB"] = static_cast<double>(rssPeak);
-    state.counters["peak_rss_kB"] = static_cast<double>(MaxRssKb());
+    state.counters["model_heap_kB"] = first.modelHeapKb;
+    state.counters["load_peak_rss_growth_kB"] = first.peakGrowthKb;
 }
 BENCHMARK(BM_LoadLargeStation)->Unit(benchmark::kMillisecond);
 
@@ -222,6 +240,7 @@ BENCHMARK(BM_RapidJsonParseSameText)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    MeasureFirstLoad();   // before anything else has raised the peak
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
