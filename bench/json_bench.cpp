@@ -5,6 +5,7 @@
 //
 //   build/bench/json_bench [--benchmark_repetitions=N ...]
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <map>
@@ -146,6 +147,42 @@ void Nlohmann(benchmark::State& s) {
     s.SetLabel(kInputNames[s.range(0)]);
 }
 
+// Bytes that one parsed document holds. Ours: the nodes and the texts too long for a node's own
+// buffer; RapidJSON: what its pool allocator handed out; nlohmann: the heap growth while the
+// document lives.
+std::size_t ZevoBytes(const std::string& text) {
+    Json json;
+    JsonValue* root = nullptr;
+    if (json.ParseText(&root, text) != JSON_OK) return 0;
+    std::size_t bytes = 0;
+    const JsonValue* node = root;
+    while (node != nullptr) {   // document order, without recursion
+        bytes += sizeof(JsonValue);
+        if (node->GetTextView().size() > 15) bytes += node->GetTextView().size() + 1;
+        if (node->GetChild() != nullptr) {
+            node = node->GetChild();
+            continue;
+        }
+        while (node != nullptr && node->GetNext() == nullptr) node = node->GetParent();
+        if (node != nullptr) node = node->GetNext();
+    }
+    Json::FreeDocument(&root);
+    return bytes;
+}
+
+std::size_t RapidJsonBytes(const std::string& text) {
+    rapidjson::Document d;
+    d.Parse(text.data(), text.size());
+    return d.GetAllocator().Size();
+}
+
+std::size_t NlohmannBytes(const std::string& text) {
+    const std::size_t before = mallinfo2().uordblks;
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    const std::size_t after = mallinfo2().uordblks;
+    return after > before ? after - before : 0;
+}
+
 BENCHMARK(ZevoServer)->Arg(0)->Arg(1);
 BENCHMARK(ZevoClientStream)->Arg(0)->Arg(1);
 BENCHMARK(RapidJson)->Arg(0)->Arg(1);
@@ -206,6 +243,12 @@ int main(int argc, char** argv) {
             if (it != reporter.times.end()) std::printf("  %s %.2fx", name, it->second / reference->second);
         }
         std::printf("\n");
+    }
+    std::printf("\nMemory held by one parsed document:\n");
+    for (int input = 0; input < 2; ++input) {
+        const std::string& text = Input(input);
+        std::printf("  %-7s  Zevo %zu bytes  RapidJson %zu bytes  Nlohmann %zu bytes\n",
+                    kInputNames[input], ZevoBytes(text), RapidJsonBytes(text), NlohmannBytes(text));
     }
     benchmark::Shutdown();
     return 0;
