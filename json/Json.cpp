@@ -1033,12 +1033,16 @@ uint32_t Json::ReadFile(std::FILE* file, JsonValue** document) {
     int last = JSON_MORE;
     bool atLineStart = true;   // only blanks and tabs so far on this line
     bool inComment = false;
+    bool firstRead = true;
     char buffer[65536];
     while (last == JSON_MORE || last == JSON_COMPLETE) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
         if (n == 0) break;
         const char* p = buffer;
         const char* end = buffer + n;
+        // A file saved by a Windows editor may begin with the UTF-8 byte order mark.
+        if (firstRead && n >= 3 && std::memcmp(buffer, "\xEF\xBB\xBF", 3) == 0) p += 3;
+        firstRead = false;
         while (p < end && (last == JSON_MORE || last == JSON_COMPLETE)) {
             if (inComment) {
                 const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));

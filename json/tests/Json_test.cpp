@@ -428,6 +428,9 @@ TEST(Json, ReadFileSkipsCommentsAndCountsLines) {
         {"CR LF line ends", "{\r\n\"a\":1,\r\n# c\r\n\"b\":tru\r\n}\r\n", 0, "",
          {"JSON: Unexpected control character 0xd (possible misspelling of 'true') at line 4     "}},
         {"CR LF counted once", "{\r\n\"a\":1\r\n}\r\n", 4, "{a=N1}", {}},
+        {"byte order mark skipped", "\xEF\xBB\xBF# c\r\n{\"a\":1}\r\n", 3, "{a=N1}", {}},
+        {"byte order mark only at the start", "{\"a\":1}\n\xEF\xBB\xBF\n", 0, "",
+         {"JSON: Found start of object after end of document at line 2     "}},
         // A line longer than any read buffer is still one line: the "#" in it is text.
         {"long line with a hash far in", "{\"a\":\"" + longValue + "#" + longValue + "\"}\n", 2,
          "{a=S" + longValue + "#" + longValue + "}", {}},
