@@ -361,4 +361,5 @@ void CAntennaList::Clear() {
     m_pairs.clear();
     m_pairNumbers.clear();
     m_protectSameBand = true;
+    ResetEngine();
 }

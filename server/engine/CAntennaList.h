@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/engine/CAntennaCommand.h"
 #include "server/engine/CAntennaPair.h"
 #include "server/model/CAntenna.h"
 
@@ -26,6 +27,8 @@ struct CAntennaHistory {
     CAntenna* tx = nullptr;
     CAntenna* rx = nullptr;
 };
+
+class CRadio;
 
 class CAntennaList {
 public:
@@ -105,6 +108,63 @@ public:
         m_pairEquivalences.clear();
     }
 
+
+    // --- the selection engine (worker thread only) ---
+
+    /// Applies an operator's antenna commands to a radio; position and range are the client
+    /// connection's cursor for the radio's relative antenna.
+    void ApplyAntennaCommands(CRadio* radio, const std::vector<CAntennaCommand>& commands, int32_t& position,
+                              int32_t& range);
+
+    /// The one entry for every change of a radio's antennas: tests (commit false) or applies a
+    /// transmit and a receive antenna (either may be null) under the station's sharing rules.
+    /// A frequency other than 0 places the radio at that frequency (its current antennas then
+    /// count as none). A trial leaves every record as it was.
+    bool Select(CRadio* radio, CAntenna* tx, CAntenna* rx, bool skipOutOfBand, bool skipAltReceivers,
+                bool noOverrideRetry, bool commit, int32_t frequency);
+    /// The core of Select, without the disabled-antenna, shared-system and override handling.
+    bool TrySelect(CRadio* radio, CAntenna* tx, CAntenna* rx, bool skipOutOfBand, bool skipAltReceivers,
+                   bool txOverride, bool rxOverride, bool commit, int32_t frequency);
+    /// No other radio uses an antenna that conflicts with this one.
+    bool IsFreeOfConflicts(const CRadio* radio, const CAntenna* antenna, bool asTransmit, bool skipOutOfBand,
+                           bool skipAltReceivers) const;
+    /// Commits a pair with no override, no shared-system resolution; false for a disabled antenna.
+    bool SelectDirect(CRadio* radio, CAntenna* tx, CAntenna* rx);
+
+    /// A new frequency from a client or the logger.
+    void OnFrequencyChange(CRadio* radio, int32_t frequency);
+    /// Records the band being left and the new frequency (when not 0), then the selection.
+    void SetRadioFrequency(CRadio* radio, int32_t frequency, CAntenna* tx, CAntenna* rx);
+    void AutoSelect(CRadio* radio, int32_t frequency, bool fallback);
+    void AutoSelectCurrent(CRadio* radio);
+    void EnsureRX(CRadio* radio);
+    void Reevaluate(CRadio* radio);
+    /// The alternate receivers, then the out-of-band and blocked radios. A refresh asked for
+    /// while one runs is not nested: it becomes one more pass at the end (a bounded number).
+    void Refresh();
+    void RefreshAltReceivers();
+    void RefreshBlockedRadios();
+    bool IsFrequencyProtected(const CRadio* radio, int32_t frequency) const;
+
+    /// The antenna made of exactly these components (sorted indices) that serves the radio,
+    /// possibly with components replaced by equivalent alternates; null when none.
+    CAntenna* FindCombined(const CRadio& radio, const std::vector<int32_t>& components) const;
+    CAntenna* DegradeCombined(CRadio* radio, bool degradeTX, bool alsoRX, CAntenna* tx, CAntenna* rx,
+                              int32_t frequency);
+    bool SelectRXByComponents(CRadio* radio, CAntenna* antenna, int32_t frequency);
+
+    /// Shared-TX conflict marks of all radios, before every switch update.
+    void ComputeSharedConflicts();
+
+    /// Brings what is derived from the committed selections up to date (rotator users, the
+    /// operator functions' bound relays), then drives the switches. Everything that commits a
+    /// change calls this instead of the switch driver directly.
+    void ApplyChanges();
+    /// Users of a rotator as worked out from the committed selections.
+    int32_t GetRotatorUsers(int32_t rotatorIndex) const;
+    /// Tests only: the engine's own counters back to their start.
+    void ResetEngine();
+
     /// Tests only: back to the state of a new list.
     void Clear();
 
@@ -131,6 +191,21 @@ private:
     mutable std::vector<Equivalence> m_equivalences;
     mutable std::vector<Equivalence> m_pairEquivalences;
     void WorkOutEquivalences() const;
+
+    // Engine state.
+    static constexpr int kMaxRefreshPasses = 4;
+    static constexpr int kMaxAutoSelectDepth = 8;
+    int m_selectDepth = 0;          // open Select calls
+    bool m_committed = false;       // a Select committed since the outermost one began
+    bool m_inRefresh = false;
+    bool m_refreshAgain = false;
+    int m_autoSelectDepth = 0;
+    std::vector<int32_t> m_rotatorUsers;
+    void Settle();
+    void UpdateRotatorUsers();
+    void AutoSelectBody(CRadio* radio, int32_t frequency, bool fallback);
+    CAntenna* FindNearest(CRadio* radio, int32_t frequency, bool transmit);
+    void StoreFrequency(CRadio* radio, int32_t frequency);
 };
 
 extern CAntennaList theAntennas;

@@ -138,6 +138,34 @@ public:
     /// The same among shared-TX antennas; the found antenna's shared-TX number.
     int32_t GetSharedTXIndex() const;
 
+
+    // --- run-time queries of the engine (worker thread; they change nothing) ---
+    /// Enabled, and some range serves the radio and, when f is not 0, covers f.
+    bool ServesRadio(const CRadio& radio, int32_t f) const;
+    /// The range to use for the radio at f (covering, else nearest), -1 when none serves it.
+    int FindServingRange(const CRadio& radio, int32_t f) const;
+    /// Joined limits of the ranges that serve the radio around f; 0, 0 when none covers f.
+    void GetBandLimits(const CRadio& radio, int32_t f, int32_t& lower, int32_t& upper) const;
+    bool CoversRadio(const CRadio& radio) const;
+    bool CoversFrequencyChange(const CRadio& radio, int32_t f1, int32_t f2) const;
+    bool HasComponent(int32_t index) const;
+    /// Made of exactly these components (sorted indices), or the one index is this antenna.
+    bool HasSameInUse(const std::vector<int32_t>& indices) const;
+    void GetSelfAndComponents(std::vector<CAntenna*>& out) const;
+    bool IsOverriding(int32_t index) const;
+    /// This is the other antenna or one of its alternates.
+    bool IsAlternateOf(const CAntenna& other) const;
+    bool InSameSystem(const CAntenna& other) const;
+    bool IsSystemShared() const;
+    bool IsShareable() const;
+    CAntenna* CanStandIn(const CRadio& radio, CAntenna* candidate) const;
+    CAntenna* FindAlternateForRadio(const CRadio& radio, CAntenna* candidate) const;
+    void CollectEquivalentAlternates(const CRadio& radio, int32_t f, std::vector<int32_t>& out) const;
+    CAntenna* ResolveForRadio(const CRadio& radio, int32_t f);
+    CAntenna* ReplaceInSystem(CAntenna* chosen, const CRadio& radio);
+    /// 0 unavailable, 1 available, 2 selected, for each side, as the State message sends them.
+    void GetAvailability(CRadio& radio, int32_t& tx, int32_t& rx);
+
     // --- Configuration message ---
     /// "Antenna", names, "Description" and the system members of one antenna entry.
     void WriteConfiguration(JsonWriter& writer, int32_t frequency) const;

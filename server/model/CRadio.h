@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "server/model/CAntennaSlot.h"
+
 class JsonValue;
 class CAntenna;
+class CAntennaSystem;
 class CRelativeAntenna;
 
 /// A reference to a station/radio as the configuration writes it.
@@ -159,6 +162,134 @@ public:
     /// The serving range of the transmit antenna; 0, 0 while there is none.
     void SetTXRange(int32_t lower, int32_t upper) { m_txLower = lower; m_txUpper = upper; }
 
+
+    // --- Engine run-time state (worker thread only) ---
+
+    /// The part of the run-time state that a trial selection may change and must put back: the
+    /// three slots, previous antennas, flags and the band segment. A plain value.
+    struct RunState {
+        CAntennaSlot tx, rx, alt;
+        CAntenna* previousTX = nullptr;
+        CAntenna* previousRX = nullptr;
+        CAntenna* lastRXWithoutTX = nullptr;   ///< RX antenna chosen while there was no TX
+        CAntenna* lastAltRX = nullptr;         ///< last RX antenna of an alternate receiver
+        bool sameBandBlocked = false;
+        bool outOfBand = false;
+        bool outOfBandChanged = false;
+        bool hideAlt = false;
+        int32_t segmentLower = 0;
+        int32_t segmentUpper = 0;
+        int32_t frequency = 0;
+        bool txConflict = false, rxConflict = false;
+        bool previousTXConflict = false, previousRXConflict = false;
+    };
+    /// A full copy of the run state, and putting one back (trial moves of other radios).
+    RunState SaveRunState() const;
+    void RestoreRunState(const RunState& state);
+
+    CAntenna* GetTXAntenna() const { return m_run.tx.antenna; }
+    CAntenna* GetRXAntenna() const { return m_run.rx.antenna; }
+    CAntenna* GetAltAntenna() const { return m_run.alt.antenna; }
+    int32_t GetRXLower() const { return m_run.rx.lower; }
+    int32_t GetRXUpper() const { return m_run.rx.upper; }
+    int32_t GetAltLower() const { return m_run.alt.lower; }
+    int32_t GetAltUpper() const { return m_run.alt.upper; }
+    int32_t GetTXControlIndex() const { return m_run.tx.controlIndex; }
+    int32_t GetRXControlIndex() const { return m_run.rx.controlIndex; }
+    int32_t GetAltControlIndex() const { return m_run.alt.controlIndex; }
+    /// Antenna indices of the slots, -1 for none.
+    int32_t GetTXIndex() const;
+    int32_t GetRXIndex() const;
+    bool IsTXChanged() const { return m_run.tx.changed; }
+    bool IsRXChanged() const { return m_run.rx.changed; }
+    bool IsAltChanged() const { return m_run.alt.changed; }
+    void ClearSelectionChanged() { m_run.tx.changed = m_run.rx.changed = false; }
+    void ClearAltChanged() { m_run.alt.changed = false; m_inhibitsChanged = false; }
+    bool HidesAltAntenna() const { return m_run.hideAlt; }
+    /// Direct writes of the slot antennas only (no range, history or change flag): the swap
+    /// function clears them so two radios do not block each other.
+    void SetTXAntenna(CAntenna* antenna) { m_run.tx.antenna = antenna; }
+    void SetRXAntenna(CAntenna* antenna) { m_run.rx.antenna = antenna; }
+    CAntenna* GetPreviousTX() const { return m_run.previousTX; }
+    CAntenna* GetPreviousRX() const { return m_run.previousRX; }
+    CAntenna* GetLastRXWithoutTX() const { return m_run.lastRXWithoutTX; }
+    CAntenna* GetLastAltRX() const { return m_run.lastAltRX; }
+    void SetLastAltRX(CAntenna* antenna) { m_run.lastAltRX = antenna; }
+    void Store() { m_run.tx.stored = m_run.tx.antenna; m_run.rx.stored = m_run.rx.antenna; }
+    CAntenna* GetStoredTX() const { return m_run.tx.stored; }
+    CAntenna* GetStoredRX() const { return m_run.rx.stored; }
+    /// No antenna in the slot, or its shared system is held for a pending move.
+    bool IsTXHeld() const { return !m_run.tx.antenna || m_run.tx.heldSystem; }
+    bool IsRXHeld() const { return !m_run.rx.antenna || m_run.rx.heldSystem; }
+
+    bool IsSameBandBlocked() const { return m_run.sameBandBlocked; }
+    void SetSameBandBlocked(bool on) { m_run.sameBandBlocked = on; }
+    bool IsOutOfBand() const { return m_run.outOfBand; }
+    bool IsOutOfBandChanged() const { return m_run.outOfBandChanged; }
+    void SetOutOfBand(bool on);
+    void ClearOutOfBandChanged() { m_run.outOfBandChanged = false; }
+    /// Out of band and the frequency lies outside the TX slot's range.
+    bool IsOutsideTXRange() const;
+    int32_t GetSegmentLower() const { return m_run.segmentLower; }
+    int32_t GetSegmentUpper() const { return m_run.segmentUpper; }
+    void SetSegmentLower(int32_t f) { m_run.segmentLower = f; }
+    void SetSegmentUpper(int32_t f) { m_run.segmentUpper = f; }
+
+    /// The other's TX serving range contains this radio's frequency.
+    bool IsOnSameBandAs(const CRadio& other) const { return other.TXRangeContains(m_frequency); }
+    /// The main radio has active alternate receivers (its resolved alternate actives).
+    bool IsAltActive() const { return !m_resolvedAltActives.empty(); }
+
+    // Shared-TX conflict marks.
+    void SaveConflicts();
+    void MarkTXConflict() { m_run.txConflict = true; }
+    void MarkRXConflict() { m_run.rxConflict = true; }
+    bool GetTXConflictMark() const { return m_run.txConflict; }
+    bool GetRXConflictMark() const { return m_run.rxConflict; }
+    bool IsTXConflictMarkChanged() const { return m_run.txConflict != m_run.previousTXConflict; }
+    bool IsRXConflictMarkChanged() const { return m_run.rxConflict != m_run.previousRXConflict; }
+
+    // Inhibit lists, relays, TR state.
+    const std::vector<CRadio*>& GetAppliedInhibits() const { return m_appliedInhibits; }
+    const std::vector<CRadio*>& GetPendingInhibits() const { return m_pendingInhibits; }
+    void AddPendingInhibit(CRadio* radio) { m_pendingInhibits.push_back(radio); }
+    bool IsInhibitListChanged() const { return m_inhibitsChanged; }
+    bool AreRelaysChanged() const { return m_relaysChanged; }
+    void ClearRelaysChanged() { m_relaysChanged = false; }
+    const CRadioRelays* GetCurrentRelays() const { return m_currentRelays; }
+    const std::vector<int32_t>* GetSetRelays() const { return m_currentRelays ? &m_currentRelays->GetSet() : nullptr; }
+    const std::vector<int32_t>* GetResetRelays() const { return m_currentRelays ? &m_currentRelays->GetReset() : nullptr; }
+    const std::vector<int32_t>* GetExtraRelays() const { return m_currentRelays ? &m_currentRelays->GetExtra() : nullptr; }
+    const std::vector<int32_t>& GetFunctionExtraRelays() const { return m_extraRelays; }
+    bool HasExtraRelay(int32_t relay) const;
+    void AddExtraRelay(int32_t relay);
+    void RemoveExtraRelay(int32_t relay);
+    int32_t GetTRState() const { return m_trState; }
+    /// Stores a new state and tells every client; the same state again does nothing.
+    void SetTRState(int32_t state);
+
+    // The operations of the engine on this record.
+    /// Records a new selection at the stored frequency (slots, ranges, previous antennas, change
+    /// flags). Rotator users are worked out by the engine from the committed selections.
+    void SetSelection(CAntenna* tx, CAntenna* rx);
+    /// Chooses the relays entry for a new frequency and drives the switches when it changes.
+    void UpdateRelaysForFrequency(int32_t frequency);
+    void AddAltActive(const std::vector<CRadio*>& radios);
+    void RemoveAltActive(const std::vector<CRadio*>& radios);
+    /// The alternate-antenna rules, evaluated before every switch update.
+    void UpdateAlternates();
+    /// The pending inhibit list becomes the applied one; the partner fall-back.
+    void ApplyPendingChanges();
+    /// InhibitBuss and partner lists changed by the operator functions.
+    void AddInhibitBuss(int32_t buss);
+    void RemoveInhibitBuss(int32_t buss);
+    void AddPartner(CRadio* radio);
+    void RemovePartner(CRadio* radio);
+    bool HoldSystem(CAntennaSystem* system);
+    void ReleaseHeldSystem(CAntennaSystem* system);
+    void ForgetSystem(CAntennaSystem* system);
+    void ReselectInSystem(CAntennaSystem* system, bool moveTX, bool moveRX);
+
 private:
     void ResolveRadios(const std::vector<CStationRadio>& entries, std::vector<CRadio*>& resolved,
                        const char* missingFormat, const char* selfFormat, bool& ok);
@@ -205,4 +336,12 @@ private:
     int32_t m_frequency = 0;
     int32_t m_txLower = 0;
     int32_t m_txUpper = 0;
+    RunState m_run;
+    std::vector<CRadio*> m_appliedInhibits;
+    std::vector<CRadio*> m_pendingInhibits;
+    bool m_inhibitsChanged = false;
+    const CRadioRelays* m_currentRelays = nullptr;
+    std::vector<int32_t> m_extraRelays;       // ascending
+    bool m_relaysChanged = false;
+    int32_t m_trState = 0;
 };

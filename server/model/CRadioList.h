@@ -11,6 +11,8 @@
 #include "server/model/CRadio.h"
 
 class JsonValue;
+class CAntenna;
+class CAntennaSystem;
 
 class CRadioList {
 public:
@@ -27,6 +29,18 @@ public:
 
     /// Forgets every record (for tests that load several configurations).
     void Clear() { m_radios.clear(); }
+
+    // Run-time operations of the engine on all radios (worker thread).
+    /// The alternate rules of every radio, then every radio's pending changes.
+    void CommitChanges();
+    /// Every radio forgets its hold on the system (null: nothing).
+    void ReleaseSystem(CAntennaSystem* system);
+    void ReleaseAntennaSystem(const CAntenna* antenna);
+    /// Every radio holding the antenna's system follows it onto a member that serves it.
+    void NotifyAntennaSystem(const CAntenna* antenna);
+    /// Marks every other radio on the system as holding it; true when any does.
+    bool IsSystemUsedByOther(const CRadio* radio, CAntennaSystem* system);
+    bool IsAntennaSystemUsedByOther(const CRadio* radio, const CAntenna* antenna);
 
 private:
     std::vector<std::unique_ptr<CRadio>> m_radios;

@@ -1,0 +1,256 @@
+// An operator's "Antenna" message: turns the transmit and receive commands into a wanted
+// transmit and receive antenna (sets of components for combined antennas, additive toggles,
+// positions of the radio's relative antenna) and selects them with fallbacks.
+#include <algorithm>
+#include <vector>
+
+#include "server/comms/CLog.h"
+#include "server/engine/CAntennaList.h"
+#include "server/engine/EngineSeams.h"
+#include "server/model/CAntenna.h"
+#include "server/model/CAntennaSystemList.h"
+#include "server/model/CRadio.h"
+#include "server/model/CRelativeAntenna.h"
+
+namespace {
+
+/// Sorted sets of antenna indices without duplicates.
+bool Has(const std::vector<int32_t>& set, int32_t v) { return std::binary_search(set.begin(), set.end(), v); }
+void Insert(std::vector<int32_t>& set, int32_t v) {
+    auto it = std::lower_bound(set.begin(), set.end(), v);
+    if (it == set.end() || *it != v) set.insert(it, v);
+}
+void Erase(std::vector<int32_t>& set, int32_t v) {
+    auto it = std::lower_bound(set.begin(), set.end(), v);
+    if (it != set.end() && *it == v) set.erase(it);
+}
+
+void StartSet(const CAntenna* a, std::vector<int32_t>& set) {
+    set.clear();
+    if (!a) return;
+    if (a->GetInUseCount() == 0) set.push_back(a->GetIndex());
+    else for (int i = 0; i < a->GetInUseCount(); ++i) Insert(set, a->GetInUseAt(i));
+}
+
+void AddSelfOrComponents(const CAntenna* a, std::vector<int32_t>& set) {
+    if (a->GetInUseCount() == 0) Insert(set, a->GetIndex());
+    else for (int i = 0; i < a->GetInUseCount(); ++i) Insert(set, a->GetInUseAt(i));
+}
+
+/// Remove: every component with its alternates first, then the antenna's alternates and itself.
+void RemoveWithAlternates(const CAntenna* a, std::vector<int32_t>& set) {
+    auto removeOne = [&set](const CAntenna* x) {
+        for (int i = 0; i < x->GetAlternateCount(); ++i) Erase(set, x->GetAlternateAt(i));
+        Erase(set, x->GetIndex());
+    };
+    for (int i = 0; i < a->GetInUseCount(); ++i) removeOne(theAntennas.GetAt(a->GetInUseAt(i)));
+    removeOne(a);
+}
+
+/// One side's working state.
+struct Side {
+    std::vector<int32_t> set;
+    std::vector<int32_t> picks;
+    CAntenna* wanted = nullptr;
+    bool exclusive = false;
+    bool setChanged = false;
+};
+
+/// Select or add of an antenna on one side; other is the opposite side (additive toggles look
+/// at it).
+void SelectOrAdd(CAntenna* a, int32_t code, Side& side, const Side& other) {
+    if (code == ANTENNA_SELECT && a->IsInAdditiveSubsystem()) {
+        Insert(side.picks, a->GetIndex());
+        const bool chosen = Has(other.picks, a->GetIndex()) ? !Has(other.set, a->GetIndex())
+                                                            : Has(side.set, a->GetIndex());
+        if (chosen) {
+            for (int i = 0; i < a->GetInUseCount(); ++i) Erase(side.set, a->GetInUseAt(i));
+            Erase(side.set, a->GetIndex());
+            side.setChanged = true;
+            return;
+        }
+    }
+    if (code == ANTENNA_SELECT || !a->IsAdditive()) theSystems.RemoveExcludedBy(*a, side.set);
+    AddSelfOrComponents(a, side.set);
+    if (!side.wanted) side.wanted = a;
+    side.setChanged = true;
+}
+
+}  // namespace
+
+void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCommand>& commands,
+                                        int32_t& cursorPosition, int32_t& cursorRange) {
+    if (!r || r->IsSameBandBlocked()) return;
+    CAntenna* const curTX = r->GetTXAntenna();
+    CAntenna* const curRX = r->GetRXAntenna();
+    Side tx, rx;
+    StartSet(curTX, tx.set);
+    StartSet(curRX, rx.set);
+    bool rxFollowsTX = false;
+
+    const CRelativeAntenna* rel = r->GetRelativeAntenna();
+    if (rel) {
+        const int found = rel->FindRange(r->GetFrequency());
+        if (found != cursorRange) {
+            cursorRange = found;
+            cursorPosition = -1;
+        }
+    } else {
+        cursorRange = cursorPosition = -1;
+    }
+    int32_t position = cursorPosition;
+    const int32_t range = cursorRange;
+    const int count = rel && range != -1 ? rel->GetAntennaCount(range) : 0;
+    if (position >= count) position = -1;   // a cursor from a range that has since shrunk
+    auto relAt = [&](int p) -> CAntenna* {
+        const int32_t index = rel->GetAntennaAt(range, p);
+        return index >= 0 && index < GetCount() ? GetAt(index) : nullptr;
+    };
+    auto lookUp = [this](int32_t id) {
+        CAntenna* a = FindByID(id);
+        if (!a) theLog.Print(CLog::kError, "Antenna command contained unknown antenna %d", id);
+        return a;
+    };
+    // Next (+1) or previous (-1) position that can be selected for both sides.
+    auto step = [&](int dir) {
+        if (!rel || range == -1 || count <= 0) return;   // nothing to step through
+        const int start = position == -1 ? (dir > 0 ? 0 : count - 1) : position;
+        for (int k = 0; k < count; ++k) {
+            const int p = ((start + dir * k) % count + count) % count;
+            if (curTX && relAt(p) == curTX) {
+                position = p;
+                break;
+            }
+        }
+        const int tries = position == -1 ? count : count - 1;
+        for (int k = 0; k < tries; ++k) {
+            const int p = position == -1 ? (dir > 0 ? k : count - 1 - k)
+                                         : ((position + dir * (k + 1)) % count + count) % count;
+            CAntenna* a = relAt(p);
+            if (!a || a->IsRXOnly() || a->IsTXOnly()) continue;
+            if (!Select(r, a, a, true, true, false, false, 0)) continue;
+            tx.wanted = rx.wanted = a;
+            tx.exclusive = rx.exclusive = true;
+            position = p;
+            return;
+        }
+    };
+
+    for (const CAntennaCommand& c : commands) {
+        switch (c.tx) {
+            case ANTENNA_NONE: break;
+            case ANTENNA_SELECT:
+            case ANTENNA_ADD:
+                if (tx.exclusive) break;
+                if (CAntenna* a = lookUp(c.antenna); a && !a->IsRXOnly()) SelectOrAdd(a, c.tx, tx, rx);
+                break;
+            case ANTENNA_EXCLUSIVE:
+                if (tx.exclusive) break;
+                if (CAntenna* a = lookUp(c.antenna); a && !a->IsRXOnly()) {
+                    tx.wanted = a;
+                    tx.exclusive = true;
+                }
+                break;
+            case ANTENNA_REMOVE:
+                if (tx.exclusive) break;
+                if (CAntenna* a = lookUp(c.antenna)) {
+                    RemoveWithAlternates(a, tx.set);
+                    tx.setChanged = true;
+                }
+                break;
+            case ANTENNA_POSITION:
+                if (rel && range != -1 && c.antenna >= 0 && c.antenna < count) {
+                    position = c.antenna;
+                    CAntenna* a = relAt(position);
+                    if (a && !a->IsRXOnly()) {
+                        tx.wanted = a;
+                        tx.exclusive = true;
+                    }
+                }
+                break;
+            case ANTENNA_NEXT: step(+1); break;
+            case ANTENNA_PREVIOUS: step(-1); break;
+            default: theLog.Print(CLog::kError, "Unknown antenna command %d", c.tx); break;
+        }
+        switch (c.rx) {
+            case ANTENNA_NONE:
+            case ANTENNA_NEXT:
+            case ANTENNA_PREVIOUS: break;
+            case ANTENNA_SELECT:
+            case ANTENNA_ADD:
+                if (rx.exclusive) break;
+                if (CAntenna* a = lookUp(c.antenna); a && !a->IsTXOnly()) SelectOrAdd(a, c.rx, rx, tx);
+                break;
+            case ANTENNA_EXCLUSIVE:
+                if (rx.exclusive) break;
+                if (CAntenna* a = lookUp(c.antenna); a && !a->IsTXOnly()) {
+                    rx.wanted = a;
+                    rx.exclusive = true;
+                }
+                break;
+            case ANTENNA_REMOVE:
+                if (rx.exclusive) break;
+                if (CAntenna* a = lookUp(c.antenna)) {
+                    RemoveWithAlternates(a, rx.set);
+                    rx.setChanged = true;
+                }
+                break;
+            case ANTENNA_POSITION:
+                if (rel && range != -1 && c.antenna >= 0 && c.antenna < count) {
+                    position = c.antenna;
+                    CAntenna* a = relAt(position);
+                    if (a && !a->IsTXOnly()) {
+                        rx.wanted = a;
+                        rx.exclusive = true;
+                    }
+                }
+                break;
+            case ANTENNA_RX_FOLLOWS_TX:
+                rxFollowsTX = true;
+                rx.exclusive = true;
+                break;
+            default: theLog.Print(CLog::kError, "Unknown antenna command %d", c.rx); break;
+        }
+    }
+
+    // Decide and select.
+    if (tx.wanted == curTX && rx.wanted == curRX) {
+        cursorPosition = position;
+        return;
+    }
+    CAntenna* newTX = tx.wanted ? tx.wanted : curTX;
+    CAntenna* newRX = rx.wanted ? rx.wanted : curRX;
+    CAntenna* compTX = !tx.exclusive && tx.setChanged ? FindCombined(*r, tx.set) : nullptr;
+    CAntenna* compRX = nullptr;
+    bool rxExclusive = rx.exclusive;
+    if (rxFollowsTX) {
+        newRX = newTX;
+        compRX = compTX;
+        rxExclusive = tx.exclusive;
+    } else {
+        compRX = !rx.exclusive && rx.setChanged ? FindCombined(*r, rx.set) : nullptr;
+    }
+    if (tx.exclusive || !compTX) compTX = newTX;
+    if (rxExclusive || !compRX) compRX = newRX;
+
+    auto attempt = [&](CAntenna* t, CAntenna* x) { return Select(r, t, x, true, true, false, true, 0); };
+    if (attempt(compTX, compRX)) {
+        Refresh();
+        ApplyChanges();
+        cursorPosition = position;
+        cursorRange = range;
+        engine::Clients().UpdateAll();
+        return;
+    }
+    bool ok = false;
+    if (newTX != compTX) {
+        ok = attempt(newTX, compRX);
+        if (!ok && newRX != compRX) ok = attempt(newTX, newRX);
+    }
+    if (!ok && newRX != compRX) ok = attempt(compTX, newRX);
+    if (ok) {
+        Refresh();
+        ApplyChanges();
+        engine::Clients().UpdateAll();
+    }
+}

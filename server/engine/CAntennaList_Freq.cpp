@@ -1,0 +1,346 @@
+// Frequency changes and automatic selection: nothing while a radio stays between two band
+// edges, keep the antennas while they still cover the frequency, otherwise protect a band
+// another radio transmits on, let the scenarios react and choose antennas automatically (band
+// memory, the first plain antenna, a transmit-only with a receive-only antenna, and as the last
+// resort the nearest antennas, out of band). Also the re-evaluation and refresh passes.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "server/comms/CLog.h"
+#include "server/engine/CAntennaList.h"
+#include "server/engine/EngineSeams.h"
+#include "server/model/CAntenna.h"
+#include "server/model/CRadio.h"
+#include "server/model/CRadioList.h"
+
+namespace {
+
+CAntennaList::History HistoryOf(const CRadio& r) {
+    if (r.IsSubReceiver()) return CAntennaList::History::Sub;
+    if (r.IsAltReceiver()) return CAntennaList::History::Alternate;
+    return CAntennaList::History::Main;
+}
+
+bool IsAltInactive(const CRadio& r) { return r.IsAltReceiver() && !r.GetAltMainRadio()->IsAltActive(); }
+
+}  // namespace
+
+void CAntennaList::StoreFrequency(CRadio* r, int32_t f) {
+    const auto it = std::lower_bound(m_bandEdges.begin(), m_bandEdges.end(), f);
+    if (it != m_bandEdges.end() && *it == f) {
+        r->SetSegmentLower(f);
+        r->SetSegmentUpper(f);
+    } else {
+        r->SetSegmentLower(it == m_bandEdges.begin() ? 0 : *(it - 1));
+        r->SetSegmentUpper(it == m_bandEdges.end() ? INT32_MAX : *it);
+    }
+    r->SetFrequency(f);
+}
+
+void CAntennaList::SetRadioFrequency(CRadio* r, int32_t f, CAntenna* t, CAntenna* x) {
+    if (f != 0) {
+        CAntenna* const curT = r->GetTXAntenna();
+        CAntenna* const curX = r->GetRXAntenna();
+        const int32_t oldF = r->GetFrequency();
+        if (!(curT && curT->HasNoHistory()) && !(curX && curX->HasNoHistory())) {
+            int32_t lower = 0, upper = 0;
+            if (r->IsSubReceiver() || r->IsAltReceiver()) {
+                if (curX) curX->GetBandLimits(*r, oldF, lower, upper);
+            } else if (curT) {
+                curT->GetBandLimits(*r, oldF, lower, upper);
+                if (curX && curX != curT) {
+                    int32_t l2 = 0, u2 = 0;
+                    curX->GetBandLimits(*r, oldF, l2, u2);
+                    lower = std::max(lower, l2);
+                    upper = std::min(upper, u2);
+                }
+            }
+            // Both limits known and the two antennas' bands overlap.
+            if (lower != 0 && upper != 0 && lower <= upper) {
+                bool stored = false;
+                for (CAntennaHistory* node = GetHistory(HistoryOf(*r)); node; node = node->next) {
+                    if (node->lower >= lower && node->upper <= upper) {
+                        node->lower = lower;
+                        node->upper = upper;
+                        node->tx = curT;
+                        node->rx = curX;
+                        stored = true;
+                        continue;
+                    }
+                    const bool lowerIn = lower <= node->lower && node->lower <= upper;
+                    const bool upperIn = lower <= node->upper && node->upper <= upper;
+                    if (lowerIn) node->lower = upper + 1;
+                    if (upperIn) node->upper = lower - 1;
+                }
+                if (!stored) AddHistory(HistoryOf(*r), lower, upper, curT, curX);
+            }
+        }
+        StoreFrequency(r, f);
+    }
+    r->SetSelection(t, x);
+}
+
+void CAntennaList::OnFrequencyChange(CRadio* r, int32_t f) {
+    if (!r) return;
+    if (IsAltInactive(*r)) {
+        if (r->GetRXAntenna()) {
+            SetRadioFrequency(r, f, nullptr, nullptr);
+            r->SetOutOfBand(false);
+            ApplyChanges();
+            engine::Clients().UpdateAll();
+        } else if (f != 0) {
+            // Keep the frequency, so that the receiver selects on the right band when it
+            // becomes active.
+            StoreFrequency(r, f);
+        }
+        return;
+    }
+    if (f == 0 || f == r->GetFrequency()) return;
+    if (r->GetSegmentLower() < f && f < r->GetSegmentUpper()) return;
+
+    const int32_t oldF = r->GetFrequency();
+    CAntenna* const t = r->GetTXAntenna();
+    CAntenna* const x = r->GetRXAntenna();
+    bool needNew = false;
+    if (!r->IsSubReceiver() && !r->IsAltReceiver() && (!t || !t->CoversFrequencyChange(*r, oldF, f))) needNew = true;
+    if (!x || !x->CoversFrequencyChange(*r, oldF, f)) needNew = true;
+    if (!needNew) {
+        SetRadioFrequency(r, f, t, x);
+        r->SetOutOfBand(false);
+        ApplyChanges();
+        engine::Clients().UpdateAll();
+        return;
+    }
+    if (m_protectSameBand) {
+        r->SetSameBandBlocked(IsFrequencyProtected(r, f));
+        if (r->IsSameBandBlocked()) {
+            SetRadioFrequency(r, f, nullptr, nullptr);
+            r->SetOutOfBand(false);
+            ApplyChanges();
+            engine::Clients().UpdateAll();
+        }
+    }
+    engine::Scenarios().OnFrequencyChange(*r, f);
+    if (r->IsSameBandBlocked()) return;
+    AutoSelect(r, f, true);
+}
+
+void CAntennaList::AutoSelect(CRadio* r, int32_t f, bool fallback) {
+    // A radio with no frequency has no band to choose antennas for.
+    if (!r || f == 0) return;
+    if (m_autoSelectDepth >= kMaxAutoSelectDepth) {
+        theLog.Print(CLog::kError, "Automatic antenna selection for station %d radio %d nested too deeply",
+                     r->GetStation(), r->GetRadio());
+        return;
+    }
+    ++m_autoSelectDepth;
+    AutoSelectBody(r, f, fallback);
+    --m_autoSelectDepth;
+}
+
+CAntenna* CAntennaList::FindNearest(CRadio* r, int32_t f, bool transmit) {
+    CAntenna* best = nullptr;
+    int64_t bestDistance = 0;
+    CAntenna* const current = transmit ? r->GetTXAntenna() : r->GetRXAntenna();
+    for (int i = 0; i < GetCount(); ++i) {
+        CAntenna* a = GetAt(i);
+        if (a->IsNoSelect() || (transmit ? a->IsRXOnly() : a->IsTXOnly())) continue;
+        int accepted = -1;   // worked out once, when a range makes the antenna a candidate
+        for (int c = 0; c < a->GetControlCount(); ++c) {
+            if (!a->RangeServesRadio(*r, c)) continue;
+            const int64_t dl = std::llabs(int64_t(a->GetControlLower(c)) - f);
+            const int64_t du = std::llabs(int64_t(a->GetControlUpper(c)) - f);
+            const int64_t d = dl < du ? dl : du;
+            const bool better = !best || d < bestDistance || (d == bestDistance && a == current && best != a);
+            if (!better) continue;
+            if (accepted < 0)
+                accepted = (transmit ? Select(r, a, nullptr, false, false, true, false, f)
+                                     : Select(r, nullptr, a, false, false, true, false, f))
+                               ? 1
+                               : 0;
+            if (!accepted) break;
+            best = a;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void CAntennaList::AutoSelectBody(CRadio* r, int32_t f, bool fallback) {
+    auto commit = [&](CAntenna* t, CAntenna* x, bool skipOutOfBand, bool skipAlt) {
+        return Select(r, t, x, skipOutOfBand, skipAlt, true, true, f);
+    };
+    CAntenna* const beforeTX = r->GetTXAntenna();
+    CAntenna* const beforeRX = r->GetRXAntenna();
+    bool done = false;
+
+    if (r->IsSubReceiver()) {
+        for (CAntennaHistory* n = GetHistory(History::Sub); n && !done; n = n->next)
+            if (n->lower <= f && f <= n->upper && n->rx && n->rx->ServesRadio(*r, f)) done = commit(n->tx, n->rx, true, true);
+        for (int i = 0; i < GetCount() && !done; ++i) {
+            CAntenna* a = GetAt(i);
+            if (!a->IsNoSelect() && !a->IsTXOnly() && a->ServesRadio(*r, f)) done = commit(nullptr, a, true, true);
+        }
+        if (done) {
+            r->SetOutOfBand(false);
+            Refresh();
+        } else {
+            if (!fallback) return;
+            r->SetOutOfBand(true);
+            if (commit(nullptr, FindNearest(r, f, false), false, false)) Refresh();
+        }
+    } else if (r->IsAltReceiver()) {
+        if (!r->GetAltMainRadio()->IsAltActive()) return;
+        for (CAntennaHistory* n = GetHistory(History::Alternate); n && !done; n = n->next)
+            if (n->lower <= f && f <= n->upper && n->rx && n->rx->ServesRadio(*r, f)) done = commit(n->tx, n->rx, true, false);
+        if (done) {
+            r->SetOutOfBand(false);
+            Refresh();
+        } else {
+            if (r->GetLastAltRX()) done = SelectRXByComponents(r, r->GetLastAltRX(), f);
+            for (int i = 0; i < GetCount() && !done; ++i) {
+                CAntenna* a = GetAt(i);
+                if (!a->IsNoSelect() && !a->IsTXOnly() && a->ServesRadio(*r, f)) done = commit(nullptr, a, true, false);
+            }
+            if (!done) {
+                SetRadioFrequency(r, f, nullptr, nullptr);
+                return;
+            }
+            r->SetOutOfBand(false);
+            RefreshBlockedRadios();
+        }
+    } else {
+        for (CAntennaHistory* n = GetHistory(History::Main); n && !done; n = n->next) {
+            if (!(n->lower <= f && f <= n->upper)) continue;
+            CAntenna* const t = n->tx;
+            CAntenna* const x = n->rx;
+            const bool tServes = t && t->ServesRadio(*r, f);
+            if (tServes && x && x->ServesRadio(*r, f)) done = commit(t, x, true, true);
+            if (!done && tServes && t != x && !t->IsTXOnly()) done = commit(t, t, true, true);
+            if (!done && x && x != t && !x->IsRXOnly() && x->ServesRadio(*r, f)) done = commit(x, x, true, true);
+        }
+        for (int i = 0; i < GetCount() && !done; ++i) {
+            CAntenna* a = GetAt(i);
+            if (!a->IsRXOnly() && !a->IsTXOnly() && !a->IsNoSelect() && a->ServesRadio(*r, f))
+                done = commit(a, a, true, true);
+        }
+        for (int i = 0; i < GetCount() && !done; ++i) {
+            CAntenna* a = GetAt(i);
+            if (!(a->IsTXOnly() || a->IsSharedTX()) || a->IsNoSelect() || !a->ServesRadio(*r, f)) continue;
+            for (int j = 0; j < GetCount() && !done; ++j) {
+                CAntenna* b = GetAt(j);
+                if (b->IsRXOnly() && !b->IsNoSelect() && b->ServesRadio(*r, f)) done = commit(a, b, true, true);
+            }
+        }
+        if (done) {
+            r->SetOutOfBand(false);
+            Refresh();
+        } else {
+            if (!fallback) return;
+            r->SetOutOfBand(true);
+            CAntenna* const nr = FindNearest(r, f, false);
+            CAntenna* const nt = FindNearest(r, f, true);
+            bool ok = commit(nt, nr, false, false);
+            if (!ok) {
+                if (nt != beforeTX && beforeRX && nr == beforeRX && !nr->IsRXOnly()) {
+                    ok = commit(nr, nr, false, false);
+                    if (!ok) ok = commit(nt, nt, false, false);
+                } else if (nt && !nt->IsTXOnly()) {
+                    ok = commit(nt, nt, false, false);
+                }
+            }
+            if (ok) Refresh();
+        }
+    }
+    ApplyChanges();
+    engine::Clients().UpdateAll();
+}
+
+void CAntennaList::AutoSelectCurrent(CRadio* r) {
+    if (r && r->GetFrequency() != 0) AutoSelect(r, r->GetFrequency(), true);
+}
+
+void CAntennaList::EnsureRX(CRadio* r) {
+    if (r && !r->GetRXAntenna()) AutoSelect(r, r->GetFrequency(), false);
+}
+
+void CAntennaList::Reevaluate(CRadio* r) {
+    if (!r) return;
+    if (Select(r, r->GetTXAntenna(), r->GetRXAntenna(), true, true, true, false, 0)) return;
+    // A radio that never had a frequency keeps its (empty) selection.
+    if (r->GetFrequency() == 0) return;
+    if (m_protectSameBand) {
+        r->SetSameBandBlocked(IsFrequencyProtected(r, r->GetFrequency()));
+        if (r->IsSameBandBlocked()) {
+            SetRadioFrequency(r, r->GetFrequency(), nullptr, nullptr);
+            r->SetOutOfBand(false);
+            ApplyChanges();
+            engine::Clients().UpdateAll();
+        }
+    }
+    if (r->IsSameBandBlocked()) return;
+    AutoSelect(r, r->GetFrequency(), true);
+}
+
+void CAntennaList::Refresh() {
+    if (m_inRefresh) {
+        m_refreshAgain = true;   // run as one more pass when the current one ends
+        return;
+    }
+    m_inRefresh = true;
+    int passes = 0;
+    do {
+        m_refreshAgain = false;
+        RefreshAltReceivers();
+        RefreshBlockedRadios();
+    } while (m_refreshAgain && ++passes < kMaxRefreshPasses);
+    if (m_refreshAgain)
+        theLog.Print(CLog::kError, "Antenna refresh stopped after %d passes with radios still changing",
+                     kMaxRefreshPasses);
+    m_refreshAgain = false;
+    m_inRefresh = false;
+}
+
+void CAntennaList::RefreshAltReceivers() {
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        CRadio* r = theRadios.GetAt(i);
+        if (r->IsAltReceiver() && r->GetAltMainRadio()->IsAltActive() && !r->GetRXAntenna())
+            AutoSelect(r, r->GetFrequency(), false);
+    }
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        CRadio* r = theRadios.GetAt(i);
+        if (!r->IsAltReceiver() || !r->GetAltMainRadio()->IsAltActive()) continue;
+        CAntenna* const x = r->GetRXAntenna();
+        if (x && Select(r, nullptr, x, false, false, true, false, r->GetFrequency())) continue;
+        AutoSelect(r, r->GetFrequency(), true);
+    }
+}
+
+void CAntennaList::RefreshBlockedRadios() {
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        CRadio* r = theRadios.GetAt(i);
+        if (r->IsOutOfBand()) AutoSelect(r, r->GetFrequency(), false);
+        if (r->IsSameBandBlocked() && !IsFrequencyProtected(r, r->GetFrequency())) {
+            r->SetSameBandBlocked(false);
+            AutoSelect(r, r->GetFrequency(), false);
+        }
+    }
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        CRadio* r = theRadios.GetAt(i);
+        if (!r->IsOutOfBand()) continue;
+        CAntenna* const t = r->GetTXAntenna();
+        CAntenna* const x = r->GetRXAntenna();
+        if ((t || x) && Select(r, t, x, false, false, true, false, r->GetFrequency())) continue;
+        AutoSelect(r, r->GetFrequency(), true);
+    }
+}
+
+bool CAntennaList::IsFrequencyProtected(const CRadio* r, int32_t f) const {
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        const CRadio* p = theRadios.GetAt(i);
+        if (p == r || p == r->GetSubReceiver() || p == r->GetMainRadio()) continue;
+        if (p->GetTXAntenna() && p->TXRangeContains(f)) return true;
+    }
+    return false;
+}

@@ -1,0 +1,380 @@
+// Antenna selection: the one entry through which every change of a radio's antennas goes. It
+// enforces the sharing rules (conflicts, fast transitions, shared transmit antennas between
+// radios that inhibit each other, sub-receivers and alternate receivers, transmit-only and
+// receive-only antennas, shared antenna systems, overrides), moves another radio to equivalent
+// alternates when that frees an antenna, and degrades radios an overriding antenna displaced.
+#include <vector>
+
+#include "server/engine/CAntennaList.h"
+#include "server/engine/EngineSeams.h"
+#include "server/model/CAntenna.h"
+#include "server/model/CAntennaSystem.h"
+#include "server/model/CRadio.h"
+#include "server/model/CRadioList.h"
+#include "server/model/CRotorList.h"
+
+namespace {
+
+bool HasOverrides(const CAntenna* a) { return a && a->GetOverrideCount() > 0; }
+bool HasAlternates(const CAntenna* a) { return a && a->GetAlternateCount() > 0; }
+int32_t IndexOf(const CAntenna* a) { return a ? a->GetIndex() : -1; }
+
+/// The overriding antenna takes the other's place when overrides are in force.
+bool Overrides(bool overrideOn, const CAntenna* a, const CAntenna* other) {
+    return overrideOn && other && a->IsOverriding(other->GetIndex());
+}
+
+/// Shared transmit antennas may be used at the same time by radios that inhibit each other.
+bool SharedTXExempt(const CAntenna* a, const CAntenna* b, const CRadio& r, const CRadio& h) {
+    return a->IsSharedTX() && b->IsSharedTX() && theAntennas.IsFast(a->GetIndex(), b->GetIndex()) &&
+           r.IsInhibitedWith(h, 0);
+}
+
+/// Candidates for a trial move: the antenna's enabled equivalents, or just "none".
+std::vector<int32_t> Candidates(const CAntenna* a, const CRadio& radio, int32_t f) {
+    std::vector<int32_t> list;
+    if (a) a->CollectEquivalentAlternates(radio, f, list);
+    else list.push_back(-1);
+    return list;
+}
+
+CAntenna* At(int32_t index) { return index < 0 ? nullptr : theAntennas.GetAt(index); }
+
+}  // namespace
+
+bool CAntennaList::Select(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBand, bool skipAltReceivers,
+                          bool noOverrideRetry, bool commit, int32_t f) {
+    if (!r) return false;
+    std::vector<int32_t> equivalents;
+    // Disabled antennas give way to their first enabled equivalent.
+    if (t && !t->IsEnabled()) {
+        t->CollectEquivalentAlternates(*r, f, equivalents);
+        if (equivalents.empty()) return false;
+        CAntenna* const old = t;
+        t = GetAt(equivalents.front());
+        if (x == old) x = t;
+    }
+    if (x && !x->IsEnabled()) {
+        x->CollectEquivalentAlternates(*r, f, equivalents);
+        if (equivalents.empty()) return false;
+        x = GetAt(equivalents.front());
+    }
+    CAntenna* const curTX = f ? nullptr : r->GetTXAntenna();
+    CAntenna* const curRX = f ? nullptr : r->GetRXAntenna();
+
+    // Shared systems: follow the other users, or hold the system for a move.
+    bool txHeld = false, rxHeld = false;
+    auto releaseHolds = [&]() {
+        if (txHeld) theRadios.ReleaseAntennaSystem(t);
+        if (rxHeld) theRadios.ReleaseAntennaSystem(x);
+    };
+    if (t && t->IsInSharedSystem()) {
+        if (curTX && curTX->GetSystem() == t->GetSystem()) {
+            txHeld = theRadios.IsAntennaSystemUsedByOther(r, t);
+        } else {
+            CAntenna* const old = t;
+            t = t->ResolveForRadio(*r, f);
+            if (!t) return false;   // no member serves the radio (logged)
+            if (x == old) x = t;
+        }
+    }
+    if (x && x->IsInSharedSystem() && (!t || t->GetSystem() != x->GetSystem())) {
+        if (curRX && curRX->GetSystem() == x->GetSystem()) {
+            rxHeld = theRadios.IsAntennaSystemUsedByOther(r, x);
+        } else {
+            x = x->ResolveForRadio(*r, f);
+            if (!x) {
+                releaseHolds();
+                return false;
+            }
+        }
+    }
+    if (t && x && t != x && t->IsInSharedSystem() && x->IsInSharedSystem() && t->GetSystem() == x->GetSystem()) {
+        CAntennaSystem* const system = t->GetSystem();
+        if (t == curTX) {
+            if (curRX && curRX->GetSystem() == system) {
+                releaseHolds();
+                return false;
+            }
+            x = t;
+        } else {
+            if (x == curRX) {
+                if (curTX && curTX->GetSystem() == system) {
+                    releaseHolds();
+                    return false;
+                }
+                t = x;
+            }
+            x = t->IsTXOnly() ? nullptr : t;
+        }
+    }
+
+    engine::Clients().Defer();
+    ++m_selectDepth;
+    bool result = TrySelect(r, t, x, skipOutOfBand, skipAltReceivers, false, false, commit, f);
+    if (!result && !noOverrideRetry) {
+        if (t != x) {
+            if (HasOverrides(t)) result = TrySelect(r, t, x, skipOutOfBand, skipAltReceivers, true, false, commit, f);
+            if (!result && HasOverrides(x))
+                result = TrySelect(r, t, x, skipOutOfBand, skipAltReceivers, false, true, commit, f);
+        }
+        if (!result && HasOverrides(t) && HasOverrides(x))
+            result = TrySelect(r, t, x, skipOutOfBand, skipAltReceivers, true, true, commit, f);
+    }
+    if (result && commit) {
+        if (txHeld) theRadios.NotifyAntennaSystem(t);
+        if (rxHeld) theRadios.NotifyAntennaSystem(x);
+        m_committed = true;
+    } else {
+        releaseHolds();
+    }
+    if (--m_selectDepth == 0 && m_committed) {
+        m_committed = false;
+        Settle();
+    }
+    engine::Clients().Release();
+    return result;
+}
+
+bool CAntennaList::SelectDirect(CRadio* r, CAntenna* t, CAntenna* x) {
+    if (!r || (t && !t->IsEnabled()) || (x && !x->IsEnabled())) return false;
+    engine::Clients().Defer();
+    ++m_selectDepth;
+    const bool result = TrySelect(r, t, x, true, true, false, false, true, 0);
+    if (result) m_committed = true;
+    if (--m_selectDepth == 0 && m_committed) {
+        m_committed = false;
+        Settle();
+    }
+    engine::Clients().Release();
+    return result;
+}
+
+bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBand, bool skipAltReceivers,
+                             bool txOverride, bool rxOverride, bool commit, int32_t f) {
+    CAntenna* te = t;
+    if (r->IsAltReceiver()) {
+        if (!r->GetAltMainRadio()->IsAltActive()) return false;
+        te = nullptr;
+    } else if (r->IsSubReceiver()) {
+        te = nullptr;
+    }
+    if (!te && !x) {
+        if (!commit) return false;
+        SetRadioFrequency(r, f, nullptr, nullptr);
+        return true;
+    }
+
+    // Validity.
+    if (te && !te->ServesRadio(*r, 0)) return false;
+    if (x && !x->ServesRadio(*r, 0)) return false;
+    if (te && x && te != x && !IsFast(te->GetIndex(), x->GetIndex())) return false;
+    if (r->IsSubReceiver()) {
+        const CRadio* main = r->GetMainRadio();
+        if (const CAntenna* m = main->GetTXAntenna()) {
+            const bool persist = main->PersistsSubReceiver() || r->PersistsSubReceiver();
+            if ((!persist || ConflictsWith(m->GetIndex(), IndexOf(x))) && !IsFast(m->GetIndex(), IndexOf(x)))
+                return false;
+        }
+    }
+    if (r->IsAltReceiver()) {
+        if (const CAntenna* m = r->GetAltMainRadio()->GetRXAntenna())
+            if (!IsFast(m->GetIndex(), IndexOf(x))) return false;
+    }
+    if ((te && te->IsRXOnly()) || (x && x->IsTXOnly())) return false;
+
+    // Conflict scan: the first other radio in the way.
+    CRadio* h = nullptr;
+    for (int i = 0; i < theRadios.GetCount() && !h; ++i) {
+        CRadio* other = theRadios.GetAt(i);
+        if (other == r || (skipOutOfBand && other->IsOutOfBand())) continue;
+        CAntenna* const ht = other->GetTXAntenna();
+        CAntenna* const hx = other->GetRXAntenna();
+        bool conflict = false;
+        if (te) {
+            if (!other->IsTXHeld() && !Overrides(txOverride, te, ht) && ConflictsWith(ht->GetIndex(), te->GetIndex()) &&
+                !SharedTXExempt(te, ht, *r, *other))
+                conflict = true;
+            if (!other->IsRXHeld() && !Overrides(txOverride, te, hx) && ConflictsWith(hx->GetIndex(), te->GetIndex()) &&
+                other != r->GetSubReceiver() && !SharedTXExempt(te, hx, *r, *other))
+                conflict = true;
+        }
+        if (x && !conflict) {
+            if (!other->IsTXHeld() && !Overrides(rxOverride, x, ht) && ConflictsWith(ht->GetIndex(), x->GetIndex()) &&
+                other != r->GetMainRadio() && !SharedTXExempt(ht, x, *r, *other))
+                conflict = true;
+            if (!other->IsRXHeld() && !Overrides(rxOverride, x, hx) && ConflictsWith(hx->GetIndex(), x->GetIndex()))
+                conflict = true;
+        }
+        if (conflict) h = other;
+    }
+
+    if (h) {
+        // Try to move the radio in the way onto equivalent alternates.
+        CAntenna* const ht = h->GetTXAntenna();
+        CAntenna* const hx = h->GetRXAntenna();
+        if (!HasAlternates(te) && !HasAlternates(x) && !HasAlternates(ht) && !HasAlternates(hx)) return false;
+        const std::vector<int32_t> teList = Candidates(te, *r, f);
+        const std::vector<int32_t> xList = Candidates(x, *r, f);
+        const std::vector<int32_t> htList = Candidates(ht, *h, h->GetFrequency());
+        const std::vector<int32_t> hxList = Candidates(hx, *h, h->GetFrequency());
+        const CRadio::RunState copy = h->SaveRunState();
+        for (int32_t b : hxList) {
+            for (int32_t a : htList) {
+                if (a >= 0 && b >= 0 && a != b && !IsFast(a, b)) continue;
+                SetRadioFrequency(h, 0, At(a), At(b));
+                for (int32_t rr : xList) {
+                    CAntenna* const rx = At(rr);
+                    if (rx && (rx->IsTXOnly() || !IsFreeOfConflicts(r, rx, false, skipOutOfBand, skipAltReceivers)))
+                        continue;
+                    for (int32_t tt : teList) {
+                        CAntenna* const tx = At(tt);
+                        bool found = false;
+                        if (!tx) {
+                            found = true;
+                        } else if (!tx->IsRXOnly() && !(rx && tt != rr && !IsFast(tt, rr))) {
+                            found = IsFreeOfConflicts(r, tx, true, skipOutOfBand, skipAltReceivers);
+                        }
+                        if (!found) continue;
+                        if (commit) SetRadioFrequency(r, f, tx, rx);
+                        else h->RestoreRunState(copy);
+                        return true;
+                    }
+                }
+            }
+        }
+        h->RestoreRunState(copy);
+        return false;
+    }
+
+    if (!commit) return true;
+    SetRadioFrequency(r, f, te, x);
+    if (!txOverride && !rxOverride) return true;
+
+    // An override was used: settle the radios it displaced.
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        CRadio* l = theRadios.GetAt(i);
+        if (l == r) continue;
+        CAntenna* const origT = l->GetTXAntenna();
+        CAntenna* const origX = l->GetRXAntenna();
+        if (!origT && !origX) continue;
+        if (Select(l, origT, origX, true, true, true, false, 0)) continue;
+        CAntenna* lt = origT;
+        CAntenna* lx = origX;
+        const bool same = lt == lx;
+        const bool tAlone = !lt || Select(l, lt, nullptr, true, true, true, false, 0);
+        const bool xAlone = !lx || Select(l, nullptr, lx, true, true, true, false, 0);
+        if (!tAlone) {
+            lt = DegradeCombined(l, true, same, lt, lx, f);
+            if (same) lx = lt;
+        }
+        if (!xAlone && !same) lx = DegradeCombined(l, false, true, nullptr, lx, f);
+        const bool usable = (!origT || lt) && (!origX || lx) && (lt || lx);
+        if (usable && Select(l, lt, lx, true, true, true, true, 0)) continue;
+        CAntenna* const pt = l->GetPreviousTX();
+        CAntenna* const px = l->GetPreviousRX();
+        if (pt && px && !Select(l, pt, px, true, true, true, true, 0)) {
+            CAntenna* dt = nullptr;
+            CAntenna* dx = nullptr;
+            if (pt == px) {
+                dt = dx = DegradeCombined(l, true, true, pt, px, f);
+            } else {
+                dt = DegradeCombined(l, true, false, pt, px, f);
+                dx = DegradeCombined(l, false, true, nullptr, px, f);
+            }
+            Select(l, dt, dx, true, true, true, true, 0);
+        }
+    }
+    for (int i = 0; i < theRadios.GetCount(); ++i)
+        if (theRadios.GetAt(i) != r) Reevaluate(theRadios.GetAt(i));
+    return true;
+}
+
+bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool asTransmit, bool skipOutOfBand,
+                                     bool skipAltReceivers) const {
+    const int32_t ai = a->GetIndex();
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        const CRadio* p = theRadios.GetAt(i);
+        if (p == r || (skipOutOfBand && p->IsOutOfBand()) || (skipAltReceivers && p->IsAltReceiver())) continue;
+        if (!p->IsTXHeld() && ConflictsWith(p->GetTXIndex(), ai) && (asTransmit || p != r->GetMainRadio()))
+            return false;
+        if (!p->IsRXHeld() && ConflictsWith(p->GetRXIndex(), ai) && (!asTransmit || p != r->GetSubReceiver()))
+            return false;
+    }
+    return true;
+}
+
+void CAntennaList::ComputeSharedConflicts() {
+    for (int i = 0; i < theRadios.GetCount(); ++i) theRadios.GetAt(i)->SaveConflicts();
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        CRadio* p = theRadios.GetAt(i);
+        const CAntenna* pt = p->GetTXAntenna();
+        if (!pt || !pt->IsSharedTX()) continue;
+        for (int j = 0; j < theRadios.GetCount(); ++j) {
+            CRadio* q = theRadios.GetAt(j);
+            if (q == p) continue;
+            const CAntenna* qt = q->GetTXAntenna();
+            if (qt && qt->IsSharedTX() && ConflictsWith(pt->GetIndex(), qt->GetIndex())) {
+                p->MarkTXConflict();
+                q->MarkTXConflict();
+            }
+            const CAntenna* qx = q->GetRXAntenna();
+            if (qx && q->GetMainRadio() != p && ConflictsWith(pt->GetIndex(), qx->GetIndex())) {
+                p->MarkTXConflict();
+                q->MarkRXConflict();
+            }
+        }
+    }
+}
+
+// --- what follows from committed selections ---
+
+void CAntennaList::ApplyChanges() {
+    Settle();
+    engine::Switches().ApplyChanges();
+}
+
+void CAntennaList::Settle() {
+    UpdateRotatorUsers();
+    engine::CommitHook().OnSelectionsCommitted();
+}
+
+void CAntennaList::UpdateRotatorUsers() {
+    const int count = theRotors.GetCount();
+    std::vector<int32_t> users(count, 0);
+    std::vector<CAntenna*> lastUser(count, nullptr);
+    std::vector<CAntenna*> parts;
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        const CRadio* radio = theRadios.GetAt(i);
+        for (CAntenna* a : {radio->GetTXAntenna(), radio->GetRXAntenna()}) {
+            if (!a) continue;
+            a->GetSelfAndComponents(parts);
+            for (CAntenna* part : parts) {
+                const int32_t rotor = part->GetRotatorIndex();
+                if (rotor < 0 || rotor >= count) continue;
+                ++users[rotor];
+                lastUser[rotor] = part;
+            }
+        }
+    }
+    m_rotatorUsers.resize(count, 0);
+    for (int i = 0; i < count; ++i) {
+        if (users[i] == m_rotatorUsers[i]) continue;
+        m_rotatorUsers[i] = users[i];
+        engine::Rotators().OnUsersChanged(i, users[i], lastUser[i]);
+    }
+}
+
+int32_t CAntennaList::GetRotatorUsers(int32_t rotatorIndex) const {
+    if (rotatorIndex < 0 || rotatorIndex >= static_cast<int32_t>(m_rotatorUsers.size())) return 0;
+    return m_rotatorUsers[rotatorIndex];
+}
+
+void CAntennaList::ResetEngine() {
+    m_selectDepth = 0;
+    m_committed = false;
+    m_inRefresh = false;
+    m_refreshAgain = false;
+    m_autoSelectDepth = 0;
+    m_rotatorUsers.clear();
+}
