@@ -4,9 +4,12 @@
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "rotator/app/AppWindow.h"
 
@@ -20,8 +23,22 @@ wxString LockFolder() {
 }
 
 // SIGTERM and SIGINT close the window as the Exit command does, so ports close in order.
-void OnTerminate(int) {
-    if (wxWindow* w = wxTheApp->GetTopWindow()) w->Close(true);
+// They are blocked in every thread and taken by one thread of their own, which hands the
+// close to the user-interface thread (the toolkit's own handler waits for an idle event that
+// an idle program never gets).
+void WaitForTermination(sigset_t signals) {
+    for (;;) {
+        int sig = 0;
+        if (sigwait(&signals, &sig) != 0) continue;
+        if (!wxTheApp) std::_Exit(128 + sig);
+        wxTheApp->CallAfter([] {
+            if (wxWindow* w = wxTheApp->GetTopWindow()) {
+                w->Close(true);
+            } else {
+                wxTheApp->ExitMainLoop();
+            }
+        });
+    }
 }
 
 }  // namespace
@@ -37,8 +54,6 @@ public:
         if (!wxApp::OnInit()) return false;
         SetVendorName("TOLV");
         SetAppName("kq");
-        SetSignalHandler(SIGTERM, &OnTerminate);
-        SetSignalHandler(SIGINT, &OnTerminate);
         auto* window = new AppWindow;
         SetTopWindow(window);
         window->Show();
@@ -53,6 +68,12 @@ private:
 wxIMPLEMENT_APP_NO_MAIN(App);
 
 int main(int argc, char** argv) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread(WaitForTermination, signals).detach();
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
     return wxEntry(argc, argv);

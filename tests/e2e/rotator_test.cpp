@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <chrono>
 #include <string>
+#include <thread>
 
 using namespace testkit;
 
@@ -242,6 +244,16 @@ TEST_F(RotatorProgram, ClosingReleasesTheRC2800PA) {
     ASSERT_TRUE(rc->ReadUntil("U\r", kWaitMs));
     EXPECT_EQ(program->Stop(kWaitMs), 0);
     EXPECT_TRUE(rc->ReadUntil("U\rN\r", kWaitMs)) << rc->Received();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RotatorProgram, AnIdleProgramEndsOnTerminate) {
+    // Past the start-up status timer nothing is scheduled: the program sleeps in its loop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(program->Stop(kWaitMs), 0) << program->Output();
 }
 
 }  // namespace
