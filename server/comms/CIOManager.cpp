@@ -68,11 +68,7 @@ bool CIOManager::Start() {
     if (m_startCalled) return m_started;
     m_startCalled = true;
 
-    const int err = m_port.Open();
-    if (err != 0) {
-        theLog.PostSystemError("Create Completion Port", err);
-        return false;
-    }
+    if (!OpenPort()) return false;
     StartClientListener();
     if (m_useN1MMLogger) StartN1MMListener();
     if (!OpenSwitchLinks()) return false;
@@ -82,11 +78,7 @@ bool CIOManager::Start() {
 
 bool CIOManager::StartWorker() {
     if (m_started) return IsWorkerRunning();
-    const int err = m_port.Open();
-    if (err != 0) {
-        theLog.PostSystemError("Create Completion Port", err);
-        return false;
-    }
+    if (!OpenPort()) return false;
     {
         std::lock_guard<std::mutex> lock(m_stopMutex);
         m_stopped = false;
@@ -129,7 +121,18 @@ bool CIOManager::IsWorkerRunning() const {
     return m_started && !m_stopped;
 }
 
+bool CIOManager::OpenPort() {
+    std::lock_guard<std::mutex> lock(m_openMutex);
+    if (m_port.IsOpen()) return true;
+    const int err = m_port.Open();
+    if (err == 0) return true;
+    theLog.PostSystemError("Create Completion Port", err);
+    return false;
+}
+
 bool CIOManager::Associate(int fd) {
+    // An object may be opened before the manager has started; the port is made on demand.
+    if (!OpenPort()) return false;
     const int err = m_port.Associate(fd);
     if (err == 0) return true;
     theLog.PostSystemError("Create Completion Port for handle", err);

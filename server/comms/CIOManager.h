@@ -107,6 +107,8 @@ private:
     };
 
     void WorkerLoop();
+    // Creates the port unless it exists; logs a failure.
+    bool OpenPort();
     // Stops and joins a worker that still runs; ends the process when it will not stop.
     void StopWorkerForGood();
     void Dispatch(const platform::Packet& packet);
@@ -122,6 +124,7 @@ private:
     bool PollRotators();
 
     platform::CompletionPort m_port;
+    std::mutex m_openMutex;
     std::thread m_worker;
     std::thread::id m_workerId;
     mutable std::mutex m_stopMutex;

@@ -18,43 +18,13 @@
 
 #include "server/comms/CIO.h"
 #include "server/comms/CLog.h"
+#include "server/comms/tests/WorkerLog.h"
 
 namespace {
 
 constexpr auto kGuard = std::chrono::seconds(10);   // only guards against a hang
 
-// A log window that may be written from the worker while the test reads it.
-class SafeLog : public ILogSink {
-public:
-    SafeLog() {
-        m_level = theLog.GetLevel();
-        theLog.SetLevel(CLog::kDebug);
-        theLog.SetWindow(this);
-    }
-    ~SafeLog() override {
-        theLog.SetWindow(nullptr);
-        theLog.SetLevel(m_level);
-    }
-    void OnLogLine(const std::string&, const std::string& text) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(text);
-    }
-    void OnSetStatus(int) override {}
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-    int Count(const std::string& line) {
-        int n = 0;
-        for (const std::string& l : Lines()) n += l == line;
-        return n;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-    int m_level;
-};
+using SafeLog = WorkerLog;
 
 // ---------------------------------------------------------------- timers, with a fake clock
 
