@@ -1,5 +1,6 @@
 #include "server/app/CServerApp.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,13 @@ protected:
     }
 };
 
+// A service manager's stop (SIGTERM) and Ctrl-C close the window as the operator would, so the
+// exit runs in order. The toolkit calls this from its main loop, not inside the signal.
+void CloseOnSignal(int) {
+    if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close(true);
+    else wxTheApp->ExitMainLoop();
+}
+
 // The JSON library's lines go into the server's log at their own level.
 void JsonToLog(void*, int level, const char* text) { theLog.Print(level, "%s", text); }
 
@@ -97,6 +105,8 @@ bool CServerApp::OnInit() {
     wxSetAssertHandler(&AssertToLog);
     delete wxLog::SetActiveTarget(new ToolkitLogToServerLog);
     SetJsonLogSink(&JsonToLog, nullptr);
+    SetSignalHandler(SIGTERM, &CloseOnSignal);
+    SetSignalHandler(SIGINT, &CloseOnSignal);
 
     const wxString profile = ProfilePath();
     wxFileName::Mkdir(wxFileName(profile).GetPath(), 0700, wxPATH_MKDIR_FULL);

@@ -154,6 +154,13 @@ TEST_F(ServerApp, LastWithEmptyRecentListStartsWithEmptyDocument) {
     EXPECT_TRUE(server->Running());
 }
 
+TEST_F(ServerApp, StopSignalClosesTheWindowInOrder) {
+    auto server = Start({});
+    ASSERT_NE(server, nullptr);
+    ASSERT_FALSE(WaitForWindow(server->Pid()).empty());
+    EXPECT_EQ(server->Stop(kStartMs), 0) << server->Output();
+}
+
 TEST_F(ServerApp, LastReadsTheMostRecentFileOfAnEarlierRun) {
     const std::string older = BrokenConfig("older.zevo", 4);
     const std::string newer = BrokenConfig("newer.zevo", 6);
