@@ -103,12 +103,15 @@ const Case kCases[] = {
      "hamlib asks for the status first"},
 };
 
-/// What rotctl writes to a controller played on a pty pair for one command.
-std::string HamlibBytes(const Case& c) {
+/// What rotctl writes to a controller played on a pty pair for one command; its own output
+/// goes to *output when asked for.
+std::string RunRotctl(int model, const std::vector<std::string>& rotctlArgs,
+                      const std::vector<std::pair<std::string, std::string>>& replies,
+                      std::string* output = nullptr) {
     PtyPair pty;
     if (!pty.Ok()) return "<no pty>";
-    std::vector<std::string> args = {"-m", std::to_string(c.hamlibModel), "-r", pty.SlavePath()};
-    args.insert(args.end(), c.rotctlArgs.begin(), c.rotctlArgs.end());
+    std::vector<std::string> args = {"-m", std::to_string(model), "-r", pty.SlavePath()};
+    args.insert(args.end(), rotctlArgs.begin(), rotctlArgs.end());
     auto p = Process::Start(kRotctl, args);
     if (!p) return "<rotctl did not start>";
     size_t answered = 0;   // bytes up to which replies were given
@@ -117,7 +120,7 @@ std::string HamlibBytes(const Case& c) {
         const bool got = !pty.ReadSome(50).empty();
         quiet = got || pty.Received().empty() ? 0 : quiet + 1;
         const std::string& seen = pty.Received();
-        for (const auto& [suffix, reply] : c.replies) {
+        for (const auto& [suffix, reply] : replies) {
             if (seen.size() > answered && seen.size() >= suffix.size() &&
                 seen.compare(seen.size() - suffix.size(), suffix.size(), suffix) == 0) {
                 pty.Write(reply);
@@ -128,8 +131,11 @@ std::string HamlibBytes(const Case& c) {
     }
     p->Stop(2000);
     pty.ReadSome(50);
+    if (output) *output = p->Output();
     return pty.Received();
 }
+
+std::string HamlibBytes(const Case& c) { return RunRotctl(c.hamlibModel, c.rotctlArgs, c.replies); }
 
 class HamlibCrossCheck : public ::testing::Test {
 protected:
@@ -206,6 +212,46 @@ TEST_F(HamlibCrossCheck, OurControllerBytesMatchHamlibs) {
             EXPECT_EQ(hamlib.substr(0, c.expectHamlib.size()), c.expectHamlib);
             break;
         }
+    }
+}
+
+// The other direction: a controller's position reply that hamlib reads as 270 degrees is
+// reported as 270 by zevo-rotator too.
+struct ReplyCase {
+    const char* name;
+    int hamlibModel;
+    std::string hamlibAsks;   // what rotctl sends for "p"
+    int type;
+    std::string ourAsk;       // what zevo-rotator sends before the reply is given
+    std::string reply;
+};
+
+const ReplyCase kReplyCases[] = {
+    {"Rotor-EZ", 401, "AI1;", 2, "AI1;", ";270"},
+    {"Alfa Spid", 902, Bytes({'W', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x1F, 0x20}), 5,
+     Bytes({'W', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x1F, 0x20}), Bytes({'W', 6, 3, 0, 0x20})},
+    {"Prosistel D", 1701, "\x02" "A?\r", 12, "\x02" "A?\r", "\x02" "A,?,270,R\r"},
+};
+
+TEST_F(HamlibCrossCheck, PositionRepliesReadAsHamlibReadsThem) {
+    for (const auto& c : kReplyCases) {
+        SCOPED_TRACE(c.name);
+        std::string output;
+        RunRotctl(c.hamlibModel, {"p"},
+                  {{"\x02" "AS\r", "\x02" "A,S,R\r"}, {c.hamlibAsks, c.reply}}, &output);
+        EXPECT_NE(output.find("270.0"), std::string::npos) << output;
+
+        PtyPair pty;
+        ASSERT_TRUE(pty.Ok() && pty.LinkAs(ports, "COM3"));
+        TcpConn client;
+        ASSERT_TRUE(client.Connect(13020, kWaitMs));
+        client.Send("CONFIGURE 0 COM3 " + std::to_string(c.type) + " 200\r");
+        ASSERT_TRUE(pty.ReadUntil(c.ourAsk, kWaitMs));
+        ASSERT_TRUE(pty.Write(c.reply));
+        EXPECT_TRUE(client.ReadUntil("0 270\r", kWaitMs)) << client.Received();
+        client.Close();
+        ++m_losses;
+        WaitUntil([&] { return program->CountOutput("Lost connection") >= m_losses; }, kWaitMs);
     }
 }
 
