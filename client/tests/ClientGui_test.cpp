@@ -1,1 +1,561 @@
+// In-process GUI tests of the operator client: the main window with its menus, geometry and
+// settings file, the configuration tree dialog, the network and manual-entry dialogs, export and
+// import, and the no-focus frames. Modal dialogs are answered from the event loop they run.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/menu.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "client/app/ClientFactory.h"
+#include "client/app/ConfigDialog.h"
+#include "client/app/MainWindow.h"
+#include "client/app/ManualEntry.h"
+#include "client/app/NetworkDialog.h"
+#include "client/app/SimpleSettingsDialog.h"
+#include "client/core/CommunicationsManager.h"
+#include "client/core/ConfigManager.h"
+#include "client/core/Configurable.h"
+#include "tests/e2e/harness/Testkit.h"
+
+namespace {
+
+// Runs the toolkit's pending work a few times.
+void Pump(int rounds = 3) {
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// Pumps until the condition holds, at most about timeoutMs.
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000) {
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        Pump(1);
+        if (cond()) return true;
+        usleep(10000);
+    }
+    return cond();
+}
+
+// The innermost modal dialog being shown, if any.
+wxDialog* ModalDialog() {
+    wxDialog* found = nullptr;
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* d = dynamic_cast<wxDialog*>(w);
+        if (d && d->IsModal()) found = d;
+    }
+    return found;
+}
+
+// Answers the next modal dialog from inside its own event loop.
+void Answer(std::function<void(wxDialog*)> respond, int tries = 200) {
+    wxTheApp->CallAfter([respond, tries] {
+        wxDialog* d = ModalDialog();
+        if (d) {
+            respond(d);
+        } else if (tries > 0) {
+            usleep(5000);
+            Answer(respond, tries - 1);
+        }
+    });
+}
+
+void EndWith(wxDialog* d, int code) { d->EndModal(code); }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class WxEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        wxDisableAsserts();
+        static int argc = 1;
+        static char name[] = "client_gui_test";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp());
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        wxTheApp->CallOnInit();
+        wxLog::SetLogLevel(wxLOG_Info);
+        InstallClientShell();
+    }
+    void TearDown() override { wxEntryCleanup(); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+// A settings folder of its own, the store opened on it, and a main window when asked.
+class ClientGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        setenv("HOME", dir.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir.File("cfg").c_str(), 1);
+        ConfigManager::NoMouseFocus = false;
+        ConfigManager::FreezeWindows = false;
+    }
+    void TearDown() override {
+        CloseWindow();
+        ConfigManager::DeleteSettings();
+    }
+    std::string SettingsPath() { return dir.File("cfg/tolv_zc.ini"); }
+    void OpenWindow(const std::string& settings) {
+        dir.Write("cfg/tolv_zc.ini", settings);
+        ConfigManager::Initialize();
+        window = new MainWindow();
+        window->Show();
+        // Let the window manager map and place it before a test moves or sizes it.
+        PumpUntil([&] { return window->IsShownOnScreen(); });
+        for (int i = 0; i < 10; ++i) {
+            Pump(1);
+            usleep(10000);
+        }
+    }
+    void CloseWindow() {
+        if (!window) return;
+        // The program's close ends in the toolkit's deferred deletion; here it is done at once.
+        delete window;
+        window = nullptr;
+        Pump();
+    }
+    // Closes the window and writes the store to the file, as the program's exit does.
+    std::string Exit() {
+        CloseWindow();
+        ConfigManager::DeleteSettings();
+        return ReadFile(SettingsPath());
+    }
+    void Command(int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(window);
+        window->ProcessWindowEvent(event);
+    }
+    std::string Log() { return std::string(window->LogPane()->GetValue().utf8_str()); }
+    std::vector<int> LiveTypes() {
+        std::vector<int> types;
+        if (ConfigManager::Configurables) {
+            for (const auto& c : *ConfigManager::Configurables) types.push_back(c->GetType());
+        }
+        return types;
+    }
+
+    testkit::TempDir dir;
+    MainWindow* window = nullptr;
+};
+
+const char kSelector[] =
+    "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=1\n"
+    "[configurable/1]\nid=2\ntype=6\nname=Sel\nstation=1\nradio=1\n";
+
+TEST_F(ClientGui, MenusLogAndSettingsOfAFirstStart) {
+    OpenWindow("");
+    wxMenuBar* bar = window->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Set");
+    EXPECT_EQ(bar->GetMenuLabel(3), "&Help");
+    struct Item {
+        int id;
+        const char* text;
+        const char* help;
+        bool check;
+    };
+    const Item items[] = {
+        {wxID_PREFERENCES, "&Configure", "Configure windows and preferences", false},
+        {wxID_RESET, "&Reset", "Reset windows and reconnect to server", false},
+        {wxID_OPEN, "&Load\tCtrl+L", "Load a ZEVO Client configuration", false},
+        {wxID_SAVE, "&Save\tCtrl+S", "Save the ZEVO Client configuration", false},
+        {wxID_EXIT, "E&xit\tAlt+F4", "Exit the program", false},
+        {5151, "&Frequency", "Set Frequency", false},
+        {5144, "Freeze &Windows", "Freeze window size and position", true},
+        {5145, "&No Mouse Focus", "Do not take keyboard focus on mouse click", true},
+        {100, "Restore All", nullptr, false},
+        {101, "Minimize All", nullptr, false},
+        {102, "Bring All to Front", nullptr, false},
+        {wxID_ABOUT, "&About\tF1", "About ZEVO Client", false},
+    };
+    for (const Item& i : items) {
+        SCOPED_TRACE(i.text);
+        wxMenuItem* item = bar->FindItem(i.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetItemLabel(), i.text);
+        if (i.help) EXPECT_EQ(item->GetHelp(), i.help);
+        EXPECT_EQ(item->IsCheckable(), i.check);
+    }
+    const std::string log = Log();
+    EXPECT_NE(log.find("Starting ZEVO client"), std::string::npos);
+    EXPECT_NE(log.find("No windows or interfaces are configured"), std::string::npos);
+    EXPECT_EQ(LiveTypes(), (std::vector<int>{1}));
+
+    bar->FindItem(5144)->Check(true);
+    Command(5144);
+    EXPECT_TRUE(ConfigManager::FreezeWindows);
+    window->SetSize(420, 330);
+    ASSERT_TRUE(PumpUntil([&] { return window->GetSize() == wxSize(420, 330); }));
+    const std::string file = Exit();
+    EXPECT_NE(file.find("[main]"), std::string::npos) << file;
+    EXPECT_NE(file.find("w=420"), std::string::npos) << file;
+    EXPECT_NE(file.find("h=330"), std::string::npos) << file;
+    EXPECT_NE(file.find("freezewindows=1"), std::string::npos) << file;
+    EXPECT_NE(file.find("manualfrequency=0"), std::string::npos) << file;
+    EXPECT_NE(file.find("customcolor15=8421376"), std::string::npos) << file;
+}
+
+TEST_F(ClientGui, GeometryComesBackAndAMaximisedWindowKeepsItsNormalSize) {
+    OpenWindow("[main]\nx=40\ny=50\nw=500\nh=380\nmanualstation=3\n");
+    EXPECT_EQ(window->GetSize(), wxSize(500, 380));
+    EXPECT_EQ(window->ManualStation(), 3);
+    window->Maximize(true);
+    if (!PumpUntil([&] { return window->IsMaximized() && window->GetSize().x > 500; }, 3000)) {
+        GTEST_SKIP() << "no window manager that maximises";
+    }
+    const std::string file = Exit();
+    EXPECT_NE(file.find("maximized=1"), std::string::npos) << file;
+    EXPECT_NE(file.find("w=500"), std::string::npos) << file;
+    EXPECT_NE(file.find("h=380"), std::string::npos) << file;
+    EXPECT_NE(file.find("manualstation=3"), std::string::npos) << file;
+}
+
+// The tree dialog over a list of a server connection and two selectors.
+class TreeDialog : public ClientGui {
+protected:
+    void SetUp() override {
+        ClientGui::SetUp();
+        if (IsSkipped()) return;
+        ConfigManager::Initialize();
+        for (int type : {1, 6, 6}) {
+            list.emplace_back(ConfigManager::CreateConfigurable(type));
+            list.back()->SetType(type);
+            list.back()->SetId(static_cast<int>(list.size()));
+        }
+        list[2]->SetName("Second");
+        dialog = new ConfigDialog(nullptr, &list);
+        dialog->InitDialog();
+    }
+    void TearDown() override {
+        if (dialog) dialog->Destroy();
+        Pump();
+        list.clear();
+        ClientGui::TearDown();
+    }
+    std::vector<std::string> Children(int type) {
+        std::vector<std::string> names;
+        wxTreeCtrl* t = dialog->Tree();
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = t->GetFirstChild(dialog->TypeNode(type), cookie); c.IsOk();
+             c = t->GetNextChild(dialog->TypeNode(type), cookie)) {
+            names.push_back(std::string(t->GetItemText(c).utf8_str()));
+        }
+        return names;
+    }
+    wxTreeItemId FirstChild(int type) {
+        wxTreeItemIdValue cookie;
+        return dialog->Tree()->GetFirstChild(dialog->TypeNode(type), cookie);
+    }
+    std::string Buttons() {
+        return std::string(dialog->AddButton()->IsEnabled() ? "A" : "-") +
+               (dialog->DeleteButton()->IsEnabled() ? "D" : "-") +
+               (dialog->EditButton()->IsEnabled() ? "E" : "-");
+    }
+
+    ConfigurableList list;
+    ConfigDialog* dialog = nullptr;
+};
+
+TEST_F(TreeDialog, ShowsTypesInOrderWithTheirObjects) {
+    wxTreeCtrl* t = dialog->Tree();
+    std::vector<std::string> labels;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId n = t->GetFirstChild(t->GetRootItem(), cookie); n.IsOk();
+         n = t->GetNextChild(t->GetRootItem(), cookie)) {
+        labels.push_back(std::string(t->GetItemText(n).utf8_str()));
+        EXPECT_TRUE(t->IsBold(n));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Network", "DXLog.net", "N1MM Logger", "Win-Test",
+                                                "WriteLog", "OmniRig", "Antenna Display",
+                                                "Antenna Selector", "Rotator Direction"}));
+    EXPECT_EQ(Children(1), (std::vector<std::string>{"Server Connection"}));
+    EXPECT_EQ(Children(6), (std::vector<std::string>{"Selector", "Second"}));
+    EXPECT_TRUE(t->IsExpanded(dialog->TypeNode(6)));
+}
+
+TEST_F(TreeDialog, ButtonRulesFollowTheSelection) {
+    struct Case {
+        const char* name;
+        std::function<wxTreeItemId()> node;
+        const char* buttons;
+    };
+    const Case cases[] = {
+        {"network node", [&] { return dialog->TypeNode(1); }, "---"},
+        {"network object", [&] { return FirstChild(1); }, "--E"},
+        {"empty Win-Test", [&] { return dialog->TypeNode(3); }, "A--"},
+        {"selector node", [&] { return dialog->TypeNode(6); }, "A--"},
+        {"selector object", [&] { return FirstChild(6); }, "ADE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog->Tree()->SelectItem(c.node());
+        Pump(1);
+        EXPECT_EQ(Buttons(), c.buttons);
+    }
+}
+
+TEST_F(TreeDialog, AddConfirmedAppendsAndCancelledLeavesEverythingAsItWas) {
+    dialog->Tree()->SelectItem(dialog->TypeNode(3));
+    Answer([](wxDialog* d) {
+        static_cast<SimpleSettingsDialog*>(d)->NameField()->SetValue("WT one");
+        d->EndModal(wxID_OK);
+    });
+    dialog->DoAdd();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list.back()->GetType(), 3);
+    EXPECT_EQ(list.back()->GetId(), 4);
+    EXPECT_EQ(Children(3), (std::vector<std::string>{"WT one"}));
+    EXPECT_EQ(Buttons(), "---");   // the type node stays selected; it has its one object now
+
+    dialog->Tree()->SelectItem(FirstChild(6));
+    Answer([](wxDialog* d) { EndWith(d, wxID_CANCEL); });
+    dialog->DoAdd();
+    EXPECT_EQ(list.size(), 4u);
+    EXPECT_EQ(Children(6), (std::vector<std::string>{"Selector", "Second"}));
+
+    // Delete takes the object out of the list and the tree; a type node cannot be deleted.
+    dialog->Tree()->SelectItem(FirstChild(6));
+    dialog->DoDelete();
+    EXPECT_EQ(list.size(), 3u);
+    EXPECT_EQ(Children(6), (std::vector<std::string>{"Second"}));
+    dialog->Tree()->SelectItem(dialog->TypeNode(6));
+    dialog->DoDelete();
+    EXPECT_EQ(list.size(), 3u);
+
+    // Edit renames; a cancelled edit keeps the name.
+    dialog->Tree()->SelectItem(FirstChild(6));
+    Answer([](wxDialog* d) {
+        static_cast<SimpleSettingsDialog*>(d)->NameField()->SetValue("Renamed");
+        d->EndModal(wxID_OK);
+    });
+    dialog->DoEdit();
+    Answer([](wxDialog* d) {
+        static_cast<SimpleSettingsDialog*>(d)->NameField()->SetValue("Not this");
+        d->EndModal(wxID_CANCEL);
+    });
+    dialog->DoEdit();
+    EXPECT_EQ(Children(6), (std::vector<std::string>{"Renamed"}));
+}
+
+TEST_F(ClientGui, ConfigureCancelChangesNothingAndOkRestartsAndWrites) {
+    OpenWindow(kSelector);
+    const Configurable* before = (*ConfigManager::Configurables)[1].get();
+    const std::string fileBefore = ReadFile(SettingsPath());
+    Answer([](wxDialog* d) { EndWith(d, wxID_CANCEL); });
+    Command(wxID_PREFERENCES);
+    EXPECT_EQ((*ConfigManager::Configurables)[1].get(), before);
+    EXPECT_EQ(ConfigManager::PendingConfigurables, nullptr);
+    EXPECT_EQ(ReadFile(SettingsPath()), fileBefore);
+
+    // OK: add a rotator display in the dialog, confirm its settings, then the dialog.
+    Answer([](wxDialog* d) {
+        auto* tree = static_cast<ConfigDialog*>(d);
+        tree->Tree()->SelectItem(tree->TypeNode(7));
+        Answer([](wxDialog* inner) { EndWith(inner, wxID_OK); });
+        tree->DoAdd();
+        d->EndModal(wxID_OK);
+    });
+    Command(wxID_PREFERENCES);
+    EXPECT_EQ(LiveTypes(), (std::vector<int>{1, 6, 7}));
+    EXPECT_TRUE(ConfigManager::Started);
+    const std::string file = ReadFile(SettingsPath());
+    EXPECT_NE(file.find("type=7"), std::string::npos) << file;
+    EXPECT_NE(file.find("name=Rotator"), std::string::npos) << file;
+}
+
+// A network dialog that counts its error boxes instead of showing them.
+class CountingNetworkDialog : public NetworkDialog {
+public:
+    using NetworkDialog::NetworkDialog;
+    int errors = 0;
+    wxTextCtrl* PortField() { return m_port; }
+protected:
+    void ShowPortError() override { ++errors; }
+};
+
+TEST_F(ClientGui, NetworkDialogChecksThePort) {
+    struct Case {
+        const char* text;
+        bool keyboard;
+        bool accepted;
+        int port;
+    };
+    const Case cases[] = {
+        {"0", false, true, 0},        {"65535", true, true, 65535}, {"12059", false, true, 12059},
+        {"65536", false, false, 0},   {"-1", true, false, 0},       {"", false, false, 0},
+        {"abc", false, false, 0},     {"12x", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CountingNetworkDialog dialog(nullptr, "127.0.0.1", 12059);
+        bool stillOpen = false;
+        std::string shownPort;
+        Answer([&](wxDialog*) {
+            shownPort = std::string(dialog.PortField()->GetValue().utf8_str());
+            dialog.PortField()->SetValue(c.text);
+            if (c.keyboard) {
+                wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+                dialog.ProcessWindowEvent(click);
+            } else {
+                dialog.TryAccept();
+            }
+            stillOpen = dialog.IsModal();
+            if (stillOpen) dialog.EndModal(wxID_CANCEL);
+        });
+        const int result = dialog.ShowModal();
+        EXPECT_EQ(shownPort, "12059");
+        EXPECT_EQ(result == wxID_OK, c.accepted);
+        EXPECT_EQ(stillOpen, !c.accepted);
+        EXPECT_EQ(dialog.errors, c.accepted ? 0 : 1);
+        if (c.accepted) EXPECT_EQ(dialog.newPort, c.port);
+    }
+}
+
+class CountingManualEntry : public ManualEntry {
+public:
+    using ManualEntry::ManualEntry;
+    int errors = 0;
+protected:
+    void ShowFrequencyError() override { ++errors; }
+};
+
+TEST_F(ClientGui, ManualEntryRefusesAFrequencyItCannotConvert) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        int frequency;
+    };
+    const Case cases[] = {
+        {"14025", true, 14025}, {"", true, 0},           {"2147483647", true, 2147483647},
+        {"2147483648", false, 0}, {"99999999999", false, 0}, {"7k", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CountingManualEntry dialog(nullptr, 2, 3, 7000);
+        bool stillOpen = false;
+        Answer([&](wxDialog*) {
+            dialog.FrequencyField()->ChangeValue(c.text);
+            dialog.TryAccept();
+            stillOpen = dialog.IsModal();
+            if (stillOpen) dialog.EndModal(wxID_CANCEL);
+        });
+        const int result = dialog.ShowModal();
+        EXPECT_EQ(result == wxID_OK, c.accepted);
+        EXPECT_EQ(dialog.errors, c.accepted ? 0 : 1);
+        if (c.accepted) EXPECT_EQ(dialog.GetFrequency(), c.frequency);
+        EXPECT_EQ(dialog.GetStation(), 2);
+    }
+}
+
+TEST_F(ClientGui, ManualEntrySendsARadioMessage) {
+    testkit::TcpListener server;
+    ASSERT_TRUE(server.Listen());
+    OpenWindow("[configurable/0]\nid=1\ntype=1\nname=Net\naddr=127.0.0.1\nport=" +
+               std::to_string(server.Port()) + "\n[configurable/1]\nid=2\ntype=6\nname=Sel\n");
+    auto conn = server.Accept(5000);
+    ASSERT_NE(conn, nullptr);
+    ASSERT_TRUE(PumpUntil([&] {
+        conn->ReadSome(1);
+        return conn->Received().find("    }}") != std::string::npos;
+    }));
+    conn->Take();
+
+    Answer([](wxDialog* d) {
+        auto* entry = static_cast<ManualEntry*>(d);
+        entry->StationSpin()->SetValue(2);
+        entry->RadioSpin()->SetValue(3);
+        entry->FrequencyField()->ChangeValue("14025");
+        entry->TryAccept();
+    });
+    Command(MainWindow::ID_FREQUENCY);
+    const std::string expected = CommunicationsManager::RadioText(2, 2, 3, 14025);
+    ASSERT_TRUE(PumpUntil([&] {
+        conn->ReadSome(1);
+        return conn->Received().size() >= expected.size();
+    }));
+    EXPECT_EQ(conn->Received(), expected);
+    EXPECT_EQ(window->ManualFrequency(), 14025);
+    EXPECT_EQ(window->ManualRadio(), 3);
+}
+
+TEST_F(ClientGui, ExportAndImport) {
+    OpenWindow(kSelector);
+    const std::string saved = dir.File("saved.ZEVOCL");
+    window->ExportConfiguration(saved);
+    const std::string exported = ReadFile(saved);
+    EXPECT_EQ(exported, ReadFile(SettingsPath()));
+    EXPECT_NE(exported.find("name=Sel"), std::string::npos) << exported;
+
+    // An import that cannot read its file leaves the objects and the settings file as they were.
+    mkdir(dir.File("folder").c_str(), 0700);
+    const Configurable* selector = (*ConfigManager::Configurables)[1].get();
+    window->ImportConfiguration(dir.File("folder"));
+    EXPECT_NE(Log().find("Error: Unable to read file " + dir.File("folder")), std::string::npos)
+        << Log();
+    EXPECT_EQ((*ConfigManager::Configurables)[1].get(), selector);
+    EXPECT_EQ(ReadFile(SettingsPath()), exported);
+
+    window->ImportConfiguration(dir.File("missing.ZEVOCL"));
+    EXPECT_NE(Log().find("Error: Cannot open configuration file '" + dir.File("missing.ZEVOCL") +
+                         "'."),
+              std::string::npos)
+        << Log();
+
+    const std::string other = dir.Write(
+        "other.ZEVOCL", "[configurable/0]\nid=5\ntype=7\nname=Turn\nrotatorselection=0\n");
+    window->ImportConfiguration(other);
+    EXPECT_EQ(LiveTypes(), (std::vector<int>{7, 1}));
+    EXPECT_EQ(ReadFile(SettingsPath()), ReadFile(other));
+}
+
+TEST_F(ClientGui, NoMouseFocusFramesDoNotTakeTheFocus) {
+    struct Case {
+        bool setting;
+        bool noActivate;
+        bool accepts;
+    };
+    const Case cases[] = {{true, true, false}, {true, false, true}, {false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.setting << c.noActivate);
+        ConfigManager::NoMouseFocus = c.setting;
+        auto* frame = new AllFrame("probe", true, c.noActivate);
+        EXPECT_EQ(frame->AcceptsFocus(), c.accepts);
+        frame->Destroy();
+    }
+    Pump();
+    ConfigManager::NoMouseFocus = false;
+}
+
+TEST_F(ClientGui, ResetAndTheCheckItemsRecreateTheWindows) {
+    OpenWindow(kSelector);
+    auto* selector = dynamic_cast<ConfigurableFrame*>((*ConfigManager::Configurables)[1].get());
+    ASSERT_NE(selector, nullptr);
+    Command(wxID_RESET);
+    EXPECT_NE((*ConfigManager::Configurables)[1].get(), selector);
+    EXPECT_TRUE(ConfigManager::Started);
+    window->GetMenuBar()->FindItem(5145)->Check(true);
+    const Configurable* afterReset = (*ConfigManager::Configurables)[1].get();
+    Command(5145);
+    EXPECT_TRUE(ConfigManager::NoMouseFocus);
+    EXPECT_NE((*ConfigManager::Configurables)[1].get(), afterReset);
+    const std::string file = Exit();
+    EXPECT_NE(file.find("nomousefocus=1"), std::string::npos) << file;
+    ConfigManager::NoMouseFocus = false;
+}
+
+}  // namespace
