@@ -11,6 +11,7 @@
 #include <wx/menu.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -105,6 +106,9 @@ bool CServerApp::OnInit() {
     wxSetAssertHandler(&AssertToLog);
     delete wxLog::SetActiveTarget(new ToolkitLogToServerLog);
     SetJsonLogSink(&JsonToLog, nullptr);
+    // A log reader that went away (standard error into a closed pipe) must not end the
+    // server: writes then fail quietly.
+    std::signal(SIGPIPE, SIG_IGN);
     SetSignalHandler(SIGTERM, &CloseOnSignal);
     SetSignalHandler(SIGINT, &CloseOnSignal);
 
