@@ -4,33 +4,12 @@
 
 #include "platform/SystemError.h"
 #include "rotator/RotatorMakes.h"
+#include "rotator/TextFields.h"
 
 namespace {
 
-constexpr int kStatusPollMinMs = 50;    // a shorter poll period would keep the controller busy
+constexpr int kMinPollMs = 50;    // a shorter poll period would keep the controller busy
 constexpr int kFixedPollMs = 5000;
-
-std::string Format(const char* fmt, const std::string& a) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt, a.c_str());
-    return buf;
-}
-
-// Controller bytes shown in the log: printable ASCII as it is, anything else as \xNN, so
-// that a stray CR or escape sequence cannot break a log line.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -51,7 +30,7 @@ bool Rotator::Initialize(int position, int index, const std::string& port, int p
     if (!m_serial) return false;
     m_timer = m_host.MakeTimer(kTimerIdBase + position);
     if (DoInitialize()) {
-        m_host.SetStatus(Format("%s created", m_port));
+        m_host.SetStatus(m_port + " created");
         return true;
     }
     m_serial.reset();
@@ -66,15 +45,13 @@ bool Rotator::DoInitialize() {
 
 void Rotator::Rotate(int azimuth) {
     if (azimuth < m_make.minAzimuth || azimuth > m_make.maxAzimuth) {
-        char buf[300];
-        std::snprintf(buf, sizeof buf, "Azimuth %d is outside %d to %d for the rotator on %s",
-                      azimuth, m_make.minAzimuth, m_make.maxAzimuth, m_port.c_str());
-        m_host.Log(LogLevel::Message, buf);
+        char buf[100];
+        std::snprintf(buf, sizeof buf, "Azimuth %d is outside %d to %d for the rotator on ",
+                      azimuth, m_make.minAzimuth, m_make.maxAzimuth);
+        m_host.Log(LogLevel::Message, buf + m_port);
         return;
     }
-    char buf[300];
-    std::snprintf(buf, sizeof buf, "%s rotate to %d", m_port.c_str(), azimuth);
-    m_host.SetStatus(buf);
+    m_host.SetStatus(m_port + " rotate to " + std::to_string(azimuth));
     DoRotate(azimuth);
 }
 
@@ -84,8 +61,8 @@ void Rotator::OnSerialEvent(int kind, long value) {
         OnChar(static_cast<unsigned char>(value & 0xFF));
     } else if (kind == kSerialError) {
         // The port's own error line: the message, the port, a colon and the system's text.
-        m_host.Log(LogLevel::Message, Format("Error getting status for %s", m_port) + " " + m_port +
-                                          ": " + platform::SystemErrorText(static_cast<int>(value)));
+        m_host.Log(LogLevel::Message, "Error getting status for " + m_port + " " + m_port + ": " +
+                                          platform::SystemErrorText(static_cast<int>(value)));
     }
 }
 
@@ -100,8 +77,8 @@ void Rotator::ReportPosition(int azimuth) {
 
 void Rotator::Bad(const std::string& text) {
     const std::string msg = text.empty()
-        ? Format("Bad response from rotator on %s", m_port)
-        : "Bad response \"" + Printable(text) + "\" from rotator on " + m_port;
+        ? "Bad response from rotator on " + m_port
+        : "Bad response \"" + rotator::Printable(text) + "\" from rotator on " + m_port;
     m_host.SetStatus(msg);
     if (!m_badResponse) {
         m_host.Log(LogLevel::Error, msg);
@@ -117,12 +94,11 @@ void Rotator::StartPolling() {
     if (!m_timer) return;
     int period = m_make.poll == PollMode::Every5s ? kFixedPollMs : m_poll;
     if (m_make.poll == PollMode::None) return;
-    if (period < kStatusPollMinMs) {
-        char buf[300];
-        std::snprintf(buf, sizeof buf, "Poll period %d ms for %s is too short, polling every %d ms",
-                      period, m_port.c_str(), kStatusPollMinMs);
-        m_host.Log(LogLevel::Message, buf);
-        period = kStatusPollMinMs;
+    if (period < kMinPollMs) {
+        m_host.Log(LogLevel::Message, "Poll period " + std::to_string(period) + " ms for " + m_port +
+                                          " is too short, polling every " +
+                                          std::to_string(kMinPollMs) + " ms");
+        period = kMinPollMs;
     }
     m_timer->Start(period, false);
 }

@@ -10,22 +10,6 @@ namespace {
 
 const char kVersionReply[] = "VERSION 1.02\r";
 
-// Command lines appear in the log between quotes as received; control bytes are shown as
-// \xNN so that they cannot break the line.
-std::string Shown(const std::string& line) {
-    std::string out;
-    for (unsigned char c : line) {
-        if (c >= 0x20 && c != 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 RotatorMgr::RotatorMgr(RotatorHost& host) : m_host(host) {}
@@ -60,7 +44,7 @@ void RotatorMgr::OnSerial(int eventId, int kind, long value) {
 void RotatorMgr::Parse(const std::string& line) {
     const auto tokens = rotator::SplitTokens(line);
     const std::string& cmd = tokens[0];
-    const std::string bad = "Bad arguments in command: " + Shown(line);
+    const std::string bad = "Bad arguments in command: " + rotator::Printable(line);
     if (cmd == "VERSION") {
         m_host.SendToClient(kVersionReply);
     } else if (cmd == "CONFIGURE") {
@@ -75,7 +59,7 @@ void RotatorMgr::Parse(const std::string& line) {
         }
         Rotator* r = Find(index);
         if (!r) {
-            m_host.Log(LogLevel::Message, "Unknown rotator in command: " + Shown(line));
+            m_host.Log(LogLevel::Message, "Unknown rotator in command: " + rotator::Printable(line));
             return;
         }
         r->Rotate(azimuth);
@@ -87,13 +71,13 @@ void RotatorMgr::Parse(const std::string& line) {
         }
         Rotator* r = Find(index);
         if (!r) {
-            m_host.Log(LogLevel::Message, "Unknown rotator in command: " + Shown(line));
+            m_host.Log(LogLevel::Message, "Unknown rotator in command: " + rotator::Printable(line));
             return;
         }
         m_host.SetStatus(r->Port() + " stop");
         r->DoStop();
     } else {
-        m_host.Log(LogLevel::Message, "Unknown command: " + Shown(line));
+        m_host.Log(LogLevel::Message, "Unknown command: " + rotator::Printable(line));
     }
 }
 
@@ -108,7 +92,7 @@ void RotatorMgr::Configure(const std::string& line, const std::vector<std::strin
                      [](unsigned char c) { return c < 0x20 || c == 0x7F; });
     if (tokens.size() != 5 || !printablePort || !rotator::ParseNumber(tokens[1], index) ||
         !rotator::ParseNumber(tokens[3], type) || !rotator::ParseNumber(tokens[4], poll)) {
-        m_host.Log(LogLevel::Message, "Bad arguments in command: " + Shown(line));
+        m_host.Log(LogLevel::Message, "Bad arguments in command: " + rotator::Printable(line));
         return;
     }
     const RotatorMake* make = FindMake(type);

@@ -1,6 +1,7 @@
 #include "rotator/TextFields.h"
 
 #include <climits>
+#include <cstdio>
 
 namespace rotator {
 
@@ -53,6 +54,20 @@ bool ParseNumber(const std::string& text, int& value) {
     if (v < INT_MIN) v = INT_MIN;
     value = static_cast<int>(v);
     return true;
+}
+
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    return out;
 }
 
 }  // namespace rotator

@@ -19,4 +19,8 @@ std::vector<std::string> SplitFields(const std::string& line, char separator);
 /// follows the optional white space and sign: such a token has no value.
 bool ParseNumber(const std::string& text, int& value);
 
+/// Outside text as a log line shows it: printable ASCII as it is, every other byte as \xNN,
+/// so that a stray CR or escape sequence cannot break or forge a log line.
+std::string Printable(const std::string& text);
+
 }  // namespace rotator

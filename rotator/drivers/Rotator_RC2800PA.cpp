@@ -1,7 +1,5 @@
 #include "rotator/drivers/Rotator_RC2800PA.h"
 
-#include <cstdio>
-
 #include "rotator/TextFields.h"
 
 Rotator_RC2800PA::~Rotator_RC2800PA() {
@@ -32,10 +30,7 @@ void Rotator_RC2800PA::ParseLine(const std::string& line) {
     }
     ReportPosition(azimuth);
     if (speed != m_lastSpeed) {
-        char buf[300];
-        std::snprintf(buf, sizeof buf, "Rotator %s Speed %ld", Port().c_str(),
-                      static_cast<long>(speed));
-        Host().SetStatus(buf);
+        Host().SetStatus("Rotator " + Port() + " Speed " + std::to_string(speed));
         m_lastSpeed = speed;
     }
 }

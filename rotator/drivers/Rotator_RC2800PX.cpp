@@ -1,7 +1,5 @@
 #include "rotator/drivers/Rotator_RC2800PX.h"
 
-#include <cstdio>
-
 #include "rotator/TextFields.h"
 
 bool Rotator_RC2800PX::DoInitialize() {
@@ -31,10 +29,7 @@ void Rotator_RC2800PX::ParseLine(const std::string& line) {
     }
     ReportPosition(azimuth);
     if (speed != m_lastSpeed) {
-        char buf[300];
-        std::snprintf(buf, sizeof buf, "Rotator %s Speed %ld", Port().c_str(),
-                      static_cast<long>(speed));
-        Host().SetStatus(buf);
+        Host().SetStatus("Rotator " + Port() + " Speed " + std::to_string(speed));
         m_lastSpeed = speed;
     }
 }

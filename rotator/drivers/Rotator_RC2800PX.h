@@ -15,5 +15,5 @@ protected:
     void ParseLine(const std::string& line) override;
 
 private:
-    long m_lastSpeed = 0;
+    int m_lastSpeed = 0;
 };

@@ -54,3 +54,21 @@ TEST(TextFields, ParseNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextFields, PrintableEscapesEverythingButPrintableAscii) {
+    struct Case { std::string text; std::string shown; };
+    const Case cases[] = {
+        {"ROTATE 0 90", "ROTATE 0 90"},
+        {"100%", "100%"},
+        {std::string("A\r\nB", 4), "A\\x0D\\x0AB"},
+        {std::string("\0\x1b\x7f\xff", 4), "\\x00\\x1B\\x7F\\xFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(rotator::Printable(c.text), c.shown);
+    }
+}
+
+}  // namespace
