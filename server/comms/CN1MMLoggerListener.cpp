@@ -4,6 +4,7 @@
 
 #include "server/comms/CLog.h"
 #include "server/comms/CN1MMSettings.h"
+#include "server/engine/CAntennaList.h"
 #include "server/model/CRadioList.h"
 
 namespace {
@@ -48,12 +49,6 @@ bool ValueAfter(std::string_view text, std::string_view tag, int64_t& value) {
     return true;
 }
 
-void ApplyFrequency(CRadio* radio, int32_t frequency) {
-    // The antenna engine's frequency change for the radio goes here once the engine has it.
-    (void)radio;
-    (void)frequency;
-}
-
 }  // namespace
 
 CN1MMLoggerListener::CN1MMLoggerListener(CIOManager* manager) : CUDPListener(manager) {}
@@ -94,6 +89,7 @@ void CN1MMLoggerListener::HandleMessage(std::string_view text, const std::string
                      info.radioNr);
         return;
     }
-    ApplyFrequency(radio, info.frequency);
+    // The frequency reaches the engine exactly as one from a client would.
+    theAntennas.OnFrequencyChange(radio, info.frequency);
     mapping->SetLoggerAntenna(info.antenna);
 }
