@@ -91,7 +91,9 @@ HandoverLock::WaitResult HandoverLock::WaitForRelease(const std::string& name, i
         const uint64_t left = deadline - now;
         std::this_thread::sleep_for(std::chrono::milliseconds(left < kPollMs ? left : kPollMs));
     }
+    const int saved = errno;   // the caller may report why waiting failed
     ::close(fd);
+    errno = saved;
     return result;
 }
 

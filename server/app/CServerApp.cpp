@@ -275,7 +275,14 @@ void CServerApp::OnFileOpen(wxCommandEvent&) {
 void CServerApp::OnOpenRecentFile(wxCommandEvent& event) {
     const size_t index = static_cast<size_t>(event.GetId() - ID_RECENT_FIRST);
     if (index >= m_history.GetCount()) return;
-    OpenConfiguration(m_history.GetHistoryFile(index));
+    const wxString path = m_history.GetHistoryFile(index);
+    OpenConfiguration(path);
+    // A file that is gone leaves the list (after the log has said why it could not be read).
+    if (!g_configurationOpened && !wxFileName::FileExists(path)) {
+        m_history.RemoveFileFromHistory(index);
+        SaveHistory();
+        RebuildRecentMenu();
+    }
 }
 
 void CServerApp::OnResetSwitches(wxCommandEvent&) {

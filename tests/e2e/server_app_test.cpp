@@ -220,6 +220,30 @@ TEST_F(ServerApp, MissingFileIsLoggedAndDoesNotUseUpTheRun) {
     EXPECT_EQ(Profile().find("absent.zevo"), std::string::npos) << Profile();
 }
 
+TEST_F(ServerApp, RecentFileThatIsGoneIsLoggedAndLeavesTheList) {
+    const std::string gone = BrokenConfig("gone.zevo", 3);
+    {
+        auto earlier = Start({gone});
+        ASSERT_NE(earlier, nullptr);
+        ASSERT_TRUE(earlier->WaitForOutput("at line 3", kStartMs)) << earlier->Output();
+    }
+    ASSERT_NE(Profile().find(gone), std::string::npos);
+    ASSERT_EQ(unlink(gone.c_str()), 0);
+
+    auto server = Start({});
+    ASSERT_NE(server, nullptr);
+    const std::string window = WaitForWindow(server->Pid());
+    ASSERT_FALSE(window.empty());
+    Keys(window, "alt+f 1");
+    EXPECT_TRUE(server->WaitForOutput(
+        "Unable to open configuration file " + gone + ": No such file or directory", kStartMs))
+        << server->Output();
+    EXPECT_TRUE(testkit::WaitUntil([&] { return Profile().find(gone) == std::string::npos; },
+                                   kStartMs))
+        << Profile();
+    EXPECT_EQ(WindowName(window), "ZEVO Config - ZEVO Server");
+}
+
 struct LevelCase {
     const char* name;
     std::string viewKeys;                 // picks a level in the View menu
