@@ -220,6 +220,11 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
     }
     CAntenna* newTX = tx.wanted ? tx.wanted : curTX;
     CAntenna* newRX = rx.wanted ? rx.wanted : curRX;
+    // Asking again for what the radio already has (and changing no set) drives nothing either.
+    if (newTX == curTX && (rxFollowsTX ? newTX : newRX) == curRX && !tx.setChanged && !rx.setChanged) {
+        cursorPosition = position;
+        return;
+    }
     CAntenna* compTX = !tx.exclusive && tx.setChanged ? FindCombined(*r, tx.set) : nullptr;
     CAntenna* compRX = nullptr;
     bool rxExclusive = rx.exclusive;

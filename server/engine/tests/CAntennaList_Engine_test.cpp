@@ -1,0 +1,288 @@
+// The selection engine driven as a station would drive it: frequencies from the loggers and
+// "Antenna" commands from the operators, with each radio's antennas read back afterwards.
+#include <gtest/gtest.h>
+
+#include "server/engine/tests/EngineHarness.h"
+
+using namespace enginetest;
+
+namespace {
+
+const std::string kNoProtect = ", \"ProtectSameBand\": false";
+
+/// One step of a scenario: 'F' a frequency (a) for station/radio, 'C' an antenna command
+/// (TX code a, RX code b, antenna c).
+struct Op {
+    char kind;
+    int station, radio;
+    int a, b = 0, c = -1;
+};
+struct Expect {
+    int station, radio;
+    int tx, rx;
+};
+struct Case {
+    const char* name;
+    std::string config;
+    std::vector<Op> ops;
+    std::vector<Expect> expect;
+};
+
+void RunOps(EngineHarness& h, const std::vector<Op>& ops) {
+    for (const Op& op : ops) {
+        if (op.kind == 'F') h.Freq(op.station, op.radio, op.a);
+        else h.Cmd(op.station, op.radio, {{op.a, op.b, op.c}});
+    }
+}
+
+// Two bands: antennas on 20 m (14000-14350) and 40 m (7000-7300), two radios at one station.
+const std::vector<StationRadio> kBoth = {{1, 1}, {1, 2}};
+std::string A20(int id, const std::string& extra = "") { return Ant(id, extra, {{14000, 14350, kBoth}}); }
+std::string A40(int id, const std::string& extra = "") { return Ant(id, extra, {{7000, 7300, kBoth}}); }
+
+const Case kCases[] = {
+    {"first frequency selects the lowest-ID plain antenna",
+     Station({A20(5), A20(3, ", \"RXOnly\": true"), A20(4), A20(2, ", \"NoSelect\": true"), A40(1)}, Radios(2),
+             kNoProtect),
+     {{'F', 1, 1, 14100}},
+     {{1, 1, 4, 4}, {1, 2, -1, -1}}},
+    {"a self-conflicting antenna goes to the second radio's next choice",
+     Station({A20(1, ", \"Conflicts\": [1]"), A20(2)}, Radios(2), kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}, {'C', 1, 2, 2, 2, 1}},
+     {{1, 1, 1, 1}, {1, 2, 2, 2}}},
+    {"without the self-conflict both radios use the antenna",
+     Station({A20(1), A20(2)}, Radios(2), kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}},
+     {{1, 1, 1, 1}, {1, 2, 1, 1}}},
+    {"the radio in the way moves to an equivalent alternate",
+     Station({A20(1, ", \"Conflicts\": [1, 3], \"Alternate\": [2]"), A20(2, ", \"Conflicts\": [2]"),
+              A20(3, ", \"Conflicts\": [1, 3]")},
+             Radios(2), kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}, {'C', 1, 2, 2, 2, 3}},
+     {{1, 1, 2, 2}, {1, 2, 3, 3}}},
+    {"without an alternate the radio in the way stays and the command is refused",
+     Station({A20(1, ", \"Conflicts\": [1, 3]"), A20(2, ", \"Conflicts\": [2]"), A20(3, ", \"Conflicts\": [1, 3]")},
+             Radios(2), kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}, {'C', 1, 2, 2, 2, 3}},
+     {{1, 1, 1, 1}, {1, 2, 2, 2}}},
+    {"receive on another antenna with a fast transition",
+     Station({A20(1, ", \"Fast\": [2]"), A20(2, ", \"Fast\": [1]"), A20(3)}, Radios(1)),
+     {{'F', 1, 1, 14100}, {'C', 1, 1, 0, 2, 2}},
+     {{1, 1, 1, 2}}},
+    {"receive on another antenna without a fast transition is refused",
+     Station({A20(1, ", \"Fast\": [2]"), A20(2, ", \"Fast\": [1]"), A20(3)}, Radios(1)),
+     {{'F', 1, 1, 14100}, {'C', 1, 1, 0, 2, 2}, {'C', 1, 1, 0, 2, 3}},
+     {{1, 1, 1, 2}}},
+    {"shared transmit antennas between radios that inhibit each other",
+     Station({A20(6, ", \"TXOnly\": true, \"SharedTX\": true, \"Conflicts\": [7], \"Fast\": [7, 10, 11]"),
+              A20(7, ", \"TXOnly\": true, \"SharedTX\": true, \"Conflicts\": [6], \"Fast\": [6, 10, 11]"),
+              A20(10, ", \"RXOnly\": true, \"Fast\": [6, 7]"), A20(11, ", \"RXOnly\": true, \"Fast\": [6, 7]")},
+             {Radio(1, 1, ", \"Always\": [{\"Station\": 1, \"Radio\": 2}]"),
+              Radio(1, 2, ", \"Always\": [{\"Station\": 1, \"Radio\": 1}]")},
+             kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}, {'C', 1, 2, 2, 2, 7}, {'C', 1, 2, 0, 2, 11}},
+     {{1, 1, 6, 10}, {1, 2, 7, 11}}},
+    {"shared transmit antennas refused between radios that do not inhibit each other",
+     Station({A20(6, ", \"TXOnly\": true, \"SharedTX\": true, \"Conflicts\": [7], \"Fast\": [7, 10, 11]"),
+              A20(7, ", \"TXOnly\": true, \"SharedTX\": true, \"Conflicts\": [6], \"Fast\": [6, 10, 11]"),
+              A20(10, ", \"RXOnly\": true, \"Fast\": [6, 7]"), A20(11, ", \"RXOnly\": true, \"Fast\": [6, 7]")},
+             Radios(2), kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}, {'C', 1, 2, 2, 2, 7}},
+     {{1, 1, 6, 10}, {1, 2, 6, 10}}},
+    {"same-band protection blocks the second radio until the first leaves the band",
+     Station({A20(1), A40(2)}, Radios(2)),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}},
+     {{1, 1, 1, 1}, {1, 2, -1, -1}}},
+    {"same-band protection: the block ends when the protecting radio leaves",
+     Station({A20(1), A40(2)}, Radios(2)),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}, {'F', 1, 1, 7100}},
+     {{1, 1, 2, 2}, {1, 2, 1, 1}}},
+    {"same-band protection off lets both radios on the band",
+     Station({A20(1), A40(2)}, Radios(2), kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}},
+     {{1, 1, 1, 1}, {1, 2, 1, 1}}},
+    {"band memory brings back the antennas of the band",
+     Station({A20(1, ", \"Fast\": [3]"), A40(2), A20(3, ", \"Fast\": [1]")}, Radios(1)),
+     {{'F', 1, 1, 14100}, {'C', 1, 1, 0, 2, 3}, {'F', 1, 1, 7100}, {'F', 1, 1, 14200}},
+     {{1, 1, 1, 3}}},
+    {"a NoHistory antenna keeps its band out of the memory",
+     Station({A20(1, ", \"Fast\": [3]"), A40(2), A20(3, ", \"Fast\": [1], \"NoHistory\": true")}, Radios(1)),
+     {{'F', 1, 1, 14100}, {'C', 1, 1, 0, 2, 3}, {'F', 1, 1, 7100}, {'F', 1, 1, 14200}},
+     {{1, 1, 1, 1}}},
+    {"out of band: the antenna whose range ends nearest",
+     Station({A20(1), A40(2)}, Radios(1)),
+     {{'F', 1, 1, 10100}},
+     {{1, 1, 2, 2}}},
+    {"transmit-only with receive-only when no plain antenna serves",
+     Station({A20(1, ", \"TXOnly\": true, \"Fast\": [2]"), A20(2, ", \"RXOnly\": true, \"Fast\": [1]")}, Radios(1)),
+     {{'F', 1, 1, 14100}},
+     {{1, 1, 1, 2}}},
+    {"receive follows transmit",
+     Station({A20(1, ", \"Fast\": [3]"), A20(3, ", \"Fast\": [1]"), A20(5)}, Radios(1)),
+     {{'F', 1, 1, 14100}, {'C', 1, 1, 0, 2, 3}, {'C', 1, 1, 0, 99, -1}},
+     {{1, 1, 1, 1}}},
+    {"receive follows an exclusive transmit antenna",
+     Station({A20(1, ", \"Fast\": [3]"), A20(3, ", \"Fast\": [1]"), A20(5)}, Radios(1)),
+     {{'F', 1, 1, 14100}, {'C', 1, 1, 0, 2, 3}, {'C', 1, 1, 2, 99, 5}},
+     {{1, 1, 5, 5}}},
+    {"exclusive first: a later select in the same message is ignored",
+     Station({A20(1), A20(5), A20(6)}, Radios(1)),
+     {{'F', 1, 1, 14100}, {'C', 1, 1, 2, 2, 5}, {'C', 1, 1, 1, 1, 6}},
+     {{1, 1, 6, 6}}},
+    {"unknown antennas and commands change nothing",
+     Station({A20(1), A20(5)}, Radios(1)),
+     {{'F', 1, 1, 14100}, {'C', 1, 1, 1, 1, 77}, {'C', 1, 1, 8, 7, 5}, {'C', 1, 1, 0, 42, 5}},
+     {{1, 1, 1, 1}}},
+};
+
+TEST(CAntennaList_Engine, ScenariosEndOnTheExpectedAntennas) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h(c.config);
+        RunOps(h, c.ops);
+        for (const Expect& e : c.expect) {
+            SCOPED_TRACE("station " + std::to_string(e.station) + " radio " + std::to_string(e.radio));
+            EXPECT_EQ(h.Pair(e.station, e.radio), std::make_pair(e.tx, e.rx));
+        }
+    }
+}
+
+TEST(CAntennaList_Engine, UnknownAntennaAndCommandCodesAreLoggedOnce) {
+    EngineHarness h(Station({A20(1, ", \"Fast\": [5]"), A20(5, ", \"Fast\": [1]")}, Radios(1)));
+    h.Freq(1, 1, 14100);
+    h.Cmd(1, 1, {{1, 0, 77}, {0, 2, 5}});
+    EXPECT_EQ(CountLines(h, "Antenna command contained unknown antenna 77"), 1);
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(1, 5));   // the RX command of the next entry still applies
+    h.Cmd(1, 1, {{8, 7, 5}, {0, 42, 5}, {99, 0, 5}});
+    EXPECT_EQ(CountLines(h, "Unknown antenna command 8"), 1);
+    EXPECT_EQ(CountLines(h, "Unknown antenna command 42"), 1);
+    EXPECT_EQ(CountLines(h, "Unknown antenna command 99"), 1);
+    EXPECT_EQ(CountLines(h, "Unknown antenna command 7"), 0);
+}
+
+TEST(CAntennaList_Engine, MovesInsideOneSegmentChangeNothing) {
+    EngineHarness h(Station({Ant(1, "", {{14000, 14100, kBoth}, {14100, 14350, kBoth}})}, Radios(1)));
+    h.Freq(1, 1, 14010);
+    ASSERT_EQ(h.TX(1, 1), 1);
+    h.seams.Reset();
+    h.Freq(1, 1, 14020);
+    EXPECT_EQ(h.R(1, 1)->GetFrequency(), 14010);
+    EXPECT_EQ(h.seams.applyChanges, 0);
+    EXPECT_EQ(h.seams.updates, 0);
+    h.Freq(1, 1, 14100);   // an edge leaves the segment: the antennas stay, the switches hear of it
+    EXPECT_EQ(h.R(1, 1)->GetFrequency(), 14100);
+    EXPECT_EQ(h.seams.applyChanges, 1);
+    EXPECT_EQ(h.seams.updates, 1);
+    h.seams.Reset();
+    h.Freq(1, 1, 0);
+    EXPECT_EQ(h.seams.applyChanges + h.seams.updates, 0);
+}
+
+TEST(CAntennaList_Engine, OutOfBandRadioIsMarkedAndReturnsWhenCovered) {
+    EngineHarness h(Station({A20(1), A40(2)}, Radios(1)));
+    h.Freq(1, 1, 10100);
+    EXPECT_TRUE(h.R(1, 1)->IsOutOfBand());
+    EXPECT_EQ(h.TX(1, 1), 2);
+    h.Freq(1, 1, 14100);
+    EXPECT_FALSE(h.R(1, 1)->IsOutOfBand());
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(1, 1));
+}
+
+TEST(CAntennaList_Engine, ClientUpdatesAreHeldBackUntilTheOutermostSelectionEnds) {
+    EngineHarness h(Station({A20(1, ", \"Fast\": [2]"), A20(2, ", \"Fast\": [1]")}, Radios(1)));
+    h.Freq(1, 1, 14100);
+    h.seams.Reset();
+    h.Cmd(1, 1, {{0, 2, 2}});
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(1, 2));
+    EXPECT_EQ(h.seams.deferDepth, 0);
+    EXPECT_EQ(h.seams.applyChanges, 1);
+    EXPECT_EQ(h.seams.updates, 1);
+    EXPECT_GE(h.seams.commits, 1);
+    h.seams.Reset();
+    h.Cmd(1, 1, {{0, 2, 2}});   // the same antennas again: nothing is driven or sent
+    EXPECT_EQ(h.seams.applyChanges + h.seams.updates, 0);
+}
+
+TEST(CAntennaList_Engine, RefusedCommandLeavesNoTrace) {
+    // Radio 1/1 on 1 (alternate 2); radio 1/2 asks for 3, which conflicts with 1 and with 2's
+    // only other user: the trial moves 1/1 onto 2 and back.
+    EngineHarness h(Station({A20(1, ", \"Conflicts\": [1, 3], \"Alternate\": [2]"),
+                             A20(2, ", \"Conflicts\": [2, 3]"), A20(3, ", \"Conflicts\": [1, 2, 3]"), A20(4)},
+                            Radios(2), kNoProtect));
+    h.Freq(1, 1, 14100);
+    h.Freq(1, 2, 14200);
+    h.ClearChanged();
+    const std::string before = h.Snapshot();
+    h.seams.Reset();
+    h.Cmd(1, 2, {{2, 2, 3}});
+    EXPECT_EQ(h.Snapshot(), before);
+    EXPECT_EQ(h.seams.applyChanges, 0);
+    // Asking for the availability of every button is a trial too.
+    for (int id : {1, 2, 3, 4}) h.Avail(1, 2, id);
+    EXPECT_EQ(h.Snapshot(), before);
+}
+
+TEST(CAntennaList_Engine, TrialMovesOfOtherRadiosLeaveRotatorUsersAlone) {
+    const std::string rotators =
+        ", \"Rotators\": [{\"ID\": 1, \"Control\": \"Test\"}, {\"ID\": 2, \"Control\": \"Test\"}]" + kNoProtect;
+    const std::vector<StationRadio> r1 = {{1, 1}}, r2 = {{1, 2}};
+    EngineHarness h(Station({Ant(1, "", {{14000, 14350, r2}}),
+                             Ant(2, ", \"Rotator\": 1, \"Alternate\": [3], \"Conflicts\": [4]", {{14000, 14350, r1}}),
+                             Ant(3, ", \"Rotator\": 2", {{14000, 14350, r1}}),
+                             Ant(4, ", \"Conflicts\": [2]", {{14000, 14350, r2}})},
+                            Radios(2), rotators));
+    h.Freq(1, 1, 14100);
+    h.Freq(1, 2, 14200);
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(2, 2));
+    ASSERT_EQ(h.Pair(1, 2), std::make_pair(1, 1));
+    EXPECT_EQ(theAntennas.GetRotatorUsers(0), 2);   // TX and RX on antenna 2
+    EXPECT_EQ(theAntennas.GetRotatorUsers(1), 0);
+    // Antenna 4 is available to 1/2 for transmitting only by moving 1/1 onto 3 on trial.
+    for (int round = 0; round < 3; ++round) EXPECT_EQ(h.Avail(1, 2, 4), std::make_pair(1, 0));
+    EXPECT_EQ(theAntennas.GetRotatorUsers(0), 2);
+    EXPECT_EQ(theAntennas.GetRotatorUsers(1), 0);
+    // Committing it moves the users with the radio, and only then.
+    h.Pick(1, 2, 4);
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(4, 4));
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(3, 3));
+    EXPECT_EQ(theAntennas.GetRotatorUsers(0), 0);
+    EXPECT_EQ(theAntennas.GetRotatorUsers(1), 2);
+    ASSERT_FALSE(h.seams.rotatorUsers.empty());
+    EXPECT_EQ(h.seams.rotatorUsers.back(), std::make_pair(1, 2));
+}
+
+TEST(CAntennaList_Engine, OutOfBandRadiosWithConflictingNearestAntennasSettle) {
+    // Both radios sit between the bands; each one's nearest antenna is taken by the other on
+    // the way. The passes must end, and both radios end up with an antenna.
+    EngineHarness h(Station({A20(1, ", \"Conflicts\": [1, 2]"), A20(2, ", \"Conflicts\": [1, 2]"),
+                             A40(3, ", \"Conflicts\": [3, 4]"), A40(4, ", \"Conflicts\": [3, 4]")},
+                            Radios(2), kNoProtect));
+    h.Freq(1, 1, 10700);
+    h.Freq(1, 2, 10600);
+    h.Freq(1, 1, 10710);   // inside the same segment: nothing
+    h.Freq(1, 1, 12000);
+    EXPECT_NE(h.TX(1, 1), -1);
+    EXPECT_NE(h.TX(1, 2), -1);
+    EXPECT_NE(h.TX(1, 1), h.TX(1, 2) == 1 ? 2 : -2);
+    EXPECT_TRUE(h.R(1, 1)->IsOutOfBand());
+    EXPECT_TRUE(h.R(1, 2)->IsOutOfBand());
+}
+
+TEST(CAntennaList_Engine, InactiveAlternateReceiverKeepsItsFrequency) {
+    // 1/3 is the alternate receiver of 1/1; the 40 m antenna has the lower ID.
+    const std::vector<StationRadio> alt = {{1, 3}};
+    EngineHarness h(Station({Ant(1, "", {{7000, 7300, alt}}), Ant(2, "", {{14000, 14350, alt}}),
+                             Ant(3, "", {{14000, 14350, {{1, 1}}}})},
+                            {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 3)}));
+    h.Freq(1, 3, 14100);
+    EXPECT_EQ(h.R(1, 3)->GetFrequency(), 14100);
+    EXPECT_EQ(h.RX(1, 3), -1);
+    h.R(1, 1)->AddAltActive({h.R(1, 1)});
+    EXPECT_EQ(h.RX(1, 3), 2);   // the 20 m antenna, at the frequency it was given
+    // Deactivated: the receiver loses its antenna but not its frequency.
+    h.R(1, 1)->RemoveAltActive({h.R(1, 1)});
+    EXPECT_EQ(h.RX(1, 3), -1);
+    EXPECT_EQ(h.R(1, 3)->GetFrequency(), 14100);
+}
+
+}  // namespace
