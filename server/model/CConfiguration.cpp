@@ -63,12 +63,13 @@ bool IsLiteralTrue(const JsonValue* label) {
 void CConfiguration::ReadConfiguration(std::FILE* file) {
     m_read = false;
     m_running = false;
-    JsonValue* document = nullptr;
-    uint32_t lines = 0;
-    if (file) {
-        Json json(JsonMode::Server);
-        lines = json.ReadFile(file, &document);
+    if (!file) {
+        theLog.Print(CLog::kError, "Configuration file is empty or unreadable");
+        return;
     }
+    JsonValue* document = nullptr;
+    Json json(JsonMode::Server);
+    const uint32_t lines = json.ReadFile(file, &document);
     if (lines == 0) {
         Json::FreeDocument(&document);
         return;   // the parser has said why

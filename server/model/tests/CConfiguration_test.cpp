@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "server/engine/CAntennaList.h"
+#include "server/model/CConfiguration.h"
 #include "server/model/CAntennaTemplateList.h"
 #include "server/testsupport/ConfigFixture.h"
 
@@ -43,6 +44,16 @@ TEST(CConfiguration, FilesThatAreNotJsonStopAfterTheParsersMessage) {
         EXPECT_FALSE(r.read);
         EXPECT_FALSE(r.running);
     }
+}
+
+TEST(CConfiguration, NoFileIsReportedAsUnreadable) {
+    testsupport::ResetModel();
+    testsupport::LogCapture log;
+    CConfiguration configuration(false);
+    configuration.ReadConfiguration(nullptr);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Configuration file is empty or unreadable"});
+    EXPECT_FALSE(configuration.WasRead());
+    EXPECT_FALSE(configuration.IsRunning());
 }
 
 TEST(CConfiguration, EmptyObjectIsReportedAsEmpty) {
