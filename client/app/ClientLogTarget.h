@@ -3,6 +3,8 @@
 // pane exists. Also routes the core's and the JSON library's lines into wxLog.
 #pragma once
 
+#include <type_traits>  // wx/weakref.h needs it first
+
 #include <wx/log.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>

@@ -21,7 +21,6 @@ WxSettings::WxSettings(const std::string& fileName) {
     m_config = new wxFileConfig("tolv_zc", wxEmptyString, file, wxEmptyString,
                                 wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
     m_config->SetExpandEnvVars(false);
-    m_config->SetUmask(077);
     delete wxConfigBase::Set(m_config);
 }
 

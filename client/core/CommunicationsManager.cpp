@@ -47,6 +47,10 @@ void CommunicationsManager::ReadConfig() {
     SettingsStore* s = ConfigManager::Settings;
     address = s->ReadString("addr", "127.0.0.1");
     port = s->ReadInt("port", 12059);
+    if (port < 0 || port > 65535) {
+        ClientLog(CLIENT_LOG_MESSAGE, "Server port %d in the settings is not between 0 and 65535",
+                  port);
+    }
     station = s->ReadInt("station", 1);
     radio = s->ReadInt("radio", 1);
 }

@@ -19,6 +19,8 @@
 #include "client/app/ManualEntry.h"
 #include "client/app/NetworkDialog.h"
 #include "client/app/SimpleSettingsDialog.h"
+#include "client/app/SocketEventHandler.h"
+#include "client/windows/OperatorWindow.h"
 #include "client/core/CommunicationsManager.h"
 #include "client/core/ConfigManager.h"
 #include "client/core/Configurable.h"
@@ -208,6 +210,8 @@ TEST_F(ClientGui, MenusLogAndSettingsOfAFirstStart) {
     EXPECT_NE(file.find("freezewindows=1"), std::string::npos) << file;
     EXPECT_NE(file.find("manualfrequency=0"), std::string::npos) << file;
     EXPECT_NE(file.find("customcolor15=8421376"), std::string::npos) << file;
+    // The log pane is gone: lines still reach standard error and nothing else.
+    wxLogMessage("after the main window");
 }
 
 TEST_F(ClientGui, GeometryComesBackAndAMaximisedWindowKeepsItsNormalSize) {
@@ -556,6 +560,53 @@ TEST_F(ClientGui, ResetAndTheCheckItemsRecreateTheWindows) {
     const std::string file = Exit();
     EXPECT_NE(file.find("nomousefocus=1"), std::string::npos) << file;
     ConfigManager::NoMouseFocus = false;
+}
+
+// Counts the events that reach it.
+class CountingHandler : public SocketEventHandler {
+public:
+    void OnSocketEvent(wxSocketEvent&) override { ++events; }
+    int events = 0;
+};
+
+TEST_F(ClientGui, SocketEventsOfADroppedSocketAreDropped) {
+    OpenWindow(kSelector);
+    CountingHandler handler;
+    void* token = SocketEventHandler::Register(&handler);
+    auto send = [&] {
+        wxSocketEvent event(MainWindow::ID_SOCKET);
+        event.m_event = wxSOCKET_INPUT;
+        event.m_clientData = token;
+        window->ProcessWindowEvent(event);
+    };
+    send();
+    EXPECT_EQ(handler.events, 1);
+    SocketEventHandler::Unregister(token);
+    send();
+    EXPECT_EQ(handler.events, 1);
+    // A token that never existed, as an event from before a reset would carry.
+    wxSocketEvent stray(MainWindow::ID_SOCKET);
+    stray.m_event = wxSOCKET_LOST;
+    stray.m_clientData = reinterpret_cast<void*>(uintptr_t{0x7fffffff});
+    window->ProcessWindowEvent(stray);
+    Command(wxID_RESET);
+    EXPECT_TRUE(ConfigManager::Started);
+}
+
+TEST_F(ClientGui, AnOperatorWindowClosedByTheUserIsForgotten) {
+    OpenWindow(kSelector);
+    auto* selector = dynamic_cast<OperatorWindow*>((*ConfigManager::Configurables)[1].get());
+    ASSERT_NE(selector, nullptr);
+    ASSERT_NE(selector->Window(), nullptr);
+    EXPECT_EQ(selector->Window()->GetTitle(), "Sel");
+    selector->Window()->Close(true);
+    ASSERT_TRUE(PumpUntil([&] { return selector->Window() == nullptr; }));
+    AllFrame::RunGroupCommand(AllFrame::ID_MINIMIZE_ALL);
+    AllFrame::RunGroupCommand(AllFrame::ID_BRING_ALL_TO_FRONT);
+    Command(wxID_RESET);
+    auto* again = dynamic_cast<OperatorWindow*>((*ConfigManager::Configurables)[1].get());
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->Window(), nullptr);
 }
 
 }  // namespace

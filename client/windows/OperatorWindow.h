@@ -5,13 +5,17 @@
 // User-interface thread only.
 #pragma once
 
+#include <type_traits>  // wx/weakref.h needs it first
+
+#include <wx/weakref.h>
+
 #include <map>
 #include <string>
 
 #include "client/core/Configurable.h"
 #include "client/core/KeptSettings.h"
+#include "client/windows/ClientWindowFrame.h"
 
-class ClientWindowFrame;
 class Message;
 class wxSize;
 
@@ -28,7 +32,7 @@ public:
     void BringToFront() override;
     void ConnectionLost() override;
 
-    ClientWindowFrame* Window() const { return m_frame; }
+    ClientWindowFrame* Window() const { return m_frame.get(); }
     /// Messages held, by the slot that holds them.
     const std::map<std::string, Message*>& Held() const { return m_held; }
 
@@ -47,7 +51,7 @@ private:
     const char* m_dialogTitle;
     int m_dialogWidth;
     int m_dialogHeight;
-    ClientWindowFrame* m_frame = nullptr;
+    wxWeakRef<ClientWindowFrame> m_frame;   // null once the user has closed the window
     bool m_iconizedByLogger = false;
     std::map<std::string, Message*> m_held;
 };
