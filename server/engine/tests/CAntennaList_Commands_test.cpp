@@ -1,0 +1,149 @@
+// Operator commands that build combinations and walk a radio's relative antenna.
+#include <gtest/gtest.h>
+
+#include "server/engine/tests/EngineHarness.h"
+
+using namespace enginetest;
+
+namespace {
+
+const std::vector<StationRadio> kOne = {{1, 1}};
+std::string A20(int id, const std::string& extra = "") { return Ant(id, extra, {{14000, 14350, kOne}}); }
+
+// A stack: 21 (upper) and 22 (lower) in additive parts 2 and 3 of system 1, 23 is both fed
+// together; 24 and 25 are the two antennas of exclusive system 4 (24 with 25 combined is 26).
+std::string StackStation() {
+    return Station({A20(21, ", \"Fast\": [22, 23]"), A20(22, ", \"Fast\": [21, 23]"),
+                    A20(23, ", \"InUse\": [21, 22], \"Fast\": [21, 22]"), A20(24), A20(25),
+                    A20(26, ", \"InUse\": [24, 25]")},
+                   {Radio(1, 1)},
+                   ", \"Systems\": [{\"ID\": 1, \"AdditiveSystems\": [2, 3]}, {\"ID\": 2, \"ExclusiveAntennas\": [21]},"
+                   " {\"ID\": 3, \"ExclusiveAntennas\": [22]}, {\"ID\": 4, \"AdditiveAntennas\": [24, 25]}]");
+}
+
+struct ComboCase {
+    const char* name;
+    std::vector<CAntennaCommand> first;   // a message after the radio is on 21 (or 24)
+    int startOn;
+    std::vector<CAntennaCommand> second;
+    int tx, rx;
+};
+
+const ComboCase kCombos[] = {
+    {"select of the other part toggles it into the combination", {{1, 1, 22}}, 21, {}, 23, 23},
+    {"the same select again toggles it out", {{1, 1, 22}}, 21, {{1, 1, 22}}, 21, 21},
+    {"transmit side only: receive keeps the plain antenna", {{1, 0, 22}}, 21, {}, 23, 21},
+    {"remove takes a part out of the combination", {{1, 1, 22}}, 21, {{4, 4, 22}}, 21, 21},
+    {"add of an additive antenna combines it", {{3, 3, 25}}, 24, {}, 26, 26},
+    {"select of an additive antenna replaces the system's others", {{1, 1, 25}}, 24, {}, 25, 25},
+};
+
+TEST(CAntennaList_Commands, AdditiveCommandsBuildCombinedAntennas) {
+    for (const ComboCase& c : kCombos) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h(StackStation());
+        h.Freq(1, 1, 14100);
+        h.Pick(1, 1, c.startOn);
+        ASSERT_EQ(h.Pair(1, 1), std::make_pair(c.startOn, c.startOn));
+        int32_t position = -1, range = -1;
+        theAntennas.ApplyAntennaCommands(h.R(1, 1), c.first, position, range);
+        if (!c.second.empty()) h.Cmd(1, 1, {c.second[0]});
+        EXPECT_EQ(h.Pair(1, 1), std::make_pair(c.tx, c.rx));
+    }
+}
+
+// A relative antenna of four positions on 20 m (antennas 31..34) and an empty range on 40 m.
+std::string RelativeStation(const std::string& extra34 = "") {
+    const std::vector<StationRadio> both = {{1, 1}, {1, 2}};
+    return Station({Ant(31, "", {{14000, 14350, both}}), Ant(32, "", {{14000, 14350, both}}),
+                    Ant(33, ", \"RXOnly\": true", {{14000, 14350, both}}), Ant(34, extra34, {{14000, 14350, both}}),
+                    Ant(35, "", {{7000, 7300, both}})},
+                   {Radio(1, 1), Radio(1, 2)},
+                   ", \"ProtectSameBand\": false, \"RelativeAntennas\": [{\"Station\": 1, \"Radio\": 1, \"Antennas\": ["
+                   "{\"LowerFrequency\": 14000, \"UpperFrequency\": 14350, \"IDs\": [31, 32, 33, 34]},"
+                   "{\"LowerFrequency\": 7000, \"UpperFrequency\": 7300, \"IDs\": []}]}]");
+}
+
+struct StepCase {
+    const char* name;
+    std::vector<CAntennaCommand> steps;   // one message each
+    std::vector<int> txAfter;             // the TX antenna after each
+};
+
+const StepCase kSteps[] = {
+    {"next from the first antenna skips the receive-only one", {{6, 0, -1}, {6, 0, -1}, {6, 0, -1}}, {32, 34, 31}},
+    {"previous wraps from the first to the last", {{7, 0, -1}, {7, 0, -1}}, {34, 32}},
+    {"position picks exclusively", {{5, 5, 3}, {5, 5, 1}}, {34, 32}},
+    {"position past the end does nothing", {{5, 5, 4}, {5, 5, -1}}, {31, 31}},
+    {"next starts from the transmit antenna, not a position it could not take", {{5, 0, 2}, {6, 0, -1}}, {31, 32}},
+};
+
+TEST(CAntennaList_Commands, RelativeAntennaSteps) {
+    for (const StepCase& c : kSteps) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h(RelativeStation());
+        h.Freq(1, 1, 14100);
+        ASSERT_EQ(h.TX(1, 1), 31);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            h.Cmd(1, 1, {c.steps[i]});
+            EXPECT_EQ(h.TX(1, 1), c.txAfter[i]);
+            if (h.TX(1, 1) != 31) EXPECT_EQ(h.RX(1, 1), h.TX(1, 1));
+        }
+    }
+}
+
+TEST(CAntennaList_Commands, NextSkipsAntennasThatCannotBeSelected) {
+    // 32 is taken by the other radio (it conflicts with itself), so next goes from 31 to 34.
+    EngineHarness h(Station({Ant(31, "", {{14000, 14350, {{1, 1}}}}),
+                             Ant(32, ", \"Conflicts\": [32]", {{14000, 14350, {{1, 1}, {1, 2}}}}),
+                             Ant(33, "", {{14000, 14350, {{1, 1}}}}), Ant(34, "", {{14000, 14350, {{1, 1}}}})},
+                            {Radio(1, 1), Radio(1, 2)},
+                            ", \"ProtectSameBand\": false, \"RelativeAntennas\": [{\"Station\": 1, \"Radio\": 1,"
+                            " \"Antennas\": [{\"IDs\": [31, 32, 34]}]}]"));
+    h.Freq(1, 2, 14100);
+    ASSERT_EQ(h.TX(1, 2), 32);
+    h.Freq(1, 1, 14100);
+    ASSERT_EQ(h.TX(1, 1), 31);
+    h.Cmd(1, 1, {{6, 0, -1}});
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(34, 34));
+}
+
+TEST(CAntennaList_Commands, StepsInARangeWithoutAntennasDoNothing) {
+    EngineHarness h(RelativeStation());
+    h.Freq(1, 1, 7100);
+    ASSERT_EQ(h.TX(1, 1), 35);
+    const std::string before = h.Snapshot();
+    h.seams.Reset();
+    for (int code : {6, 7, 5}) h.Cmd(1, 1, {{code, 0, 0}});
+    EXPECT_EQ(h.Snapshot(), before);
+    EXPECT_EQ(h.seams.applyChanges, 0);
+}
+
+TEST(CAntennaList_Commands, ANewRangeStartsTheCursorAfresh) {
+    EngineHarness h(RelativeStation());
+    h.Freq(1, 1, 14100);
+    h.Cmd(1, 1, {{5, 5, 1}});
+    ASSERT_EQ(h.TX(1, 1), 32);
+    h.Freq(1, 1, 7100);
+    h.Cmd(1, 1, {{6, 0, -1}});   // the empty range: nothing, but the cursor follows the range
+    h.Freq(1, 1, 14100);         // band memory puts it back on 32
+    ASSERT_EQ(h.TX(1, 1), 32);
+    h.Cmd(1, 1, {{7, 0, -1}});   // position -1: found at 1 searching back from the end, previous is 0
+    EXPECT_EQ(h.TX(1, 1), 31);
+}
+
+TEST(CAntennaList_Commands, SameBandBlockedRadioIgnoresCommands) {
+    const std::vector<StationRadio> both = {{1, 1}, {1, 2}};
+    EngineHarness h(Station({Ant(1, "", {{14000, 14350, both}}), Ant(2, "", {{14000, 14350, both}})},
+                            {Radio(1, 1), Radio(1, 2)}));
+    h.Freq(1, 1, 14100);
+    h.Freq(1, 2, 14150);
+    ASSERT_TRUE(h.R(1, 2)->IsSameBandBlocked());
+    h.seams.Reset();
+    h.Cmd(1, 2, {{2, 2, 1}});
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(-1, -1));
+    EXPECT_EQ(h.seams.applyChanges, 0);
+}
+
+}  // namespace
