@@ -125,7 +125,10 @@ TEST_F(ClientE2E, ServerClosingIsReportedOnceAndTheClientReconnects) {
     ASSERT_NE(again, nullptr) << client->Output();
     EXPECT_EQ(client->CountOutput("Lost connection to"), 1);
     EXPECT_TRUE(client->WaitForOutput("Connecting to", kWaitMs));
-    EXPECT_EQ(client->CountOutput("Connected to 127.0.0.1"), 2);
+    // The log line comes before the Hello, but travels on another pipe.
+    EXPECT_TRUE(testkit::WaitUntil(
+        [&] { return client->CountOutput("Connected to 127.0.0.1") == 2; }, kWaitMs))
+        << client->Output();
 }
 
 TEST_F(ClientE2E, GarbledAndUnreadableInput) {
