@@ -68,10 +68,17 @@ bool Serial::Open(int eventId, const std::string& port, const LineSettings& line
 
 bool Serial::Write(const std::string& bytes) {
     if (!m_open) return false;
-    if (m_port.WriteAll(bytes.data(), bytes.size(), kWriteTimeoutMs)) return true;
+    if (m_port.WriteAll(bytes.data(), bytes.size(), kWriteTimeoutMs)) {
+        m_writeFailed = false;
+        return true;
+    }
     const int err = errno;
-    LogError(err == ETIMEDOUT ? "Write to serial port failed for" : "Unable to write to serial port",
-             err);
+    // A controller that stops taking bytes fails every poll: one line until it recovers.
+    if (!m_writeFailed) {
+        LogError(err == ETIMEDOUT ? "Write to serial port failed for" : "Unable to write to serial port",
+                 err);
+    }
+    m_writeFailed = true;
     return false;
 }
 

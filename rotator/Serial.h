@@ -3,7 +3,7 @@
 // error to the user-interface thread as a queued serial event. After an error it waits a
 // while before it looks again, so a port that keeps failing does not keep a core busy; one
 // error is reported until a byte arrives again. Writes are made on the user-interface thread
-// and give up after a time limit.
+// and give up after a time limit; one failure is logged until a write succeeds again.
 #pragma once
 
 #include <atomic>
@@ -50,5 +50,6 @@ private:
     platform::SerialPort m_port;
     int m_wakeFd = -1;
     std::atomic<bool> m_open{false};
+    bool m_writeFailed = false;   // the last write failed and was logged
     std::thread m_worker;
 };

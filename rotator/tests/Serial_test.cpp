@@ -108,6 +108,7 @@ TEST_F(SerialTest, WriteToAControllerThatTakesNothingGivesUp) {
     ASSERT_TRUE(s.Open(500, "COM3", LineSettings{}));
     // Nobody reads the master: the line's buffers fill and the write must not hang.
     EXPECT_FALSE(s.Write(std::string(4 * 1024 * 1024, 'M')));
+    EXPECT_FALSE(s.Write("C\r"));   // still full: fails again, logged once
     ASSERT_EQ(host.logs.size(), 1u);
     EXPECT_EQ(host.logs[0].second.rfind("Write to serial port failed for COM3: ", 0), 0u)
         << host.logs[0].second;
