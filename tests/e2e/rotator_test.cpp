@@ -257,3 +257,22 @@ TEST_F(RotatorProgram, AnIdleProgramEndsOnTerminate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RotatorProgramWithoutPort, RunsOnWhenItCannotListen) {
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "run under xvfb-run: zevo-rotator needs a display";
+    TcpListener squatter;   // on 127.0.0.1: the program's wildcard bind must fail
+    ASSERT_TRUE(squatter.Listen(kPort));
+    TempDir home;
+    auto program = Process::Start(BinPath("zevo-rotator"), {},
+                                  {"HOME=" + home.Path(), "XDG_RUNTIME_DIR=" + home.Path()});
+    ASSERT_TRUE(program);
+    EXPECT_TRUE(program->WaitForOutput("Unable to set up network listener", kWaitMs))
+        << program->Output();
+    EXPECT_TRUE(program->Running());
+    EXPECT_EQ(program->Stop(kWaitMs), 0);
+}
+
+}  // namespace
