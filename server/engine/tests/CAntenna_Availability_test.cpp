@@ -1,0 +1,148 @@
+// What a radio's buttons show (0 unavailable, 1 available, 2 selected), the antenna queries
+// behind it, and what follows a committed selection.
+#include <gtest/gtest.h>
+
+#include "server/engine/tests/EngineHarness.h"
+
+using namespace enginetest;
+
+namespace {
+
+const std::vector<StationRadio> kBoth = {{1, 1}, {1, 2}};
+std::string A20(int id, const std::string& extra = "") { return Ant(id, extra, {{14000, 14350, kBoth}}); }
+
+struct AvailCase {
+    const char* name;
+    int id;
+    int tx, rx;
+};
+
+// 1/1 on (1, 2): 1 with a fast transition to 2; 3 plain; 4 conflicts with what 1/2 uses;
+// 5 receive-only fast with 1; 6 transmit-only; 7 is an alternate of 1; 8 a combination of 1 and 3.
+const AvailCase kAvail[] = {
+    {"the transmit antenna", 1, 2, 1},
+    {"the receive antenna", 2, 1, 2},
+    {"a plain antenna usable on both sides together", 3, 1, 0},
+    {"an antenna the other radio's antenna conflicts with", 4, 0, 0},
+    {"receive-only with a fast transition", 5, 0, 1},
+    {"transmit-only", 6, 0, 0},
+    {"an alternate of the transmit antenna counts as selected", 7, 2, 0},
+};
+
+std::string AvailStation() {
+    return Station({A20(1, ", \"Fast\": [2, 5], \"Alternate\": [7]"), A20(2, ", \"Fast\": [1]"), A20(3),
+                    A20(4, ", \"Conflicts\": [9]"), A20(5, ", \"RXOnly\": true, \"Fast\": [1]"),
+                    A20(6, ", \"TXOnly\": true"), A20(7), A20(9)},
+                   Radios(2), ", \"ProtectSameBand\": false");
+}
+
+TEST(CAntenna_Availability, ButtonStatesOfOneRadio) {
+    EngineHarness h(AvailStation());
+    h.Freq(1, 2, 14100);
+    h.Pick(1, 2, 9);
+    h.Freq(1, 1, 14200);
+    h.Cmd(1, 1, {{2, 2, 1}});
+    h.Cmd(1, 1, {{0, 2, 2}});
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(1, 2));
+    ASSERT_EQ(h.Pair(1, 2), std::make_pair(9, 9));
+    for (const AvailCase& c : kAvail) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(h.Avail(1, 1, c.id), std::make_pair(c.tx, c.rx));
+    }
+}
+
+TEST(CAntenna_Availability, BlockedRadioShowsNothing) {
+    EngineHarness h(Station({A20(1), A20(2)}, Radios(2)));
+    h.Freq(1, 1, 14100);
+    h.Freq(1, 2, 14200);
+    ASSERT_TRUE(h.R(1, 2)->IsSameBandBlocked());
+    for (int id : {1, 2}) EXPECT_EQ(h.Avail(1, 2, id), std::make_pair(0, 0));
+}
+
+TEST(CAntenna_Queries, BandLimitsJoinOverlappingRanges) {
+    const std::vector<StationRadio> one = {{1, 1}};
+    EngineHarness h(Station({Ant(1, "", {{14000, 14350, one}, {14300, 14500, one}, {14600, 14700, one}}),
+                             Ant(2, "", {{3500, 3800, one}, {7000, 7200, one}})},
+                            Radios(1)));
+    int32_t lower = -1, upper = -1;
+    theAntennas.FindByID(1)->GetBandLimits(*h.R(1, 1), 14100, lower, upper);
+    EXPECT_EQ(std::make_pair(lower, upper), std::make_pair(14000, 14500));
+    theAntennas.FindByID(1)->GetBandLimits(*h.R(1, 1), 10000, lower, upper);
+    EXPECT_EQ(std::make_pair(lower, upper), std::make_pair(0, 0));
+    EXPECT_EQ(theAntennas.FindByID(2)->FindServingRange(*h.R(1, 1), 5300), 0);
+    EXPECT_FALSE(theAntennas.FindByID(2)->ServesRadio(*h.R(1, 1), 5300));
+    EXPECT_TRUE(theAntennas.FindByID(2)->ServesRadio(*h.R(1, 1), 0));
+}
+
+struct HistoryCase {
+    const char* name;
+    int firstLower, firstUpper;   // the band remembered first (on antenna 1)
+    int secondLower, secondUpper; // then this one (on antenna 2)
+    std::vector<std::pair<int, int>> nodes;   // the history from its head
+};
+
+const HistoryCase kHistory[] = {
+    {"an overlapping band trims the older node", 14000, 14150, 14100, 14350, {{14100, 14350}, {14000, 14099}}},
+    {"a band inside an older node leaves it as it is", 14000, 14350, 14100, 14200, {{14100, 14200}, {14000, 14350}}},
+    {"an older node inside the band takes it over", 14100, 14200, 14000, 14350, {{14000, 14350}}},
+};
+
+TEST(CAntennaList_Freq, HistoryNodesAreTrimmedOrTakenOver) {
+    const std::vector<StationRadio> one = {{1, 1}};
+    for (const HistoryCase& c : kHistory) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h(Station({Ant(1, "", {{c.firstLower, c.firstUpper, one}}),
+                                 Ant(2, "", {{c.secondLower, c.secondUpper, one}}), Ant(3, "", {{7000, 7300, one}})},
+                                Radios(1)));
+        h.Freq(1, 1, c.firstLower + 10);
+        h.Freq(1, 1, 7100);           // remembers the first band
+        h.Pick(1, 1, 3);
+        h.Freq(1, 1, c.secondLower + 1);
+        h.Pick(1, 1, 2);
+        h.Freq(1, 1, 7050);           // remembers the second band
+        std::vector<std::pair<int, int>> nodes;
+        for (const CAntennaHistory* n = theAntennas.GetHistory(CAntennaList::History::Main); n && nodes.size() < 10;
+             n = n->next)
+            if (n->lower >= 14000) nodes.push_back({n->lower, n->upper});
+        EXPECT_EQ(nodes, c.nodes);
+    }
+}
+
+TEST(CAntennaList_Engine, CommittedSelectionsTellTheFunctionsAndTrialsDoNot) {
+    EngineHarness h(AvailStation());
+    h.Freq(1, 1, 14200);
+    h.seams.Reset();
+    for (int id : {1, 2, 3, 4, 5, 6, 7}) h.Avail(1, 1, id);
+    EXPECT_EQ(h.seams.commits, 0);
+    h.Pick(1, 1, 3);
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(3, 3));
+    EXPECT_GE(h.seams.commits, 1);
+}
+
+TEST(CAntennaList_Select, OverrideDisplacesTheOtherRadioToItsPreviousAntennas) {
+    EngineHarness h(Station({A20(1, ", \"Conflicts\": [1]"), A20(2), A20(3, ", \"Conflicts\": [1], \"Overrides\": [1]")},
+                            Radios(2), ", \"ProtectSameBand\": false"));
+    h.Freq(1, 1, 14100);
+    h.Pick(1, 1, 2);
+    h.Pick(1, 1, 1);   // previous antennas of 1/1: 2
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(1, 1));
+    h.Freq(1, 2, 14200);
+    ASSERT_EQ(h.Pair(1, 2), std::make_pair(2, 2));
+    h.Pick(1, 2, 3);
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(3, 3));
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(2, 2));
+}
+
+TEST(CAntennaList_Select, DisabledAntennaGivesWayToAnEnabledEquivalent) {
+    EngineHarness h(Station({A20(1, ", \"Alternate\": [2]"), A20(2), A20(4)}, Radios(1)));
+    h.Freq(1, 1, 14100);
+    theAntennas.FindByID(1)->SetEnabled(false);
+    h.Pick(1, 1, 4);
+    h.Pick(1, 1, 1);
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(2, 2));
+    theAntennas.FindByID(2)->SetEnabled(false);
+    h.Pick(1, 1, 1);
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(2, 2));   // refused: no enabled equivalent left
+}
+
+}  // namespace
