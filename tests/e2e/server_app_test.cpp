@@ -66,6 +66,27 @@ std::string Geometry(const std::string& id) {
     return g;
 }
 
+// The keyboard of the display is shared by every test that runs on it: a test types only while
+// it holds this lock (one file per display), from the first key until it has seen the effect.
+class KeyboardTurn {
+public:
+    KeyboardTurn() {
+        std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none";
+        for (char& ch : display)
+            if (ch == '/') ch = '_';
+        m_fd = open(("/tmp/zevo-keyboard-" + display + ".lock").c_str(),
+                    O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd >= 0) flock(m_fd, LOCK_EX);   // a holder ends its turn within its time-outs
+    }
+    ~KeyboardTurn() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    KeyboardTurn(const KeyboardTurn&) = delete;
+    KeyboardTurn& operator=(const KeyboardTurn&) = delete;
+private:
+    int m_fd = -1;
+};
+
 // Types keys into the window: "alt+f 2" opens the File menu and picks the second recent file.
 // Focus and the first key go in one call: once a menu is open it holds the keyboard, so a
 // window of another test that comes up meanwhile cannot take the keys.
@@ -194,16 +215,21 @@ TEST_F(ServerApp, SecondConfigurationOfARunIsRefused) {
     const std::string window = WaitForWindow(server->Pid());
     ASSERT_FALSE(window.empty());
 
-    // File, then the second recent file: the one read in the earlier run.
-    Keys(window, "alt+f 2");
-    EXPECT_TRUE(server->WaitForOutput(kRefusal, kStartMs)) << server->Output();
+    {   // File, then the second recent file: the one read in the earlier run.
+        KeyboardTurn turn;
+        Keys(window, "alt+f 2");
+        EXPECT_TRUE(server->WaitForOutput(kRefusal, kStartMs)) << server->Output();
+    }
     EXPECT_EQ(server->CountOutput("at line 7"), 0) << server->Output();
     EXPECT_EQ(WindowName(window), "first.zevo - ZEVO Server");
 
-    // Every further attempt is refused in the same way, the same file again too.
-    Keys(window, "alt+f 1");
-    EXPECT_TRUE(testkit::WaitUntil([&] { return server->CountOutput(kRefusal) == 2; }, kStartMs))
-        << server->Output();
+    {   // Every further attempt is refused in the same way, the same file again too.
+        KeyboardTurn turn;
+        Keys(window, "alt+f 1");
+        EXPECT_TRUE(testkit::WaitUntil([&] { return server->CountOutput(kRefusal) == 2; },
+                                       kStartMs))
+            << server->Output();
+    }
     EXPECT_TRUE(server->Running());
 }
 
@@ -234,10 +260,13 @@ TEST_F(ServerApp, RecentFileThatIsGoneIsLoggedAndLeavesTheList) {
     ASSERT_NE(server, nullptr);
     const std::string window = WaitForWindow(server->Pid());
     ASSERT_FALSE(window.empty());
-    Keys(window, "alt+f 1");
-    EXPECT_TRUE(server->WaitForOutput(
-        "Unable to open configuration file " + gone + ": No such file or directory", kStartMs))
-        << server->Output();
+    {
+        KeyboardTurn turn;
+        Keys(window, "alt+f 1");
+        EXPECT_TRUE(server->WaitForOutput(
+            "Unable to open configuration file " + gone + ": No such file or directory", kStartMs))
+            << server->Output();
+    }
     EXPECT_TRUE(testkit::WaitUntil([&] { return Profile().find(gone) == std::string::npos; },
                                    kStartMs))
         << Profile();
@@ -277,6 +306,7 @@ TEST_F(ServerApp, ViewMenuLevelDecidesWhichLinesAreShown) {
         ASSERT_TRUE(server->WaitForOutput("Unable to open configuration file", kStartMs));
         const std::string window = WaitForWindow(server->Pid());
         ASSERT_FALSE(window.empty());
+        KeyboardTurn turn;
         Keys(window, c.viewKeys);
         Keys(window, "alt+f 1");
         ASSERT_TRUE(server->WaitForOutput(errorLine, kStartMs)) << server->Output();
@@ -392,15 +422,17 @@ TEST_F(ServerApp, RestartCommandStartsANewServerAfterTheOldOneEnds) {
     Shell("xdotool windowmove --sync " + window + " 200 150");
     const std::string geometry = Geometry(window);
     ASSERT_NE(geometry.find("WIDTH=900"), std::string::npos) << geometry;
-    // File menu from the bottom: Exit, then Restart.
-    Keys(window, "alt+f Up Up Return");
-
     // The new server is in the old one's process group: the old one is not reaped (which ends
     // the group) until the end of the test.
     char hex[32];
     std::snprintf(hex, sizeof hex, "*ZEVO_SERVER_%X_", static_cast<unsigned>(server->Pid()));
     pid_t successor = -1;
-    testkit::WaitUntil([&] { return (successor = FindProcess(hex, server->Pid())) > 0; }, kStartMs);
+    {   // File menu from the bottom: Exit, then Restart.
+        KeyboardTurn turn;
+        Keys(window, "alt+f Up Up Return");
+        testkit::WaitUntil([&] { return (successor = FindProcess(hex, server->Pid())) > 0; },
+                           kStartMs);
+    }
     ASSERT_GT(successor, 0) << server->Output();
     const std::string next = WaitForWindow(successor);
     ASSERT_FALSE(next.empty()) << server->Output();
