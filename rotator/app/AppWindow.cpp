@@ -1,5 +1,6 @@
 #include "rotator/app/AppWindow.h"
 
+#include <wx/icon.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -7,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "rotator/app/LogPane.h"
+#include "rotator/app/a_icon.xpm"
 
 wxDEFINE_EVENT(EVT_SERIAL, wxCommandEvent);
 
@@ -30,6 +32,7 @@ private:
 
 AppWindow::AppWindow()
     : wxFrame(nullptr, wxID_ANY, "ZEVO Rotator"), m_statusTimer(this, kStatusTimerId) {
+    SetIcon(wxIcon(a_icon_xpm));
     auto* file = new wxMenu;
     file->Append(wxID_ABOUT, "&About\tF1", "About ZEVO Rotator");
     file->AppendSeparator();
