@@ -499,11 +499,17 @@ TEST_F(ClientGui, ManualEntrySendsARadioMessage) {
 
 TEST_F(ClientGui, ExportAndImport) {
     OpenWindow(kSelector);
+    // A window resized just before the export is saved with its new size.
+    auto* frame = dynamic_cast<OperatorWindow*>((*ConfigManager::Configurables)[1].get())->Window();
+    ASSERT_NE(frame, nullptr);
+    frame->SetSize(333, 222);
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetSize() == wxSize(333, 222); }));
     const std::string saved = dir.File("saved.ZEVOCL");
     window->ExportConfiguration(saved);
     const std::string exported = ReadFile(saved);
     EXPECT_EQ(exported, ReadFile(SettingsPath()));
     EXPECT_NE(exported.find("name=Sel"), std::string::npos) << exported;
+    EXPECT_NE(exported.find("w=333\nh=222"), std::string::npos) << exported;
 
     // An import that cannot read its file leaves the objects and the settings file as they were.
     mkdir(dir.File("folder").c_str(), 0700);

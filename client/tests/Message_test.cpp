@@ -116,6 +116,25 @@ TEST(Message, WithoutParametersEverythingIsDefault) {
     EXPECT_TRUE(c->antennas.empty());
 }
 
+// A message that counts its destruction.
+struct ProbeMessage : MessageTR {
+    explicit ProbeMessage(int* destroyed) : MessageTR(nullptr), destroyed(destroyed) {}
+    ~ProbeMessage() override { ++*destroyed; }
+    int* destroyed;
+};
+
+TEST(Message, TheLastReleaseDestroys) {
+    int destroyed = 0;
+    Message* m = new ProbeMessage(&destroyed);
+    m->AddRef();   // the dispatch
+    m->AddRef();   // a window that keeps it
+    m->Release();
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(m->RefCount(), 1);
+    m->Release();
+    EXPECT_EQ(destroyed, 1);
+}
+
 TEST(Message, UnknownNamesBuildNothing) {
     for (const char* name : {"Server", "Layouts", "state", "", "Hello"}) {
         SCOPED_TRACE(name);

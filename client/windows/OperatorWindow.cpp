@@ -32,6 +32,7 @@ void OperatorWindow::ReadConfig() {
 }
 
 void OperatorWindow::WriteConfig() {
+    RememberGeometry();
     WriteFrameConfig();
     m_kept.Write(*ConfigManager::Settings);
 }
@@ -56,17 +57,22 @@ void OperatorWindow::Activate() {
     if (iconized) m_frame->Iconize(true);
 }
 
+void OperatorWindow::RememberGeometry() {
+    if (!m_frame) return;
+    iconized = m_frame->IsIconized();
+    maximized = m_frame->IsMaximized();
+    if (!iconized && !maximized) {
+        const wxRect r = m_frame->GetRect();
+        x = r.x;
+        y = r.y;
+        w = r.width;
+        h = r.height;
+    }
+}
+
 void OperatorWindow::Deactivate() {
     if (m_frame) {
-        iconized = m_frame->IsIconized();
-        maximized = m_frame->IsMaximized();
-        if (!iconized && !maximized) {
-            const wxRect r = m_frame->GetRect();
-            x = r.x;
-            y = r.y;
-            w = r.width;
-            h = r.height;
-        }
+        RememberGeometry();
         m_frame->Destroy();
         m_frame = nullptr;
     }

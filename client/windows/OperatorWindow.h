@@ -48,6 +48,10 @@ protected:
     KeptSettings m_kept;
 
 private:
+    /// Takes the frame's position and size (its normal rectangle is kept while it is minimised
+    /// or maximised) into the geometry keys.
+    void RememberGeometry();
+
     const char* m_dialogTitle;
     int m_dialogWidth;
     int m_dialogHeight;
