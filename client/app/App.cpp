@@ -4,6 +4,7 @@
 #include <wx/log.h>
 
 #include "client/app/ClientFactory.h"
+#include "client/app/ClientLogTarget.h"
 #include "client/app/MainWindow.h"
 #include "client/core/ConfigManager.h"
 
@@ -11,6 +12,8 @@ wxIMPLEMENT_APP_NO_MAIN(App);
 
 bool App::OnInit() {
     if (!wxApp::OnInit()) return false;
+    // Until the main window's log pane exists, lines go to standard error only.
+    delete wxLog::SetActiveTarget(new ClientLogTarget(nullptr));
     SetVendorName("TOLV");
     SetAppName("zc");
     wxInitAllImageHandlers();
