@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -261,6 +262,43 @@ TEST_F(ListenerTest, PortInUseIsLoggedOnceAndTakenWhenFreed) {
     EXPECT_EQ("ok", ReadSome(fd, 2));
     ::close(fd);
     EXPECT_EQ(1, log.Count(line));
+}
+
+TEST_F(ListenerTest, AcceptFailingForWantOfDescriptorsIsRetried) {
+    WorkerLog log(CLog::kInfo);
+    StartOn(0);
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    // Use up every descriptor the process may have, so that the server's accept fails.
+    rlimit saved{};
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &saved));
+    rlimit lowered = saved;
+    if (lowered.rlim_cur > 4096) lowered.rlim_cur = 4096;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &lowered));
+    std::vector<int> fillers;
+    for (int i = 0; i < 100000; ++i) {
+        const int fd = ::dup(client);
+        if (fd < 0) break;
+        fillers.push_back(fd);
+    }
+    ASSERT_FALSE(fillers.empty());
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(Port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    const std::string failure = "AcceptEx() failed with error: " + platform::SocketErrorName(EMFILE);
+    const bool failed = log.WaitFor(failure);
+    for (int fd : fillers) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(failed) << log.Dump();
+    // Once descriptors are free again the waiting client is taken and served.
+    ASSERT_EQ(1, ::send(client, "x", 1, 0));
+    EXPECT_EQ("ok", ReadSome(client, 2)) << log.Dump();
+    EXPECT_TRUE(log.WaitFor("Connection from node 127.0.0.1"));
+    EXPECT_EQ(1, log.Count(failure)) << log.Dump();
+    ::close(client);
 }
 
 }  // namespace
