@@ -9,15 +9,7 @@
 #include <string_view>
 
 #include "server/comms/CUDPListener.h"
-
-/// What a datagram says, as far as the server reads it.
-struct N1MMRadioInfo {
-    bool hasRadioInfo = false;   ///< both "<RadioInfo>" and "</RadioInfo>" occur
-    bool hasRadioNr = false;     ///< "<RadioNr>" occurs
-    int32_t radioNr = 0;
-    int32_t frequency = -1;      ///< kHz ("<Freq>" is in tens of hertz); -1 when missing
-    int32_t antenna = -1;        ///< "<Antenna>"; -1 when missing
-};
+#include "server/comms/N1MMRadioInfo.h"
 
 class CN1MMLoggerListener : public CUDPListener {
 public:
