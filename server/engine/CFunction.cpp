@@ -6,6 +6,7 @@
 #include "json/JsonWriter.h"
 #include "server/comms/CLog.h"
 #include "server/engine/CFunctionList.h"
+#include "server/engine/EngineSeams.h"
 #include "server/model/ConfigArrays.h"
 
 CFunctionList theFunctions;
@@ -77,6 +78,7 @@ void CFunction::Write(JsonWriter& writer) const {
 
 void CFunction::Execute(int32_t state, int32_t station, int32_t radio) {
     if (m_handler) m_handler->Execute(state, station, radio);
+    engine::Clients().UpdateAll();
 }
 
 void CFunction::GetState(CRadio* radio, int32_t& state) const {
@@ -105,6 +107,8 @@ bool CFunctionList::Read(const JsonValue* array) {
 }
 
 bool CFunctionList::CreateAll() {
+    // From now on the engine tells the handlers about committed selections.
+    engine::SetCommitHook(this);
     for (size_t i = 0; i < m_functions.size(); ++i) {
         CFunction& function = *m_functions[i];
         function.SetPosition(int32_t(i));
@@ -115,6 +119,12 @@ bool CFunctionList::CreateAll() {
         function.CreateHandler();
     }
     return true;
+}
+
+void CFunctionList::OnSelectionsCommitted() {
+    for (const auto& function : m_functions) {
+        if (CUFunc* handler = function->GetHandler()) handler->OnSelectionsCommitted();
+    }
 }
 
 CFunction* CFunctionList::Find(int32_t id) const {

@@ -8,16 +8,21 @@
 #include <vector>
 
 #include "server/engine/CFunction.h"
+#include "server/engine/EngineSeams.h"
 
 class JsonValue;
 
-class CFunctionList {
+class CFunctionList : public IEngineCommitHook {
 public:
     /// Reads the "Functions" section; a definition without a name or without an ID of 0 or
     /// more is logged and dropped. Always true.
     bool Read(const JsonValue* array);
     /// Post-load step: numbers the definitions and creates their handlers. Always true.
     bool CreateAll();
+
+    /// After committed selections (worker thread): every handler whose state follows the
+    /// radios' antennas (bound relays) brings what it switches in line.
+    void OnSelectionsCommitted() override;
 
     /// The first definition with that ID in list order, or null.
     CFunction* Find(int32_t id) const;

@@ -60,8 +60,13 @@ public:
     bool IsEnabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool HasPriorityNow() const { return m_priorityNow; }
+    /// Recomputes met and priority now for a radio's new frequency (the other radios at their
+    /// stored frequencies); a scenario that stops being met is no longer enabled. True when met
+    /// changed. Worker thread.
+    bool Evaluate(const CRadio& changing, int32_t frequency);
 
 private:
+    bool Holds(const CScenarioCondition& condition, const CRadio& changing, int32_t frequency) const;
     // Resolves pairs into radios; an unknown pair logs the format (scenario ID, station,
     // radio) and clears ok.
     void ResolvePairs(const std::vector<CScenarioRadio>& pairs, std::vector<CRadio*>& radios,

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "server/engine/CScenario.h"
+#include "server/engine/EngineSeams.h"
 
 class JsonValue;
 
-class CScenarioList {
+class CScenarioList : public IEngineScenarios {
 public:
     /// Reads the "Scenarios" section; an entry without an ID of 0 or more is logged and
     /// dropped. Always true.
@@ -24,6 +25,14 @@ public:
     CScenario* Find(int32_t id) const;
     CScenario* GetAt(int position) const { return m_scenarios[position].get(); }
     int GetCount() const { return static_cast<int>(m_scenarios.size()); }
+
+    // --- run time (worker thread) ---
+    /// A radio's new frequency, before the automatic selection: evaluates every scenario,
+    /// enables the met ones that no enabled or prioritised conflict keeps out, then applies.
+    void OnFrequencyChange(CRadio& radio, int32_t frequency) override;
+    /// Brings the antennas' scenario flags and the radios other than the one given (null: all)
+    /// in line with the enabled scenarios. Neither drives the switches nor updates clients.
+    void Apply(CRadio* changing);
 
     /// Forgets every scenario (for tests that load several configurations).
     void Clear() { m_scenarios.clear(); }

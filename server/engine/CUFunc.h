@@ -38,6 +38,10 @@ public:
     virtual void Execute(int32_t state, int32_t station, int32_t radio) {}
     /// The state to show to a station/radio.
     virtual void GetState(CRadio* radio, int32_t& state) { state = FUNCTION_UNAVAILABLE; }
+    /// Told after the engine committed selections: a handler whose state query switches
+    /// something (a relay bound to a radio's antennas) runs it here, so that the switching does
+    /// not wait for a client to ask.
+    virtual void OnSelectionsCommitted() {}
 };
 
 /// "AntennaSwap": exchanges the antennas of two station/radios.
@@ -46,6 +50,8 @@ public:
     CUFuncSwap(const IntParams& ints, const StringParams& strings);
     const char* GetName() const override { return "AntennaSwap"; }
     bool IsMomentary() const override { return true; }
+    void Execute(int32_t state, int32_t station, int32_t radio) override;
+    void GetState(CRadio* radio, int32_t& state) override;
 
 private:
     CRadio* m_a = nullptr;
@@ -58,6 +64,8 @@ public:
     CUFuncRXTX(const IntParams&, const StringParams&) {}
     const char* GetName() const override { return "RXTX"; }
     bool IsMomentary() const override { return true; }
+    void Execute(int32_t state, int32_t station, int32_t radio) override;
+    void GetState(CRadio* radio, int32_t& state) override;
 };
 
 /// "Store": keeps a radio's antenna pair.
@@ -66,6 +74,8 @@ public:
     CUFuncStore(const IntParams&, const StringParams&) {}
     const char* GetName() const override { return "Store"; }
     bool IsMomentary() const override { return true; }
+    void Execute(int32_t state, int32_t station, int32_t radio) override;
+    void GetState(CRadio* radio, int32_t& state) override;
 };
 
 /// "Recall": restores the stored pair.
@@ -74,6 +84,8 @@ public:
     CUFuncRecall(const IntParams&, const StringParams&) {}
     const char* GetName() const override { return "Recall"; }
     bool IsMomentary() const override { return true; }
+    void Execute(int32_t state, int32_t station, int32_t radio) override;
+    void GetState(CRadio* radio, int32_t& state) override;
 };
 
 /// "Share": switches an antenna system between shared and split.
@@ -81,9 +93,18 @@ class CUFuncShare : public CUFunc {
 public:
     CUFuncShare(const IntParams& ints, const StringParams& strings);
     const char* GetName() const override { return "Share"; }
+    void Execute(int32_t state, int32_t station, int32_t radio) override;
+    void GetState(CRadio* radio, int32_t& state) override;
 
 private:
     CAntennaSystem* m_system = nullptr;
+    /// Advances counter (start at -1) to the next split candidate that covers the radio: the
+    /// split antennas, the system's additive, then exclusive antennas, then every antenna.
+    CAntenna* NextCandidate(CRadio& radio, int& counter) const;
+    void Share(CRadio* user, CAntenna* reference);
+    void Split(CRadio* reference, const std::vector<CRadio*>& users);
+    void SetMembersShared(bool shared);
+
     std::vector<int32_t> m_splitAntennas;   // antenna IDs
 };
 
@@ -93,6 +114,9 @@ public:
     CUFuncRelay(const IntParams& ints, const StringParams& strings);
     const char* GetName() const override { return "Relay"; }
     bool IsAlternate() const override { return true; }
+    void Execute(int32_t state, int32_t station, int32_t radio) override;
+    void GetState(CRadio* radio, int32_t& state) override;
+    void OnSelectionsCommitted() override;
 
 private:
     int32_t m_relay = -1;
@@ -110,8 +134,13 @@ public:
     CUFuncExtra(const IntParams& ints, const StringParams& strings);
     const char* GetName() const override { return "Extra"; }
     bool IsAlternate() const override { return true; }
+    void Execute(int32_t state, int32_t station, int32_t radio) override;
+    void GetState(CRadio* radio, int32_t& state) override;
+    void OnSelectionsCommitted() override;
 
 private:
+    bool TransferPossible() const;
+
     CRadio* m_radio = nullptr;
     CRadio* m_transferRadio = nullptr;
     int32_t m_relay = -1;
@@ -124,6 +153,8 @@ public:
     CUFuncInhibit(const IntParams& ints, const StringParams& strings);
     const char* GetName() const override { return "Inhibit"; }
     bool IsAlternate() const override { return true; }
+    void Execute(int32_t state, int32_t station, int32_t radio) override;
+    void GetState(CRadio* radio, int32_t& state) override;
 
 private:
     CRadio* m_radio = nullptr;
@@ -136,6 +167,8 @@ public:
     CUFuncPartner(const IntParams& ints, const StringParams& strings);
     const char* GetName() const override { return "Partner"; }
     bool IsAlternate() const override { return true; }
+    void Execute(int32_t state, int32_t station, int32_t radio) override;
+    void GetState(CRadio* radio, int32_t& state) override;
 
 private:
     CRadio* m_a = nullptr;
@@ -148,6 +181,8 @@ public:
     CUFuncAltActive(const IntParams& ints, const StringParams& strings);
     const char* GetName() const override { return "AltActive"; }
     bool IsAlternate() const override { return true; }
+    void Execute(int32_t state, int32_t station, int32_t radio) override;
+    void GetState(CRadio* radio, int32_t& state) override;
 
 private:
     CRadio* m_main = nullptr;
@@ -162,7 +197,12 @@ public:
     const char* GetName() const override { return "Scenario"; }
     bool IsAlternate() const override { return m_scenarios.size() == 2; }
     bool IsMomentary() const override { return m_scenarios.size() > 2; }
+    void Execute(int32_t state, int32_t station, int32_t radio) override;
+    void GetState(CRadio* radio, int32_t& state) override;
 
 private:
+    /// Enables the scenario by hand: its conflicts go off, then the antennas follow.
+    void Enable(CScenario& scenario);
+
     std::vector<CScenario*> m_scenarios;
 };

@@ -19,6 +19,17 @@ public:
     virtual ~IEngineSwitches() = default;
     /// Builds each switch's relay state from the records and queues the commands.
     virtual void ApplyChanges() {}
+    /// Switches a common relay (switch-wide number) on or off on the switch it belongs to.
+    virtual void SetCommonRelay(int32_t /*relay*/, bool /*on*/) {}
+    /// The common relay is on.
+    virtual bool GetCommonRelay(int32_t /*relay*/) { return false; }
+    /// Sends the radio's extra relays to the switches it is on.
+    virtual void SendExtraRelays(CRadio& /*radio*/) {}
+    /// Sends every switch's inhibit groups again after a radio's inhibit busses changed.
+    virtual void UpdateInhibitGroups() {}
+    /// The first switch with both radios on its ports lets the first one's port inhibit the
+    /// other's; false when no switch has both.
+    virtual bool PortInhibits(const CRadio& /*radio*/, const CRadio& /*other*/) { return false; }
 };
 
 /// The client sessions: State messages to every client, with updates held back while nested

@@ -1,0 +1,295 @@
+// Presses and states of the functions that act on a radio's own antennas: swap, receive on the
+// transmit antenna, store, recall and share/split. Every change goes through the engine's
+// Select, and everything that committed ends with theAntennas.ApplyChanges(), so that what the
+// engine derives from the committed selections (rotator users, bound relays) stays right.
+#include "server/engine/CUFunc.h"
+
+#include <vector>
+
+#include "server/comms/CLog.h"
+#include "server/engine/CAntennaList.h"
+#include "server/engine/EngineSeams.h"
+#include "server/model/CAntenna.h"
+#include "server/model/CAntennaSystem.h"
+#include "server/model/CRadio.h"
+#include "server/model/CRadioList.h"
+
+namespace {
+
+// Commits a pair as the operator functions do: out-of-band radios and alternate receivers are
+// not in the way, no frequency change.
+bool Commit(CRadio* radio, CAntenna* tx, CAntenna* rx, bool overrideRetries) {
+    return theAntennas.Select(radio, tx, rx, true, true, !overrideRetries, true, 0);
+}
+
+bool Trial(CRadio* radio, CAntenna* tx, CAntenna* rx, bool overrideRetries) {
+    return theAntennas.Select(radio, tx, rx, true, true, !overrideRetries, false, 0);
+}
+
+bool InSystem(const CAntenna* antenna, const CAntennaSystem* system) {
+    return antenna && antenna->GetSystem() == system;
+}
+
+// The slot's antenna is in the system and the radio holds the system through it.
+bool HoldsTX(const CRadio& radio, const CAntennaSystem* system) {
+    return InSystem(radio.GetTXAntenna(), system) && radio.IsTXHeld();
+}
+bool HoldsRX(const CRadio& radio, const CAntennaSystem* system) {
+    return InSystem(radio.GetRXAntenna(), system) && radio.IsRXHeld();
+}
+
+}  // namespace
+
+// --- AntennaSwap ---
+
+void CUFuncSwap::GetState(CRadio*, int32_t& state) {
+    state = FUNCTION_UNAVAILABLE;
+    if (!m_a || !m_b) return;
+    CAntenna* a1 = m_a->GetTXAntenna();
+    CAntenna* a2 = m_a->GetRXAntenna();
+    CAntenna* b1 = m_b->GetTXAntenna();
+    CAntenna* b2 = m_b->GetRXAntenna();
+    if (!a1 || !a2 || !b1 || !b2) return;
+    if (a1->IsAlternateOf(*b1) && a2->IsAlternateOf(*b2)) return;   // nothing to swap
+    if (a1->FindAlternateForRadio(*m_a, b1) && a2->FindAlternateForRadio(*m_a, b2) &&
+        b1->FindAlternateForRadio(*m_b, a1) && b2->FindAlternateForRadio(*m_b, a2)) {
+        state = FUNCTION_OFF;
+    }
+}
+
+void CUFuncSwap::Execute(int32_t, int32_t, int32_t) {
+    if (!m_a || !m_b) return;
+    CAntenna* a1 = m_a->GetTXAntenna();
+    CAntenna* a2 = m_a->GetRXAntenna();
+    CAntenna* b1 = m_b->GetTXAntenna();
+    CAntenna* b2 = m_b->GetRXAntenna();
+    // A radio without an antenna has nothing to offer or to judge a replacement by.
+    if (!a1 || !a2 || !b1 || !b2) return;
+    CAntenna* aTX = a1->FindAlternateForRadio(*m_a, b1);
+    CAntenna* aRX = a2->FindAlternateForRadio(*m_a, b2);
+    CAntenna* bTX = b1->FindAlternateForRadio(*m_b, a1);
+    CAntenna* bRX = b2->FindAlternateForRadio(*m_b, a2);
+    if (!aTX || !aRX || !bTX || !bRX) return;
+
+    auto clearBoth = [&] {
+        m_a->SetTXAntenna(nullptr);
+        m_a->SetRXAntenna(nullptr);
+        m_b->SetTXAntenna(nullptr);
+        m_b->SetRXAntenna(nullptr);
+    };
+    // The two radios must not block each other while they trade.
+    clearBoth();
+    engine::Clients().Defer();
+    if (!Commit(m_a, aTX, aRX, false) || !Commit(m_b, bTX, bRX, false)) {
+        clearBoth();
+        const bool aBack = Commit(m_a, a1, a2, false);
+        const bool bBack = Commit(m_b, b1, b2, false);
+        if (!aBack || !bBack) {
+            theLog.Print(CLog::kError, "Swap could not restore the antennas of station %d radio %d",
+                         (aBack ? m_b : m_a)->GetStation(), (aBack ? m_b : m_a)->GetRadio());
+        }
+    }
+    theAntennas.Refresh();
+    theAntennas.ApplyChanges();
+    engine::Clients().Release();
+}
+
+// --- RXTX ---
+
+void CUFuncRXTX::GetState(CRadio* radio, int32_t& state) {
+    state = FUNCTION_UNAVAILABLE;
+    if (!radio || radio->IsSubReceiver() || radio->IsAltReceiver()) return;
+    CAntenna* tx = radio->GetTXAntenna();
+    if (tx != radio->GetRXAntenna() && Trial(radio, tx, tx, false)) state = FUNCTION_OFF;
+}
+
+void CUFuncRXTX::Execute(int32_t, int32_t station, int32_t radio) {
+    CRadio* r = theRadios.Find(station, radio);
+    if (!r) {
+        theLog.Print(CLog::kError, "RX = TX for nonexistent station %d radio %d", station, radio);
+        return;
+    }
+    CAntenna* tx = r->GetTXAntenna();
+    if (Commit(r, tx, tx, false)) {
+        theAntennas.Refresh();
+        theAntennas.ApplyChanges();
+    }
+}
+
+// --- Store and Recall ---
+
+void CUFuncStore::GetState(CRadio*, int32_t& state) { state = FUNCTION_OFF; }
+
+void CUFuncStore::Execute(int32_t, int32_t station, int32_t radio) {
+    CRadio* r = theRadios.Find(station, radio);
+    if (!r) {
+        theLog.Print(CLog::kError, "Store for nonexistent station %d radio %d", station, radio);
+        return;
+    }
+    r->Store();
+}
+
+void CUFuncRecall::GetState(CRadio* radio, int32_t& state) {
+    state = FUNCTION_UNAVAILABLE;
+    if (!radio) return;
+    CAntenna* t = radio->GetStoredTX();
+    CAntenna* x = radio->GetStoredRX();
+    if ((radio->IsSubReceiver() || radio->IsAltReceiver() || t) && x && Trial(radio, t, x, true)) {
+        state = FUNCTION_OFF;
+    }
+}
+
+void CUFuncRecall::Execute(int32_t, int32_t station, int32_t radio) {
+    CRadio* r = theRadios.Find(station, radio);
+    if (!r) {
+        theLog.Print(CLog::kError, "Recall for nonexistent station %d radio %d", station, radio);
+        return;
+    }
+    CAntenna* t = r->GetStoredTX();
+    CAntenna* x = r->GetStoredRX();
+    if (!(r->IsSubReceiver() || r->IsAltReceiver() || t) || !x) return;
+    if (t == r->GetTXAntenna() && x == r->GetRXAntenna()) return;
+    if (Commit(r, t, x, true)) {
+        theAntennas.Refresh();
+        theAntennas.ApplyChanges();
+    }
+}
+
+// --- Share ---
+
+void CUFuncShare::GetState(CRadio*, int32_t& state) {
+    if (!m_system) state = FUNCTION_UNAVAILABLE;
+    else state = m_system->IsShared() ? FUNCTION_ON : FUNCTION_OFF;
+}
+
+void CUFuncShare::SetMembersShared(bool shared) {
+    for (int i = 0; i < m_system->GetPlainAntennaCount(); ++i) m_system->GetPlainAntennaAt(i)->SetEnabled(!shared);
+    for (int i = 0; i < m_system->GetSharedAntennaCount(); ++i) m_system->GetSharedAntennaAt(i)->SetEnabled(shared);
+    m_system->SetShared(shared);
+}
+
+CAntenna* CUFuncShare::NextCandidate(CRadio& radio, int& counter) const {
+    const std::vector<int32_t>& additive = m_system->GetAdditiveAntennas();
+    const std::vector<int32_t>& exclusive = m_system->GetExclusiveAntennas();
+    const int nSplit = static_cast<int>(m_splitAntennas.size());
+    const int nAdditive = static_cast<int>(additive.size());
+    const int nExclusive = static_cast<int>(exclusive.size());
+    const int total = nSplit + nAdditive + nExclusive + theAntennas.GetCount();
+    if (counter < -1) counter = -1;
+    while (++counter < total) {
+        int i = counter;
+        CAntenna* candidate = nullptr;
+        if (i < nSplit) {
+            candidate = theAntennas.FindByID(m_splitAntennas[i]);
+        } else if ((i -= nSplit) < nAdditive) {
+            candidate = theAntennas.FindByID(additive[i]);
+        } else if ((i -= nAdditive) < nExclusive) {
+            candidate = theAntennas.FindByID(exclusive[i]);
+        } else {
+            candidate = theAntennas.GetAt(i - nExclusive);
+        }
+        if (candidate && candidate->CoversRadio(radio)) return candidate;
+    }
+    counter = total;
+    return nullptr;
+}
+
+void CUFuncShare::Execute(int32_t state, int32_t station, int32_t radio) {
+    if (!m_system) return;
+    // The users of the system; the first (or the sender, when it is one) is the reference.
+    std::vector<CRadio*> users;
+    CRadio* reference = nullptr;
+    CAntenna* referenceAntenna = nullptr;
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        CRadio* r = theRadios.GetAt(i);
+        CAntenna* a = InSystem(r->GetTXAntenna(), m_system) ? r->GetTXAntenna()
+                      : InSystem(r->GetRXAntenna(), m_system) ? r->GetRXAntenna()
+                                                              : nullptr;
+        if (!a) continue;
+        users.push_back(r);
+        if (!reference) {
+            reference = r;
+            referenceAntenna = a;
+        }
+    }
+    if (CRadio* sender = theRadios.Find(station, radio)) {
+        if (InSystem(sender->GetTXAntenna(), m_system)) {
+            reference = sender;
+            referenceAntenna = sender->GetTXAntenna();
+        } else if (InSystem(sender->GetRXAntenna(), m_system)) {
+            reference = sender;
+            referenceAntenna = sender->GetRXAntenna();
+        }
+    }
+
+    if (state == FUNCTION_OFF) {
+        if (m_system->IsShared()) return;
+        SetMembersShared(true);
+        if (reference) Share(reference, referenceAntenna);
+    } else if (state == FUNCTION_ON) {
+        SetMembersShared(false);
+        if (reference) Split(reference, users);
+    }
+}
+
+void CUFuncShare::Share(CRadio* user, CAntenna* reference) {
+    if (!reference->IsEnabled()) {
+        std::vector<int32_t> alternates;
+        reference->CollectEquivalentAlternates(*user, user->GetFrequency(), alternates);
+        if (alternates.empty()) {
+            theLog.Print(CLog::kError, "Antenna %d in system %d has no shareable alternate for station %d radio %d",
+                         reference->GetID(), m_system->GetID(), user->GetStation(), user->GetRadio());
+            SetMembersShared(false);
+            return;
+        }
+        reference = theAntennas.GetAt(alternates.front());
+    }
+    CAntenna* tx = InSystem(user->GetTXAntenna(), m_system) ? reference : user->GetTXAntenna();
+    CAntenna* rx = InSystem(user->GetRXAntenna(), m_system) ? reference : user->GetRXAntenna();
+    if (Commit(user, tx, rx, false)) theAntennas.Refresh();
+    theAntennas.ApplyChanges();
+}
+
+void CUFuncShare::Split(CRadio* reference, const std::vector<CRadio*>& users) {
+    if (users.size() == 1) {
+        if (Commit(reference, reference->GetTXAntenna(), reference->GetRXAntenna(), false)) theAntennas.Refresh();
+        theAntennas.ApplyChanges();
+        return;
+    }
+    theRadios.IsSystemUsedByOther(nullptr, m_system);   // every user now holds the system
+    // The reference first, then the others still holding the system; each radio is placed at
+    // most once, so the walk ends after the list.
+    std::vector<CRadio*> placed;
+    CRadio* next = reference;
+    while (next) {
+        CRadio* r = next;
+        placed.push_back(r);
+        int counter = -1;
+        bool done = false;
+        while (CAntenna* c = NextCandidate(*r, counter)) {
+            CAntenna* tx = HoldsTX(*r, m_system) ? c : r->GetTXAntenna();
+            CAntenna* rx = HoldsRX(*r, m_system) ? c : r->GetRXAntenna();
+            if (Commit(r, tx, rx, false)) {
+                theAntennas.Refresh();
+                r->ForgetSystem(m_system);
+                done = true;
+                break;
+            }
+        }
+        if (!done) {
+            theLog.Print(CLog::kError, "Unable to assign antenna to station %d radio %d when splitting system %d",
+                         r->GetStation(), r->GetRadio(), m_system->GetID());
+            theRadios.ReleaseSystem(m_system);
+            if (r != reference) theAntennas.ApplyChanges();
+            return;
+        }
+        next = nullptr;
+        for (int i = 0; i < theRadios.GetCount() && !next; ++i) {
+            CRadio* q = theRadios.GetAt(i);
+            bool seen = false;
+            for (CRadio* p : placed) seen = seen || p == q;
+            if (!seen && (HoldsTX(*q, m_system) || HoldsRX(*q, m_system))) next = q;
+        }
+    }
+    theAntennas.ApplyChanges();
+}
