@@ -47,7 +47,8 @@ public:
     /// ends with it; tests use it alone. User-interface thread.
     bool StartWorker();
     /// Stops the worker: posts a shutdown completion and waits at most 2000 ms for it, then
-    /// joins it. User-interface thread.
+    /// joins it. A worker that does not stop in time is left running, and the process then
+    /// ends at exit before any global is destroyed under it. User-interface thread.
     void Shutdown();
 
     /// Adds a descriptor to the port; logs and returns false on failure. Any thread.
@@ -56,7 +57,8 @@ public:
     /// the worker calls OnEvent(key); with key 0 and a write context it arrives as a failed
     /// write carrying the errno. Any thread.
     void Post(CIOContext* context, uint32_t key, int error = 0);
-    /// Fires the object's OnEvent(key) after the given time. Worker thread only.
+    /// Fires the object's OnEvent(key) after the given time. Worker thread only (or before
+    /// the worker starts).
     void AddTimer(uint64_t milliseconds, CIO* object, uint32_t key);
     /// Removes the first timer of that object with that key. Worker thread only.
     void CancelTimer(CIO* object, uint32_t key);
