@@ -4,6 +4,7 @@
 #include <cassert>
 #include <chrono>
 #include <climits>
+#include <concepts>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -12,8 +13,10 @@
 #include "server/comms/CIO.h"
 #include "server/comms/CLog.h"
 #include "server/comms/CN1MMLoggerListener.h"
+#include "server/comms/CSwitchList.h"
 #include "server/comms/CTCPConnection.h"
 #include "server/comms/CTCPListener.h"
+#include "server/model/CRotorList.h"
 
 CIOManager theIOManager;
 
@@ -284,17 +287,35 @@ void CIOManager::RemoveConnection(CTCPConnection* connection) {
     if (it != m_connections.end()) m_connections.erase(it);
 }
 
-bool CIOManager::OpenSwitchLinks() {
-    // The switch list opens every switch's link here once the links exist.
+// The switch list and the rotator list gain their link operations as the links are written;
+// until a list has the operation there is nothing to open, start or poll.
+namespace {
+
+template <typename List>
+bool OpenAllOf(List& list) {
+    if constexpr (requires { { list.OpenAll() } -> std::convertible_to<bool>; })
+        return list.OpenAll();
     return true;
 }
 
-bool CIOManager::StartRotators() {
-    // The rotator list starts its rotators and the rotator links here once they exist.
+template <typename List>
+bool StartAllOf(List& list) {
+    if constexpr (requires { { list.StartAll() } -> std::convertible_to<bool>; })
+        return list.StartAll();
     return true;
 }
 
-bool CIOManager::PollRotators() {
-    // The rotator list's poll goes here; until then nothing keeps the poll armed.
+template <typename List>
+bool PollOf(List& list) {
+    if constexpr (requires { { list.Poll() } -> std::convertible_to<bool>; })
+        return list.Poll();
     return false;
 }
+
+}  // namespace
+
+bool CIOManager::OpenSwitchLinks() { return OpenAllOf(theSwitches); }
+
+bool CIOManager::StartRotators() { return StartAllOf(theRotors); }
+
+bool CIOManager::PollRotators() { return PollOf(theRotors); }
