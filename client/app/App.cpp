@@ -6,6 +6,7 @@
 #include "client/app/ClientFactory.h"
 #include "client/app/ClientLogTarget.h"
 #include "client/app/MainWindow.h"
+#include "client/app/WxTransport.h"
 #include "client/core/ConfigManager.h"
 
 wxIMPLEMENT_APP_NO_MAIN(App);
@@ -25,6 +26,7 @@ bool App::OnInit() {
 }
 
 int App::OnExit() {
+    WxTransport::StopLookups();
     ConfigManager::DeleteSettings();
     return 0;
 }

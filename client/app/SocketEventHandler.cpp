@@ -29,6 +29,11 @@ void SocketEventHandler::Unregister(void* token) {
     Handlers().erase(reinterpret_cast<uintptr_t>(token));
 }
 
+SocketEventHandler* SocketEventHandler::Lookup(void* token) {
+    const auto it = Handlers().find(reinterpret_cast<uintptr_t>(token));
+    return it == Handlers().end() ? nullptr : it->second;
+}
+
 bool SocketEventHandler::Deliver(wxSocketEvent& event) {
     const auto it = Handlers().find(reinterpret_cast<uintptr_t>(event.GetClientData()));
     if (it == Handlers().end()) return false;

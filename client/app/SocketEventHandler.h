@@ -19,6 +19,8 @@ public:
     static void* Register(SocketEventHandler* handler);
     /// Forgets a token; events that still carry it are dropped.
     static void Unregister(void* token);
+    /// The handler a token names, or null once it is forgotten.
+    static SocketEventHandler* Lookup(void* token);
     /// Delivers an event to the handler its client data names; false when it was dropped.
     static bool Deliver(wxSocketEvent& event);
 };

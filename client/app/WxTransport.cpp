@@ -1,14 +1,43 @@
 #include "client/app/WxTransport.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
 #include <wx/app.h>
 #include <wx/log.h>
 #include <wx/window.h>
+
+#include <mutex>
+#include <thread>
 
 namespace {
 
 constexpr int kSocketEventId = 100;
 
+std::mutex g_lookupMutex;
+bool g_lookupsOpen = true;   // guarded by g_lookupMutex
+
+// The first IPv4 address of a host name; empty when there is none.
+std::string Resolve(const std::string& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* result = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0 || !result) return "";
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* in = reinterpret_cast<const sockaddr_in*>(result->ai_addr);
+    inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+    freeaddrinfo(result);
+    return text;
+}
+
 }  // namespace
+
+void WxTransport::StopLookups() {
+    std::lock_guard<std::mutex> lock(g_lookupMutex);
+    g_lookupsOpen = false;
+}
 
 WxTransport::WxTransport(Communicator& owner) : m_owner(owner), m_timer(owner) {}
 
@@ -33,9 +62,41 @@ bool WxTransport::Connect(const std::string& address, int port) {
         m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
         m_socket->Notify(true);
     }
+    if (address.empty() || port < 0 || port > 65535) return false;
+    in_addr numeric{};
+    if (inet_pton(AF_INET, address.c_str(), &numeric) == 1) return ConnectTo(address, port);
+    // A host name: look it up on a thread of its own, so that a slow name server never holds up
+    // the windows; the answer comes back through the event loop.
+    if (m_lookupToken) return true;   // one lookup at a time
+    m_lookupToken = SocketEventHandler::Register(this);
+    void* token = m_lookupToken;
+    std::thread([token, address, port] {
+        std::string ip = Resolve(address);
+        std::lock_guard<std::mutex> lock(g_lookupMutex);
+        if (!g_lookupsOpen || !wxTheApp) return;
+        wxTheApp->CallAfter([token, ip, port] { LookupDone(token, !ip.empty(), ip, port); });
+    }).detach();
+    return true;
+}
+
+void WxTransport::LookupDone(void* token, bool found, std::string ip, int port) {
+    auto* self = dynamic_cast<WxTransport*>(SocketEventHandler::Lookup(token));
+    if (!self) return;   // the connection was dropped or deleted meanwhile
+    SocketEventHandler::Unregister(token);
+    self->m_lookupToken = nullptr;
+    if (!found) {
+        if (!self->m_lookupFailed) wxLogInfo("Cannot find the address of the server");
+        self->m_lookupFailed = true;
+        self->m_owner.OnLost();
+        return;
+    }
+    self->m_lookupFailed = false;
+    if (!self->m_socket || !self->ConnectTo(ip, port)) self->m_owner.OnLost();
+}
+
+bool WxTransport::ConnectTo(const std::string& ip, int port) {
     wxIPV4address addr;
-    if (address.empty() || port < 0 || port > 65535 ||
-        !addr.Hostname(wxString::FromUTF8(address.c_str())) ||
+    if (!addr.Hostname(wxString::FromUTF8(ip.c_str())) ||
         !addr.Service(static_cast<unsigned short>(port))) {
         return false;
     }
@@ -67,6 +128,10 @@ long WxTransport::Read(char* buffer, std::size_t capacity) {
 }
 
 void WxTransport::Discard() {
+    if (m_lookupToken) {
+        SocketEventHandler::Unregister(m_lookupToken);
+        m_lookupToken = nullptr;
+    }
     if (!m_socket) return;
     SocketEventHandler::Unregister(m_token);
     m_token = nullptr;

@@ -26,6 +26,8 @@ public:
     void OnSocketEvent(wxSocketEvent& event) override;
 
     static std::unique_ptr<CommunicatorTransport> Make(Communicator& owner);
+    /// At program exit: name lookups that finish later report nothing.
+    static void StopLookups();
 
 private:
     /// The one-shot reconnect timer: its expiry opens a new connection.
@@ -37,8 +39,15 @@ private:
         Communicator& m_owner;
     };
 
+    /// Connects the socket to a numeric address; false when that fails at once.
+    bool ConnectTo(const std::string& ip, int port);
+    /// A host name lookup finished (on the user-interface thread).
+    static void LookupDone(void* token, bool found, std::string ip, int port);
+
     Communicator& m_owner;
     ConnectTimer m_timer;
+    void* m_lookupToken = nullptr;   // the name lookup in flight, if any
+    bool m_lookupFailed = false;     // the last lookup found nothing (logged once)
     wxSocketClient* m_socket = nullptr;
     void* m_token = nullptr;
 };

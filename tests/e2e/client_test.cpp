@@ -18,9 +18,10 @@ using testkit::TcpListener;
 constexpr int kWaitMs = 10000;
 
 // A settings file with one antenna selector (4 x 6, station 1 radio 2, with TR indication).
-std::string SettingsFile(int port) {
+std::string SettingsFile(int port, const std::string& address = "127.0.0.1") {
     return "[configurable]\n"
-           "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=" +
+           "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=" + address +
+           "\nport=" +
            std::to_string(port) +
            "\n"
            "[configurable/1]\nid=2\ntype=6\nname=Selector\nstation=1\nradio=2\nrows=4\n"
@@ -152,6 +153,25 @@ TEST_F(ClientE2E, GarbledAndUnreadableInput) {
     ASSERT_NE(again, nullptr) << client->Output();
     ASSERT_TRUE(again->Send(R"({"Message":"State","Parameters":{}})"));
     EXPECT_TRUE(client->WaitForOutput("Server message State", kWaitMs)) << client->Output();
+    EXPECT_TRUE(client->Running());
+}
+
+TEST_F(ClientE2E, AHostNameIsLookedUpAndAnEmptyAddressIsRetriedQuietly) {
+    // "localhost" comes from the hosts file; no name server is asked.
+    dir.Write("cfg/tolv_zc.ini", SettingsFile(port, "localhost"));
+    ASSERT_TRUE(listener.Listen(port));
+    StartClient();
+    auto conn = AcceptWithHello(1);
+    ASSERT_NE(conn, nullptr) << client->Output();
+    EXPECT_TRUE(client->WaitForOutput("Connected to localhost", kWaitMs));
+    client.reset();
+
+    dir.Write("cfg/tolv_zc.ini", SettingsFile(port, ""));
+    StartClient();
+    ASSERT_TRUE(client->WaitForOutput("Connecting to :" + std::to_string(port), kWaitMs));
+    // Attempts go on every second without more lines, and the program keeps running.
+    testkit::WaitUntil([] { return false; }, 2500);
+    EXPECT_EQ(client->CountOutput("Connecting to"), 1) << client->Output();
     EXPECT_TRUE(client->Running());
 }
 
