@@ -190,7 +190,9 @@ TEST_F(ClientGui, MenusLogAndSettingsOfAFirstStart) {
         wxMenuItem* item = bar->FindItem(i.id);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->GetItemLabel(), i.text);
-        if (i.help) EXPECT_EQ(item->GetHelp(), i.help);
+        if (i.help) {
+            EXPECT_EQ(item->GetHelp(), i.help);
+        }
         EXPECT_EQ(item->IsCheckable(), i.check);
     }
     const std::string log = Log();
@@ -426,7 +428,9 @@ TEST_F(ClientGui, NetworkDialogChecksThePort) {
         EXPECT_EQ(result == wxID_OK, c.accepted);
         EXPECT_EQ(stillOpen, !c.accepted);
         EXPECT_EQ(dialog.errors, c.accepted ? 0 : 1);
-        if (c.accepted) EXPECT_EQ(dialog.newPort, c.port);
+        if (c.accepted) {
+            EXPECT_EQ(dialog.newPort, c.port);
+        }
     }
 }
 
@@ -461,7 +465,9 @@ TEST_F(ClientGui, ManualEntryRefusesAFrequencyItCannotConvert) {
         const int result = dialog.ShowModal();
         EXPECT_EQ(result == wxID_OK, c.accepted);
         EXPECT_EQ(dialog.errors, c.accepted ? 0 : 1);
-        if (c.accepted) EXPECT_EQ(dialog.GetFrequency(), c.frequency);
+        if (c.accepted) {
+            EXPECT_EQ(dialog.GetFrequency(), c.frequency);
+        }
         EXPECT_EQ(dialog.GetStation(), 2);
     }
 }

@@ -197,7 +197,9 @@ TEST_F(CommunicatorTest, EveryWayDownTellsTheSubscribersAndReconnects) {
         EXPECT_EQ(t->timers.size(), timersBefore + 1);
         EXPECT_GT(t->discards, discardsBefore);
         EXPECT_EQ(log.Count("Lost connection to 127.0.0.1"), 1);
-        if (c.logged) EXPECT_EQ(log.Count(c.logged), 1);
+        if (c.logged) {
+            EXPECT_EQ(log.Count(c.logged), 1);
+        }
         t->Expire();
     }
 }
