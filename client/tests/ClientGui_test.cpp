@@ -621,4 +621,28 @@ TEST_F(ClientGui, AnOperatorWindowClosedByTheUserIsForgotten) {
     EXPECT_NE(again->Window(), nullptr);
 }
 
+TEST_F(ClientGui, MinimisingFollowsTheUserAndTheLogger) {
+    OpenWindow(kSelector);
+    auto* selector = dynamic_cast<OperatorWindow*>((*ConfigManager::Configurables)[1].get());
+    ASSERT_NE(selector, nullptr);
+    wxFrame* frame = selector->Window();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+    auto settle = [&](bool iconized) { return PumpUntil([&] { return frame->IsIconized() == iconized; }, 3000); };
+
+    AllFrame::RunGroupCommand(AllFrame::ID_MINIMIZE_ALL);
+    if (!settle(true)) GTEST_SKIP() << "no window manager that minimises";
+    EXPECT_FALSE(window->IsIconized());
+    // Minimised by the user: the logger's restore leaves it, the user's restores it.
+    ConfigManager::Iconize(false, true);
+    EXPECT_FALSE(settle(false));
+    AllFrame::RunGroupCommand(AllFrame::ID_RESTORE_ALL);
+    EXPECT_TRUE(settle(false));
+    // Minimised by the logger: the logger's restore brings it back.
+    ConfigManager::Iconize(true, true);
+    EXPECT_TRUE(settle(true));
+    ConfigManager::Iconize(false, true);
+    EXPECT_TRUE(settle(false));
+}
+
 }  // namespace
