@@ -18,12 +18,14 @@ RotatorMgr::~RotatorMgr() { Clear(); }
 
 void RotatorMgr::Clear() {
     for (auto& r : m_rotators) r.reset();   // list order
+    m_firstPosition += static_cast<int>(m_rotators.size());
     m_rotators.clear();
 }
 
 Rotator* RotatorMgr::At(int position) const {
-    if (position < 0 || static_cast<size_t>(position) >= m_rotators.size()) return nullptr;
-    return m_rotators[position].get();
+    const long long i = static_cast<long long>(position) - m_firstPosition;
+    if (i < 0 || i >= static_cast<long long>(m_rotators.size())) return nullptr;
+    return m_rotators[static_cast<size_t>(i)].get();
 }
 
 Rotator* RotatorMgr::Find(int index) const {
@@ -103,7 +105,7 @@ void RotatorMgr::Configure(const std::string& line, const std::vector<std::strin
         return;
     }
     auto rotator = make->create(m_host, *make);
-    const int position = static_cast<int>(m_rotators.size());
+    const int position = m_firstPosition + static_cast<int>(m_rotators.size());
     if (rotator->Initialize(position, index, tokens[2], poll)) {
         m_rotators.push_back(std::move(rotator));
     }

@@ -1,6 +1,8 @@
 // RotatorMgr: the rotator list and the command parser of the control protocol. It owns the
 // rotators in order of creation; a rotator's position in the list never changes while it
-// lives, and its event identifiers are made from it. User-interface thread only.
+// lives, and its event identifiers are made from it. Positions are not used again after the
+// list is emptied: an event that the serial worker of a deleted rotator queued can never
+// reach a rotator of the next client. User-interface thread only.
 #pragma once
 
 #include <memory>
@@ -19,7 +21,7 @@ public:
     void Parse(const std::string& line);
     /// Deletes every rotator in list order (their ports close).
     void Clear();
-    /// The rotator at a list position, or null (an event queued before the list was emptied).
+    /// The rotator at a position, or null (an event queued before the list was emptied).
     Rotator* At(int position) const;
     size_t Count() const { return m_rotators.size(); }
 
@@ -33,4 +35,5 @@ private:
 
     RotatorHost& m_host;
     std::vector<std::unique_ptr<Rotator>> m_rotators;
+    int m_firstPosition = 0;   // the position of m_rotators[0]
 };

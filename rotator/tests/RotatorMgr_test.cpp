@@ -130,4 +130,21 @@ TEST(RotatorMgr, EventsAreRoutedByPositionAndStaleOnesIgnored) {
     EXPECT_TRUE(m.host.Logged("Unknown rotator in command: ROTATE 0 90"));
 }
 
+TEST(RotatorMgr, EventsOfADeletedRotatorNeverReachTheNextClientsRotators) {
+    Mgr m;
+    m.mgr.Parse("CONFIGURE 0 COM1 4 1000");
+    const int oldSerial = m.host.portEventIds["COM1"];
+    m.mgr.Clear();                               // the client went
+    m.mgr.Parse("CONFIGURE 0 COM2 4 1000");      // the next client's first rotator
+    EXPECT_NE(m.host.portEventIds["COM2"], oldSerial);
+    for (char c : std::string("+0042\r")) m.mgr.OnSerial(oldSerial, kSerialByte, c);
+    m.mgr.OnTimer(oldSerial - Rotator::kSerialIdBase + Rotator::kTimerIdBase);
+    EXPECT_EQ(m.host.toClient, "");
+    EXPECT_EQ(m.host.written["COM2"], "");
+    for (char c : std::string("+0043\r")) {
+        m.mgr.OnSerial(m.host.portEventIds["COM2"], kSerialByte, c);
+    }
+    EXPECT_EQ(m.host.toClient, "0 043\r");
+}
+
 }  // namespace
