@@ -49,7 +49,9 @@ TEST(TextFields, ParseNumber) {
         SCOPED_TRACE(c.text);
         int v = 12345;
         EXPECT_EQ(ParseNumber(c.text, v), c.ok);
-        if (c.ok) EXPECT_EQ(v, c.value);
+        if (c.ok) {
+            EXPECT_EQ(v, c.value);
+        }
     }
 }
 

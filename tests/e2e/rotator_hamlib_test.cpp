@@ -204,7 +204,9 @@ TEST_F(HamlibCrossCheck, OurControllerBytesMatchHamlibs) {
             for (size_t i = 0; i < ours.size(); ++i) {
                 bool known = false;
                 for (size_t k : c.knownBytes) known = known || k == i;
-                if (!known) EXPECT_EQ(hamlib[i], ours[i]) << "byte " << i;
+                if (!known) {
+                    EXPECT_EQ(hamlib[i], ours[i]) << "byte " << i;
+                }
             }
             break;
         }

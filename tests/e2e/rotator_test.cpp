@@ -143,7 +143,9 @@ TEST_F(RotatorProgram, EveryMakeSpeaksItsControllersProtocol) {
     for (size_t i = 0; i < std::size(kMakes); ++i) {
         const auto& m = kMakes[i];
         SCOPED_TRACE(m.com);
-        if (!m.startBytes.empty()) EXPECT_TRUE(ControllerGets(*ctl[i], m.startBytes, ""));
+        if (!m.startBytes.empty()) {
+            EXPECT_TRUE(ControllerGets(*ctl[i], m.startBytes, ""));
+        }
         ASSERT_TRUE(c->Send("ROTATE " + std::to_string(i) + " " + std::to_string(m.azimuth) + "\r"));
         EXPECT_TRUE(ControllerGets(*ctl[i], m.turnBytes, m.pollBytes)) << program->Output();
         if (!m.stopBytes.empty()) {
