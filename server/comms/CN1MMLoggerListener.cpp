@@ -5,6 +5,18 @@
 #include "server/engine/CAntennaList.h"
 #include "server/model/CRadioList.h"
 
+namespace {
+
+void ToEngine(CRadio* radio, int32_t frequency) { theAntennas.OnFrequencyChange(radio, frequency); }
+
+CN1MMLoggerListener::FrequencyHandler s_frequencyHandler = &ToEngine;
+
+}  // namespace
+
+void CN1MMLoggerListener::SetFrequencyHandler(FrequencyHandler handler) {
+    s_frequencyHandler = handler ? handler : &ToEngine;
+}
+
 CN1MMLoggerListener::CN1MMLoggerListener(CIOManager* manager) : CUDPListener(manager) {}
 
 void CN1MMLoggerListener::OnMessage(const char* text, size_t length, const char* address) {
@@ -34,6 +46,6 @@ void CN1MMLoggerListener::HandleMessage(std::string_view text, const std::string
         return;
     }
     // The frequency reaches the engine exactly as one from a client would.
-    theAntennas.OnFrequencyChange(radio, info.frequency);
+    s_frequencyHandler(radio, info.frequency);
     mapping->SetLoggerAntenna(info.antenna);
 }

@@ -11,6 +11,8 @@
 #include "server/comms/CUDPListener.h"
 #include "server/comms/N1MMRadioInfo.h"
 
+class CRadio;
+
 class CN1MMLoggerListener : public CUDPListener {
 public:
     explicit CN1MMLoggerListener(CIOManager* manager = nullptr);
@@ -21,4 +23,9 @@ public:
     static N1MMRadioInfo Parse(std::string_view text);
     /// Handles one datagram from the sender's dotted address. Worker thread only.
     static void HandleMessage(std::string_view text, const std::string& address);
+
+    /// Where a radio's new frequency (kHz, or -1) goes: the antenna engine, unless a test
+    /// puts its own in place (null restores the engine). Before the worker starts.
+    using FrequencyHandler = void (*)(CRadio* radio, int32_t frequency);
+    static void SetFrequencyHandler(FrequencyHandler handler);
 };

@@ -19,6 +19,7 @@
 #include "server/comms/CN1MMLoggerListener.h"
 #include "server/comms/CN1MMSettings.h"
 #include "server/comms/tests/WorkerLog.h"
+#include "server/model/CRadio.h"
 #include "server/model/CRadioList.h"
 #include "server/testsupport/ConfigFixture.h"
 
@@ -185,6 +186,18 @@ TEST(N1MMLoggerListener, ParseReadsTheTagsAnywhere) {
     }
 }
 
+// A frequency handed on to the engine: station, radio, kHz.
+struct Handed {
+    int32_t station;
+    int32_t radio;
+    int32_t frequency;
+    bool operator==(const Handed&) const = default;
+};
+std::vector<Handed> g_handed;
+void Record(CRadio* radio, int32_t frequency) {
+    g_handed.push_back({radio->GetStation(), radio->GetRadio(), frequency});
+}
+
 constexpr const char* kStations = R"({
     "Radios": [{"Station": 1, "Radio": 1}, {"Station": 2, "Radio": 1}, {"Station": 2, "Radio": 2}],
     "N1MMLogger": [{"Address": "10.0.0.5", "Station": 1}, {"Address": "10.0.0.5", "Station": 2},
@@ -200,37 +213,36 @@ TEST(N1MMLoggerListener, DatagramsAreMappedToAStationRadio) {
         const char* text;
         std::vector<std::string> lines;
         int32_t antennaOfFirst;   // what the first mapping keeps afterwards
-        int32_t frequency11;      // station 1 radio 1's frequency afterwards (kHz), -1 unchecked
+        std::vector<Handed> handed;   // what reached the engine
     };
     const Case cases[] = {
-        {"not radio info", "10.0.0.5", "<RadioNr>1</RadioNr><Antenna>7</Antenna>", {}, -1, 0},
+        {"not radio info", "10.0.0.5", "<RadioNr>1</RadioNr><Antenna>7</Antenna>", {}, -1, {}},
         {"no radio number", "10.0.0.5", "<RadioInfo><Antenna>7</Antenna></RadioInfo>",
-         {"N1MM Logger message had no radio number"}, -1, 0},
+         {"N1MM Logger message had no radio number"}, -1, {}},
         {"unknown sender", "10.0.0.9", "<RadioInfo><RadioNr>1</RadioNr></RadioInfo>",
-         {"No station maps to address 10.0.0.9"}, -1, 0},
+         {"No station maps to address 10.0.0.9"}, -1, {}},
         {"first mapping wins", "10.0.0.5", "<RadioInfo><RadioNr>2</RadioNr></RadioInfo>",
-         {"No station maps to address 10.0.0.5 radio 2"}, -1, 0},
+         {"No station maps to address 10.0.0.5 radio 2"}, -1, {}},
         {"known radio", "10.0.0.5",
          "<RadioInfo><RadioNr>1</RadioNr><Freq>2100055</Freq><Antenna>4</Antenna></RadioInfo>", {},
-         4, 21000},
+         4, {{1, 1, 21000}}},
         {"negative antenna is not kept", "10.0.0.5",
          "<RadioInfo><RadioNr>1</RadioNr><Freq>1400000</Freq><Antenna>-2</Antenna></RadioInfo>",
-         {}, 4, -1},
+         {}, 4, {{1, 1, 14000}}},
         {"other computer", "10.0.0.7",
-         "<RadioInfo><RadioNr>1</RadioNr><Freq>700000</Freq></RadioInfo>", {}, 4, -1},
+         "<RadioInfo><RadioNr>2</RadioNr><Antenna>1</Antenna></RadioInfo>", {}, 4, {{2, 2, -1}}},
     };
+    CN1MMLoggerListener::SetFrequencyHandler(&Record);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WorkerLog log(CLog::kError);
+        g_handed.clear();
         CN1MMLoggerListener::HandleMessage(c.text, c.address);
-        // The engine's own lines about the selection are not this listener's concern.
-        std::vector<std::string> ours;
-        for (const std::string& l : log.Lines())
-            if (l.rfind("N1MM", 0) == 0 || l.rfind("No station", 0) == 0) ours.push_back(l);
-        EXPECT_EQ(c.lines, ours);
+        EXPECT_EQ(c.lines, log.Lines());
+        EXPECT_EQ(c.handed, g_handed);
         EXPECT_EQ(c.antennaOfFirst, theN1MMSettings.Find("10.0.0.5")->GetLoggerAntenna());
-        if (c.frequency11 >= 0) EXPECT_EQ(c.frequency11, theRadios.Find(1, 1)->GetFrequency());
     }
+    CN1MMLoggerListener::SetFrequencyHandler(nullptr);
     testsupport::ResetModel();
 }
 
