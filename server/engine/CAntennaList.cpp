@@ -78,7 +78,10 @@ bool CAntennaList::Resolve() {
 }
 
 bool CAntennaList::ResolveStations() {
-    for (const auto& a : m_antennas) a->ResolveStations();
+    for (const auto& a : m_antennas) {
+        a->ResolveStations();
+        a->BuildServedMask(theRadios.GetCount());
+    }
     return true;
 }
 
@@ -279,20 +282,6 @@ int32_t CAntennaList::GetPairSharedTXIndexOf(int index) const {
     if (m_pairEquivalences.size() != m_pairs.size() || m_equivalences.size() != m_antennas.size())
         WorkOutEquivalences();
     return m_pairEquivalences[index].sharedTX;
-}
-
-bool CAntennaList::ConflictsWith(int32_t a, int32_t b) const {
-    const int count = GetCount();
-    if (a < 0 || b < 0 || a >= count || b >= count) return false;
-    if (m_conflictMatrix.size() != static_cast<size_t>(count) * count) return false;
-    return m_conflictMatrix[static_cast<size_t>(a) * count + b] != 0;
-}
-
-bool CAntennaList::IsFast(int32_t a, int32_t b) const {
-    const int count = GetCount();
-    if (a < 0 || b < 0 || a >= count || b >= count) return false;
-    if (m_fastMatrix.size() != static_cast<size_t>(count) * count) return false;
-    return m_fastMatrix[static_cast<size_t>(a) * count + b] != 0;
 }
 
 CAntenna* CAntennaList::FindNextWithRotator(int32_t rotatorIndex, int& position) const {

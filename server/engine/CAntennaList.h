@@ -57,10 +57,11 @@ public:
     CAntenna* GetAt(int index) const { return m_antennas[index].get(); }
     /// The first antenna with that ID in list order, or null.
     CAntenna* FindByID(int32_t id) const;
-    /// The conflict matrix byte of two indices; false when either is -1.
-    bool ConflictsWith(int32_t a, int32_t b) const;
+    /// The conflict matrix byte of two indices; false when either is -1. (Inline: the engine
+    /// reads it in every conflict scan.)
+    bool ConflictsWith(int32_t a, int32_t b) const { return MatrixByte(m_conflictMatrix, a, b); }
     /// The fast-transition matrix byte of two indices; false when either is -1.
-    bool IsFast(int32_t a, int32_t b) const;
+    bool IsFast(int32_t a, int32_t b) const { return MatrixByte(m_fastMatrix, a, b); }
     /// From position + 1 on, the first antenna turned by that rotator; stores its index in
     /// position. Null (position unchanged) when there is none.
     CAntenna* FindNextWithRotator(int32_t rotatorIndex, int& position) const;
@@ -126,8 +127,9 @@ public:
     bool TrySelect(CRadio* radio, CAntenna* tx, CAntenna* rx, bool skipOutOfBand, bool skipAltReceivers,
                    bool txOverride, bool rxOverride, bool commit, int32_t frequency);
     /// No other radio uses an antenna that conflicts with this one.
+    /// except: a radio left out of the test.
     bool IsFreeOfConflicts(const CRadio* radio, const CAntenna* antenna, bool asTransmit, bool skipOutOfBand,
-                           bool skipAltReceivers) const;
+                           bool skipAltReceivers, const CRadio* except = nullptr) const;
     /// Commits a pair with no override, no shared-system resolution; false for a disabled antenna.
     bool SelectDirect(CRadio* radio, CAntenna* tx, CAntenna* rx);
 
@@ -192,6 +194,14 @@ private:
     mutable std::vector<Equivalence> m_pairEquivalences;
     void WorkOutEquivalences() const;
 
+    bool MatrixByte(const std::vector<uint8_t>& matrix, int32_t a, int32_t b) const {
+        const size_t count = m_antennas.size();
+        if (a < 0 || b < 0 || static_cast<size_t>(a) >= count || static_cast<size_t>(b) >= count ||
+            matrix.size() != count * count)
+            return false;
+        return matrix[static_cast<size_t>(a) * count + static_cast<size_t>(b)] != 0;
+    }
+
     // Engine state.
     static constexpr int kMaxRefreshPasses = 4;
     static constexpr int kMaxAutoSelectDepth = 8;
@@ -201,6 +211,11 @@ private:
     bool m_refreshAgain = false;
     int m_autoSelectDepth = 0;
     std::vector<int32_t> m_rotatorUsers;
+    std::vector<int32_t> m_scratch[4];   // candidate lists of the alternates search
+    std::vector<uint8_t> m_scratchFlags;
+    /// Radio p's antennas conflict with antenna index a asked by radio r.
+    bool BlocksAntenna(const CRadio* p, const CRadio* r, int32_t a, bool asTransmit, bool skipOutOfBand,
+                       bool skipAltReceivers) const;
     void Settle();
     void UpdateRotatorUsers();
     void AutoSelectBody(CRadio* radio, int32_t frequency, bool fallback);

@@ -148,7 +148,7 @@ CAntenna* CAntennaList::FindNearest(CRadio* r, int32_t f, bool transmit) {
         if (a->IsNoSelect() || (transmit ? a->IsRXOnly() : a->IsTXOnly())) continue;
         int accepted = -1;   // worked out once, when a range makes the antenna a candidate
         for (int c = 0; c < a->GetControlCount(); ++c) {
-            if (!a->RangeServesRadio(*r, c)) continue;
+            if (!a->Serves(*r, c)) continue;
             const int64_t dl = std::llabs(int64_t(a->GetControlLower(c)) - f);
             const int64_t du = std::llabs(int64_t(a->GetControlUpper(c)) - f);
             const int64_t d = dl < du ? dl : du;
@@ -188,7 +188,10 @@ void CAntennaList::AutoSelectBody(CRadio* r, int32_t f, bool fallback) {
         } else {
             if (!fallback) return;
             r->SetOutOfBand(true);
-            if (commit(nullptr, FindNearest(r, f, false), false, false)) Refresh();
+            CAntenna* const nr = FindNearest(r, f, false);
+            // Nothing near and nothing held: no change, so nothing to refresh either (a refresh
+            // would come straight back here).
+            if ((nr || beforeRX) && commit(nullptr, nr, false, false)) Refresh();
         }
     } else if (r->IsAltReceiver()) {
         if (!r->GetAltMainRadio()->IsAltActive()) return;
@@ -241,16 +244,20 @@ void CAntennaList::AutoSelectBody(CRadio* r, int32_t f, bool fallback) {
             r->SetOutOfBand(true);
             CAntenna* const nr = FindNearest(r, f, false);
             CAntenna* const nt = FindNearest(r, f, true);
-            bool ok = commit(nt, nr, false, false);
-            if (!ok) {
-                if (nt != beforeTX && beforeRX && nr == beforeRX && !nr->IsRXOnly()) {
-                    ok = commit(nr, nr, false, false);
-                    if (!ok) ok = commit(nt, nt, false, false);
-                } else if (nt && !nt->IsTXOnly()) {
-                    ok = commit(nt, nt, false, false);
+            // Nothing near and nothing held: no change, so nothing to refresh either (a refresh
+            // would come straight back here).
+            if (nr || nt || beforeTX || beforeRX) {
+                bool ok = commit(nt, nr, false, false);
+                if (!ok) {
+                    if (nt != beforeTX && beforeRX && nr == beforeRX && !nr->IsRXOnly()) {
+                        ok = commit(nr, nr, false, false);
+                        if (!ok) ok = commit(nt, nt, false, false);
+                    } else if (nt && !nt->IsTXOnly()) {
+                        ok = commit(nt, nt, false, false);
+                    }
                 }
+                if (ok) Refresh();
             }
-            if (ok) Refresh();
         }
     }
     ApplyChanges();

@@ -31,12 +31,18 @@ bool SharedTXExempt(const CAntenna* a, const CAntenna* b, const CRadio& r, const
 }
 
 /// Candidates for a trial move: the antenna's enabled equivalents, or just "none".
-std::vector<int32_t> Candidates(const CAntenna* a, const CRadio& radio, int32_t f) {
-    std::vector<int32_t> list;
-    if (a) a->CollectEquivalentAlternates(radio, f, list);
-    else list.push_back(-1);
-    return list;
+void Candidates(const CAntenna* a, const CRadio& radio, int32_t f, std::vector<int32_t>& list) {
+    if (a) {
+        a->CollectEquivalentAlternates(radio, f, list);
+    } else {
+        list.clear();
+        list.push_back(-1);
+    }
 }
+
+/// Index of a slot's antenna; the slot is known not to be empty.
+int32_t TXIndexOf(const CRadio* r) { return r->GetTXAntenna()->GetIndex(); }
+int32_t RXIndexOf(const CRadio* r) { return r->GetRXAntenna()->GetIndex(); }
 
 CAntenna* At(int32_t index) { return index < 0 ? nullptr : theAntennas.GetAt(index); }
 
@@ -214,26 +220,43 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
         CAntenna* const ht = h->GetTXAntenna();
         CAntenna* const hx = h->GetRXAntenna();
         if (!HasAlternates(te) && !HasAlternates(x) && !HasAlternates(ht) && !HasAlternates(hx)) return false;
-        const std::vector<int32_t> teList = Candidates(te, *r, f);
-        const std::vector<int32_t> xList = Candidates(x, *r, f);
-        const std::vector<int32_t> htList = Candidates(ht, *h, h->GetFrequency());
-        const std::vector<int32_t> hxList = Candidates(hx, *h, h->GetFrequency());
+        // The search runs no nested selection, so the engine's scratch lists serve it.
+        std::vector<int32_t>& teList = m_scratch[0];
+        std::vector<int32_t>& xList = m_scratch[1];
+        std::vector<int32_t>& htList = m_scratch[2];
+        std::vector<int32_t>& hxList = m_scratch[3];
+        Candidates(te, *r, f, teList);
+        Candidates(x, *r, f, xList);
+        Candidates(ht, *h, h->GetFrequency(), htList);
+        Candidates(hx, *h, h->GetFrequency(), hxList);
+        // Whether R's candidates are free of every radio but H does not depend on where H is
+        // put: worked out once when first needed (0 unknown, 1 free, 2 not), and only the
+        // test against H is repeated inside the search.
+        std::vector<uint8_t>& freeOfOthers = m_scratchFlags;
+        freeOfOthers.assign(xList.size() + teList.size(), 0);
+        auto isFree = [&](size_t slot, CAntenna* a, bool asTransmit) {
+            if (BlocksAntenna(h, r, a->GetIndex(), asTransmit, skipOutOfBand, skipAltReceivers)) return false;
+            if (freeOfOthers[slot] == 0)
+                freeOfOthers[slot] = IsFreeOfConflicts(r, a, asTransmit, skipOutOfBand, skipAltReceivers, h) ? 1 : 2;
+            return freeOfOthers[slot] == 1;
+        };
         const CRadio::RunState copy = h->SaveRunState();
         for (int32_t b : hxList) {
             for (int32_t a : htList) {
                 if (a >= 0 && b >= 0 && a != b && !IsFast(a, b)) continue;
                 SetRadioFrequency(h, 0, At(a), At(b));
-                for (int32_t rr : xList) {
+                for (size_t k = 0; k < xList.size(); ++k) {
+                    const int32_t rr = xList[k];
                     CAntenna* const rx = At(rr);
-                    if (rx && (rx->IsTXOnly() || !IsFreeOfConflicts(r, rx, false, skipOutOfBand, skipAltReceivers)))
-                        continue;
-                    for (int32_t tt : teList) {
+                    if (rx && (rx->IsTXOnly() || !isFree(k, rx, false))) continue;
+                    for (size_t n = 0; n < teList.size(); ++n) {
+                        const int32_t tt = teList[n];
                         CAntenna* const tx = At(tt);
                         bool found = false;
                         if (!tx) {
                             found = true;
                         } else if (!tx->IsRXOnly() && !(rx && tt != rr && !IsFast(tt, rr))) {
-                            found = IsFreeOfConflicts(r, tx, true, skipOutOfBand, skipAltReceivers);
+                            found = isFree(xList.size() + n, tx, true);
                         }
                         if (!found) continue;
                         if (commit) SetRadioFrequency(r, f, tx, rx);
@@ -290,16 +313,19 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
     return true;
 }
 
+bool CAntennaList::BlocksAntenna(const CRadio* p, const CRadio* r, int32_t a, bool asTransmit, bool skipOutOfBand,
+                                 bool skipAltReceivers) const {
+    if (p == r || (skipOutOfBand && p->IsOutOfBand()) || (skipAltReceivers && p->IsAltReceiver())) return false;
+    if (!p->IsTXHeld() && ConflictsWith(TXIndexOf(p), a) && (asTransmit || p != r->GetMainRadio())) return true;
+    return !p->IsRXHeld() && ConflictsWith(RXIndexOf(p), a) && (!asTransmit || p != r->GetSubReceiver());
+}
+
 bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool asTransmit, bool skipOutOfBand,
-                                     bool skipAltReceivers) const {
+                                     bool skipAltReceivers, const CRadio* except) const {
     const int32_t ai = a->GetIndex();
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         const CRadio* p = theRadios.GetAt(i);
-        if (p == r || (skipOutOfBand && p->IsOutOfBand()) || (skipAltReceivers && p->IsAltReceiver())) continue;
-        if (!p->IsTXHeld() && ConflictsWith(p->GetTXIndex(), ai) && (asTransmit || p != r->GetMainRadio()))
-            return false;
-        if (!p->IsRXHeld() && ConflictsWith(p->GetRXIndex(), ai) && (!asTransmit || p != r->GetSubReceiver()))
-            return false;
+        if (p != except && BlocksAntenna(p, r, ai, asTransmit, skipOutOfBand, skipAltReceivers)) return false;
     }
     return true;
 }

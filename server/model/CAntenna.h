@@ -140,6 +140,11 @@ public:
 
 
     // --- run-time queries of the engine (worker thread; they change nothing) ---
+    /// After the station entries are bound: which radio indices each range serves, as bits,
+    /// so that the engine's queries need not walk the entries.
+    void BuildServedMask(int radioCount);
+    /// Range serves the radio (the bits when built, else the entries).
+    bool Serves(const CRadio& radio, int range) const;
     /// Enabled, and some range serves the radio and, when f is not 0, covers f.
     bool ServesRadio(const CRadio& radio, int32_t f) const;
     /// The range to use for the radio at f (covering, else nearest), -1 when none serves it.
@@ -205,4 +210,6 @@ private:
     bool m_inSharedGroup = false;
     int32_t m_index = -1;
     int32_t m_rotatorIndex = -1;
+    std::vector<uint64_t> m_servedMask;   // per range, m_maskWords words of radio-index bits
+    int m_maskWords = 0;
 };

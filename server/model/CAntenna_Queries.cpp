@@ -35,10 +35,26 @@ bool IsPartOfSelection(const CAntenna& a, const CAntenna& b) {
 
 }  // namespace
 
+void CAntenna::BuildServedMask(int radioCount) {
+    m_maskWords = (radioCount + 63) / 64;
+    m_servedMask.assign(static_cast<size_t>(m_maskWords) * m_controls.size(), 0);
+    for (size_t c = 0; c < m_controls.size(); ++c)
+        for (const CAntennaStation& entry : m_controls[c].stations)
+            if (entry.binding >= 0 && entry.binding < radioCount)
+                m_servedMask[c * m_maskWords + entry.binding / 64] |= uint64_t(1) << (entry.binding % 64);
+}
+
+bool CAntenna::Serves(const CRadio& radio, int range) const {
+    const int32_t index = radio.GetIndex();
+    if (m_maskWords == 0 || index < 0 || index >= m_maskWords * 64) return RangeServesRadio(radio, range);
+    if (range < 0 || range >= GetControlCount()) return false;
+    return (m_servedMask[static_cast<size_t>(range) * m_maskWords + index / 64] >> (index % 64)) & 1;
+}
+
 bool CAntenna::ServesRadio(const CRadio& radio, int32_t f) const {
     if (!IsEnabled()) return false;
     for (int i = 0; i < GetControlCount(); ++i) {
-        if (!RangeServesRadio(radio, i)) continue;
+        if (!Serves(radio, i)) continue;
         if (f == 0 || (m_controls[i].lower <= f && f <= m_controls[i].upper)) return true;
     }
     return false;
@@ -46,11 +62,11 @@ bool CAntenna::ServesRadio(const CRadio& radio, int32_t f) const {
 
 int CAntenna::FindServingRange(const CRadio& radio, int32_t f) const {
     for (int i = 0; i < GetControlCount(); ++i)
-        if (m_controls[i].lower <= f && f <= m_controls[i].upper && RangeServesRadio(radio, i)) return i;
+        if (m_controls[i].lower <= f && f <= m_controls[i].upper && Serves(radio, i)) return i;
     int best = -1;
     int64_t bestDistance = 0;
     for (int i = 0; i < GetControlCount(); ++i) {
-        if (!RangeServesRadio(radio, i)) continue;
+        if (!Serves(radio, i)) continue;
         const int64_t d = NearerEdgeDistance(m_controls[i].lower, m_controls[i].upper, f);
         if (best < 0 || d < bestDistance) {
             best = i;
@@ -63,7 +79,7 @@ int CAntenna::FindServingRange(const CRadio& radio, int32_t f) const {
 void CAntenna::GetBandLimits(const CRadio& radio, int32_t f, int32_t& lower, int32_t& upper) const {
     int last = -1;
     for (int i = 0; i < GetControlCount(); ++i)
-        if (m_controls[i].lower <= f && f <= m_controls[i].upper && RangeServesRadio(radio, i)) last = i;
+        if (m_controls[i].lower <= f && f <= m_controls[i].upper && Serves(radio, i)) last = i;
     if (last < 0) {
         lower = upper = 0;
         return;
@@ -72,7 +88,7 @@ void CAntenna::GetBandLimits(const CRadio& radio, int32_t f, int32_t& lower, int
     upper = m_controls[last].upper;
     for (int i = 0; i < GetControlCount(); ++i) {
         const CAntennaControl& c = m_controls[i];
-        if (!RangeServesRadio(radio, i)) continue;
+        if (!Serves(radio, i)) continue;
         if (c.lower > upper || c.upper < lower) continue;            // no overlap
         if (c.lower >= lower && c.upper <= upper) continue;          // inside already
         lower = std::min(lower, c.lower);
@@ -84,7 +100,7 @@ bool CAntenna::CoversRadio(const CRadio& radio) const {
     if (!IsEnabled()) return false;
     const int32_t f = radio.GetFrequency();
     for (int i = 0; i < GetControlCount(); ++i) {
-        if (!RangeServesRadio(radio, i)) continue;
+        if (!Serves(radio, i)) continue;
         const CAntennaControl& c = m_controls[i];
         if (c.lower <= f && f <= c.upper) return true;
         if (c.lower <= radio.GetTXLower() && radio.GetTXUpper() <= c.upper) return true;
@@ -96,7 +112,7 @@ bool CAntenna::CoversRadio(const CRadio& radio) const {
 bool CAntenna::CoversFrequencyChange(const CRadio& radio, int32_t f1, int32_t f2) const {
     int s = -1, r = -1;
     for (int i = 0; i < GetControlCount(); ++i) {
-        if (!RangeServesRadio(radio, i)) continue;
+        if (!Serves(radio, i)) continue;
         if (m_controls[i].lower <= f1 && f1 <= m_controls[i].upper) s = i;
         if (m_controls[i].lower <= f2 && f2 <= m_controls[i].upper) r = i;
     }
@@ -165,7 +181,7 @@ CAntenna* CAntenna::CanStandIn(const CRadio& radio, CAntenna* candidate) const {
         return nullptr;
     }
     for (int i = 0; i < candidate->GetControlCount(); ++i)
-        if (candidate->RangeServesRadio(radio, i) && candidate->m_controls[i].lower == lower &&
+        if (candidate->Serves(radio, i) && candidate->m_controls[i].lower == lower &&
             candidate->m_controls[i].upper == upper)
             return candidate;
     return nullptr;
@@ -184,6 +200,7 @@ void CAntenna::CollectEquivalentAlternates(const CRadio& radio, int32_t f, std::
     out.clear();
     if (f == 0) f = radio.GetFrequency();
     if (IsEnabled()) out.push_back(m_index);
+    if (m_alternates.empty()) return;
     const int b = FindServingRange(radio, f);
     if (b < 0) return;
     for (int32_t altIndex : m_alternates) {

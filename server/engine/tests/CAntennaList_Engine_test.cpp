@@ -268,6 +268,35 @@ TEST(CAntennaList_Engine, OutOfBandRadiosWithConflictingNearestAntennasSettle) {
     EXPECT_TRUE(h.R(1, 2)->IsOutOfBand());
 }
 
+TEST(CAntennaList_Engine, RadioWithoutAnyAntennaTunesWithoutEndlessRefresh) {
+    // 1/2 is served by no antenna at all: every automatic choice finds nothing. Refreshing it
+    // must not come back to itself.
+    EngineHarness h(Station({Ant(1, "", {{14000, 14350, {{1, 1}}}})}, Radios(2), kNoProtect));
+    h.Freq(1, 2, 14100);
+    h.Freq(1, 1, 14100);
+    h.Freq(1, 2, 7100);
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(1, 1));
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(-1, -1));
+    EXPECT_TRUE(h.R(1, 2)->IsOutOfBand());
+    for (const std::string& line : h.Lines()) EXPECT_EQ(line.find("stopped after"), std::string::npos) << line;
+}
+
+TEST(CAntennaList_Engine, OutOfBandRadioLosesAnAntennaAnotherRadioTakesOnItsBand) {
+    // 1/2 sits out of band on 2, its only antenna. 1/1 then tunes into 20 m, where its plain
+    // antenna 1 conflicts with 2: the automatic choice leaves out-of-band radios out, so 1/1
+    // gets 1, and the refresh takes 2 away from 1/2, which has nothing else near.
+    EngineHarness h(Station({Ant(1, ", \"Conflicts\": [2]", {{14000, 14350, {{1, 1}}}}),
+                             Ant(2, ", \"Conflicts\": [1]", {{14000, 14350, {{1, 2}}}})},
+                            Radios(2), kNoProtect));
+    h.Freq(1, 2, 10100);
+    ASSERT_EQ(h.Pair(1, 2), std::make_pair(2, 2));
+    ASSERT_TRUE(h.R(1, 2)->IsOutOfBand());
+    h.Freq(1, 1, 14100);
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(1, 1));
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(-1, -1));
+    for (const std::string& line : h.Lines()) EXPECT_EQ(line.find("stopped after"), std::string::npos) << line;
+}
+
 TEST(CAntennaList_Engine, InactiveAlternateReceiverKeepsItsFrequency) {
     // 1/3 is the alternate receiver of 1/1; the 40 m antenna has the lower ID.
     const std::vector<StationRadio> alt = {{1, 3}};
