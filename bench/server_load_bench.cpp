@@ -156,7 +156,8 @@ long MaxRssKb() {
 }
 
 // Memory of the first load in this process: how far the peak resident size rose while the
-// file was read and checked, and how much heap the loaded model keeps.
+// file was read and checked, and how much heap stays in use after it (the model, and the
+// nodes the JSON library keeps for reuse).
 struct FirstLoad {
     int32_t errors = -1;
     double peakGrowthKb = 0;
@@ -195,7 +196,7 @@ void BM_LoadLargeStation(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(StationText().size()));
     state.counters["antennas"] = kAntennas;
     state.counters["file_kB"] = static_cast<double>(StationText().size()) / 1024.0;
-    state.counters["model_heap_kB"] = first.modelHeapKb;
+    state.counters["heap_held_after_load_kB"] = first.modelHeapKb;   // model, and whatever the JSON node pool keeps
     state.counters["load_peak_rss_growth_kB"] = first.peakGrowthKb;
 }
 BENCHMARK(BM_LoadLargeStation)->Unit(benchmark::kMillisecond);
