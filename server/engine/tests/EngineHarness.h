@@ -80,6 +80,7 @@ struct RecordingSeams : IEngineSwitches, IEngineClients, IEngineRotators, IEngin
     int deferDepth = 0;
     bool pending = false;
     int commits = 0;         // OnSelectionsCommitted
+    int trBroadcasts = 0;
     std::vector<std::pair<int, int>> rotatorUsers;   // (rotator index, users) as reported
 
     void ApplyChanges() override { ++applyChanges; }
@@ -94,10 +95,11 @@ struct RecordingSeams : IEngineSwitches, IEngineClients, IEngineRotators, IEngin
         if (deferDepth) pending = true;
         else ++updates;
     }
+    void BroadcastTR(CRadio&) override { ++trBroadcasts; }
     void OnUsersChanged(int32_t rotator, int32_t users, CAntenna*) override { rotatorUsers.push_back({rotator, users}); }
     void OnSelectionsCommitted() override { ++commits; }
     void Reset() {
-        applyChanges = updates = commits = 0;
+        applyChanges = updates = commits = trBroadcasts = 0;
         rotatorUsers.clear();
     }
 };
