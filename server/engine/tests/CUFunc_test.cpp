@@ -473,3 +473,47 @@ TEST(CUFunc, ScenarioToggleNeedsBothScenariosMet) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace functest;
+
+// --- AltActive ---
+
+TEST(CUFunc, AltActiveStateDependsOnTheAskingRadio) {
+    FunctionHarness h(Config({Fn(1, "AltActive", {1, 1, 1, 3})}, TwentyMeters(),
+                             {Radio(1, 1, ", \"AltReceiver\": 2"), Radio(1, 2), Radio(1, 3)}));
+    EXPECT_TRUE(h.R(1, 2)->IsAltReceiver());
+    const std::vector<Step> steps = {{-1, 1}, {1, 2}, {1, 2}, {2, 1}};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        if (steps[i].press >= 0) h.Press(1, steps[i].press);
+        EXPECT_EQ(h.State(1, 1, 1), steps[i].expected);
+        EXPECT_EQ(h.State(1, 1, 3), 0) << "a radio without alternate receiver";
+        EXPECT_EQ(h.State(1, 1, 2), 0) << "the alternate receiver itself";
+    }
+    EXPECT_EQ(h.R(1, 1)->GetAltActiveCount(), 0);
+}
+
+// --- Share: splitting a system several radios use ---
+
+TEST(CUFunc, SplitPlacesEveryUserOnTheFirstCandidateThatCanBeCommitted) {
+    // System 1 is shared: its users are on 9; split, 3 and 7 come back and 9 goes. Antenna 8,
+    // the function's own split antenna, serves one radio at a time.
+    FunctionHarness h(Config({Fn(1, "Share", {1, 8})},
+                             TwentyMeters(", \"Enabled\": false", ", \"Enabled\": false", ", \"Conflicts\": [8]"),
+                             Radios(2),
+                             ", \"Systems\": [{\"ID\": 1, \"Shared\": true, \"ExclusiveAntennas\": [3, 7, 9], "
+                             "\"SharedAntennas\": [9]}]"));
+    Place(h, 1, 1, 9, 9);
+    Place(h, 1, 2, 9, 9);
+    EXPECT_EQ(h.State(1), 2);
+    h.Press(1, 2, 1, 2);   // the sender is placed first
+    EXPECT_EQ(h.State(1), 1);
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(8, 8)) << h.Snapshot();
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(3, 3)) << h.Snapshot();
+    EXPECT_FALSE(h.R(1, 1)->IsTXHeld());
+    EXPECT_FALSE(h.R(1, 2)->IsTXHeld());
+}
+
+}  // namespace
