@@ -147,3 +147,28 @@ TEST(CAntennaList_Commands, SameBandBlockedRadioIgnoresCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CAntennaList_Commands, HostileEntriesAreLoggedOrIgnoredWithoutHarm) {
+    EngineHarness h(RelativeStation());
+    h.Freq(1, 1, 14100);
+    const std::string before = h.Snapshot();
+    const CAntennaCommand hostile[] = {
+        {1, 1, INT32_MAX}, {2, 2, INT32_MIN}, {4, 4, -1}, {5, 5, INT32_MAX}, {5, 5, INT32_MIN},
+        {INT32_MIN, 0, 31}, {0, INT32_MAX, 31}, {-1, -1, 31}, {99, 0, 31}, {3, 3, 0},
+    };
+    for (const CAntennaCommand& c : hostile) h.Cmd(1, 1, {c});
+    EXPECT_EQ(h.Snapshot(), before);
+    EXPECT_EQ(CountLines(h, "Antenna command contained unknown antenna 2147483647"), 2);
+    EXPECT_EQ(CountLines(h, "Unknown antenna command -2147483648"), 1);
+    EXPECT_EQ(CountLines(h, "Unknown antenna command 2147483647"), 1);
+    EXPECT_EQ(CountLines(h, "Unknown antenna command -1"), 2);
+    // A cursor the connection kept from a larger range is not trusted.
+    int32_t position = 1000, range = 0;
+    theAntennas.ApplyAntennaCommands(h.R(1, 1), {{6, 0, -1}}, position, range);
+    EXPECT_EQ(h.TX(1, 1), 32);
+    EXPECT_EQ(position, 1);
+}
+
+}  // namespace

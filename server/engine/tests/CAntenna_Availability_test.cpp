@@ -146,3 +146,34 @@ TEST(CAntennaList_Select, DisabledAntennaGivesWayToAnEnabledEquivalent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CAntennaList_Select, RadiosFollowEachOtherInASharedSystem) {
+    // 41 and 42 are the two directions of one shared system: whoever comes second joins the
+    // first, and when one moves the other follows.
+    EngineHarness h(Station({Ant(41, ", \"Conflicts\": [42]", {{3500, 4000, kBoth}}),
+                             Ant(42, ", \"Conflicts\": [41]", {{3500, 4000, kBoth}}),
+                             Ant(43, "", {{3500, 4000, kBoth}})},
+                            Radios(2),
+                            ", \"ProtectSameBand\": false, \"Systems\": [{\"ID\": 1, \"ExclusiveAntennas\": [41, 42],"
+                            " \"SharedAntennas\": [41, 42], \"Shared\": true}]"));
+    h.Freq(1, 1, 3600);
+    h.Pick(1, 1, 42);
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(42, 42));
+    h.Freq(1, 2, 3700);   // its first choice would be 41: it joins 1/1 on 42 instead
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(42, 42));
+    h.Pick(1, 2, 41);     // 1/2 turns the system: 1/1 follows
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(41, 41));
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(41, 41));
+    for (int station_radio : {1, 2}) {
+        const CRadio* r = h.R(1, station_radio);
+        EXPECT_FALSE(r->GetTXAntenna() && r->IsTXHeld()) << "a hold was left behind";
+        EXPECT_FALSE(r->GetRXAntenna() && r->IsRXHeld()) << "a hold was left behind";
+    }
+    h.Pick(1, 2, 43);   // leaving the system is free
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(43, 43));
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(41, 41));
+}
+
+}  // namespace
