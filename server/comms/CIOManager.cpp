@@ -18,7 +18,9 @@
 #include "server/comms/CTCPListener.h"
 #include "server/model/CRotorList.h"
 
-CIOManager theIOManager;
+// Never destroyed: the objects it drives (switch links, the rotator link) close their handles
+// through its port while the other globals are destroyed at exit.
+CIOManager& theIOManager = *new CIOManager;
 
 namespace {
 
@@ -94,8 +96,13 @@ bool CIOManager::StartWorker() {
     }
     m_workerId = m_worker.get_id();
     m_started = true;
+    // The server's manager is never destroyed, so nothing else would stop a worker that is
+    // still running when the process exits without Shutdown.
+    if (this == &theIOManager) std::atexit(&CIOManager::StopAtExit);
     return true;
 }
+
+void CIOManager::StopAtExit() { theIOManager.StopWorkerForGood(); }
 
 void CIOManager::Shutdown() {
     theLog.Print(CLog::kDebug, "Shutting down IO Manager");

@@ -113,6 +113,7 @@ private:
     bool OpenPort();
     // Stops and joins a worker that still runs; ends the process when it will not stop.
     void StopWorkerForGood();
+    static void StopAtExit();
     void Dispatch(const platform::Packet& packet);
     void SignalStopped();
     void AssertOnWorker() const;
@@ -151,5 +152,5 @@ private:
     Clock m_clock;
 };
 
-/// The server's I/O manager.
-extern CIOManager theIOManager;
+/// The server's I/O manager. It lives until the process ends.
+extern CIOManager& theIOManager;
