@@ -1,7 +1,10 @@
 #include "server/comms/CTCPConnection.h"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "server/comms/CIOManager.h"
 #include "server/comms/CLog.h"
@@ -87,9 +90,24 @@ bool CTCPConnection::OnRead(size_t bytes, int error) {
 
 bool CTCPConnection::OnWrite(size_t bytes, int error) {
     const bool keep = CIO::OnWrite(bytes, error);
+    // A write completes whole or fails, when every queued buffer is dropped.
+    if (bytes == 0 || error != 0 || !keep) m_queued = 0;
+    else m_queued -= std::min(bytes, m_queued);
     // A connection whose receive has ended goes when its last write is done, not never.
     if (m_finished && !m_write.pending) return false;
     return keep;
 }
 
 void CTCPConnection::StartWrite() { StartSocketSend(m_socket); }
+
+void CTCPConnection::Queue(const std::string& text) {
+    if (m_closing || m_socket < 0 || text.empty()) return;
+    m_queued += text.size();
+    Send(text.data(), text.size());
+}
+
+void CTCPConnection::Shutdown() {
+    if (m_closing || m_socket < 0) return;
+    m_closing = true;
+    ::shutdown(m_socket, SHUT_RDWR);
+}

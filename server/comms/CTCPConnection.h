@@ -55,6 +55,15 @@ public:
     const std::string& GetPeerAddress() const { return m_peer; }
     IClientProtocol* GetClient() const { return m_client.get(); }
 
+    /// Queues text for the peer, counting it until it has gone; dropped once the connection is
+    /// closing. Worker thread only.
+    void Queue(const std::string& text);
+    /// Bytes queued and not yet sent.
+    size_t GetQueuedBytes() const { return m_queued; }
+    /// Ends the connection from this side: both directions are shut, so the outstanding
+    /// operations complete and the worker destroys the connection. Worker thread only.
+    void Shutdown();
+
 private:
     int m_socket = -1;
     platform::AcceptTarget m_accept;
@@ -62,4 +71,6 @@ private:
     std::unique_ptr<IClientProtocol> m_client;
     bool m_linked = false;
     bool m_finished = false;     // a receive ended: go once the writes have drained
+    bool m_closing = false;      // Shutdown was called
+    size_t m_queued = 0;         // bytes given to Queue and not yet written
 };

@@ -4,6 +4,7 @@
 
 #include "json/Json.h"
 #include "json/JsonValue.h"
+#include "server/comms/CClientList.h"
 #include "server/comms/CIOManager.h"
 #include "server/comms/CLog.h"
 #include "server/comms/CN1MMSettings.h"
@@ -94,6 +95,7 @@ void CConfiguration::ReadConfiguration(std::FILE* file) {
     }
     theSwitches.ReportDemoMode();
     if (m_startServices) {
+        theClients.Install();
         theIOManager.Start();
     }
     m_running = true;
