@@ -25,6 +25,7 @@
 #include "server/app/CServerView.h"
 #include "server/app/ServerCommandLine.h"
 #include "server/comms/CLog.h"
+#include "server/comms/CSwitchList.h"
 
 #if __has_include("server/comms/CIOManager.h")
 #include "server/comms/CIOManager.h"
@@ -285,13 +286,23 @@ void CServerApp::OnOpenRecentFile(wxCommandEvent& event) {
     }
 }
 
-void CServerApp::OnResetSwitches(wxCommandEvent&) {
-    // The switch list resets every switch here once the switch driver is in the server.
-}
+void CServerApp::OnResetSwitches(wxCommandEvent&) { theSwitches.ResetAll(); }
 
 void CServerApp::OnSaveSwitchData(wxCommandEvent&) {
-    // The save dialog and the hand-over of the open file to the switch list come with the
-    // switch driver.
+    // Without switch links (no configuration, or one with errors) there is nothing to save.
+    if (!theSwitches.AreLinksOpen()) return;
+    wxFileDialog dlg(m_frame, "Save Switch Data", wxEmptyString, "*.txt", "Text File (*.txt)|*.txt",
+                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    dlg.SetFilterIndex(0);
+    if (dlg.ShowModal() != wxID_OK) return;
+    wxString path = dlg.GetPath();
+    if (wxFileName(path).GetExt().empty()) path += ".txt";
+    std::FILE* file = std::fopen(path.fn_str(), "w");
+    if (!file) {
+        theLog.Print(CLog::kError, "Unable to open output file for switch data");
+        return;
+    }
+    theSwitches.StartDataSave(file);   // the switch list writes the file and closes it
 }
 
 void CServerApp::OnStopSwitches(wxCommandEvent&) {
@@ -304,7 +315,7 @@ void CServerApp::OnStopSwitches(wxCommandEvent&) {
         menu->Insert(at, ID_START_SWITCHES, "Start Switches", "Activate all switches");
     }
     m_switchesStopped = true;
-    // The switch list deactivates every switch here once the switch driver is in the server.
+    theSwitches.SetActive(false);
 }
 
 void CServerApp::OnStartSwitches(wxCommandEvent&) {
@@ -316,7 +327,7 @@ void CServerApp::OnStartSwitches(wxCommandEvent&) {
         menu->Insert(at, ID_STOP_SWITCHES, "Stop Switches", "Deactivate all switches");
     }
     m_switchesStopped = false;
-    // The switch list activates every switch here once the switch driver is in the server.
+    theSwitches.SetActive(true);
 }
 
 void CServerApp::OnRestart(wxCommandEvent&) {

@@ -7,14 +7,32 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class JsonValue;
+#include "server/comms/CTransport.h"
+class CIOManager;
 class CAntenna;
 class CAntennaPair;
 class CRadio;
+
+/// The link state of a switch.
+enum SwitchLinkState {
+    SS_PROBING = 0,         ///< waiting for a poll reply to "$';"
+    SS_NOT_CONNECTED = 1,   ///< link just opened, lost, or the box stopped answering
+    SS_RESETTING = 2,       ///< "$*0;" sent; waiting for the box to say it is unconfigured
+    SS_WRONG_ID = 3,        ///< the box has another unit ID than the record's echo
+    SS_IDENTIFYING = 4,     ///< ":;" sent; waiting for the identity
+    SS_CONFIGURED = 5,      ///< tables and modes sent, then a poll; waiting for its reply
+    SS_OPERATIONAL = 6,     ///< relay state sent; reports are handled
+};
+
+/// What the server tells clients about a station/radio's transmitter.
+enum TRState { TR_NONE = 0, TR_INHIBITED = 1, TR_RECEIVE = 2, TR_TRANSMIT = 3 };
 
 class CSwitch {
 public:
@@ -69,6 +87,100 @@ public:
     int32_t GetSlotGroup(int slot) const;
     /// The station/radio on port 1..6, or null.
     CRadio* GetPortRadio(int port) const;
+
+    // --- run time (worker thread; Open inside CIOManager::Start before the worker) ---
+
+    ~CSwitch();
+    /// Tests: destroys the link (with the worker stopped or on the worker).
+    void CloseLink();
+    /// Creates the link (TCP or serial) on the manager's port and starts it. Always true.
+    bool Open(int position, CIOManager* manager = nullptr);
+    /// The link's callback; the owner is the switch.
+    static void TransportCallback(int event, const uint8_t* data, size_t count, void* owner);
+    /// One event of the link: the state machine.
+    void OnTransportEvent(int event, const uint8_t* data, size_t count);
+    /// One complete reply line (without its ";").
+    void OnReply(const std::string& line);
+    /// Reads the identity reply; true when the unit ID is the expected one.
+    bool CheckID(const std::string& line);
+    /// TR 1 or 2 for the ports whose station/radio does not transmit.
+    void UpdateTRIndication();
+    /// Asks the link to deliver TE_RESET.
+    void Reset();
+    /// Stop (false) or Start (true): the deactivated flag, a log line, then TE_RESTART.
+    void SetActive(bool active);
+
+    /// The configuration tables, modes and delays (on a good identity reply).
+    void SendConfiguration();
+    /// The inhibit list of a port (0..5) when it changed; true when "~" was sent.
+    bool SendInhibitGroup(int port);
+    void UpdateInhibitGroups();
+    /// Each port's station/radio state; nothing unless operational or full.
+    void SendRelayState(bool full, bool bracket);
+    /// Completes the two-step sending of persistent relays once the box granted an antenna.
+    void CheckPersistent(int port, bool transmitGrant, int value);
+    /// Switches a common relay (switch-wide number) when it belongs to this switch.
+    void SetCommonRelay(int32_t relay, bool on);
+    bool GetCommonRelay(int32_t relay) const;
+    void SendCommonRelays();
+    void SendExtraRelays(const CRadio& radio);
+    /// radio's port inhibit mask, as last sent, holds other's port; null when not both here.
+    std::optional<bool> PortInhibits(const CRadio& radio, const CRadio& other) const;
+
+    /// Data save: starts reading the box's memory into the file, or finishes at once (not
+    /// complete) when the switch is not operational. Worker thread.
+    void BeginDataDump(std::FILE* file);
+    void FinishDataSave(bool complete);
+    bool IsDumping() const { return m_dumpFile != nullptr; }
+
+    int GetState() const { return m_state; }
+    bool IsDeactivated() const { return m_deactivated; }
+    const std::string& GetLinkName() const { return m_linkName; }
+    CTransport* GetLink() const { return m_link.get(); }
+    /// Tests: commands are appended here instead of going to the link.
+    void CaptureOutput(std::string* sink) { m_capture = sink; }
+    /// Tests: puts the machine into a state.
+    void SetStateForTest(int state) { m_state = state; }
+
+private:
+    void Write(const std::string& command);
+    // Leaving operation ends a running data save of this switch.
+    void SetState(int state);
+    void SetPortTR(int port, int32_t tr);
+    int32_t PortTR(int port) const;
+    int PortOf(const CRadio* radio) const;
+    bool AnyTransmitterInhibits(int port, int except) const;
+    void OnTransmitReport(const std::string& line);
+    void OnReceiveReport(const std::string& line);
+    void OnDumpReply(const std::string& line);
+    bool OnDebugLine(const std::string& line);
+    void WriteDumpPart();
+    // Transmit and receive commands of one port (step 6 of the relay state).
+    void SendPortAntennas(int port, bool full, bool bracket, bool& bracketSent);
+    // The digits of this switch's relays in the list, skipping relays already in `given`.
+    void AppendRelays(std::string& cmd, const std::vector<int32_t>* list, uint64_t& given) const;
+    char SlotDigit(int32_t entry) const;
+
+    // Run-time state.
+    int m_position = 0;
+    std::unique_ptr<CTransport> m_link;
+    std::string m_linkName;
+    int m_state = SS_NOT_CONNECTED;
+    int m_missedPolls = 0;
+    std::string m_reply;
+    int m_firmware = 0;
+    int m_unitID = 0;
+    bool m_wrongIDLogged = false;
+    bool m_deactivated = false;
+    std::array<unsigned, kPorts> m_alwaysMasks{};
+    std::array<unsigned, kPorts> m_inhibitMasks{};
+    std::array<bool, kPorts> m_resendTX{}, m_resendRX{}, m_awaitRX{}, m_awaitTX{}, m_pairInUse{};
+    uint64_t m_commonRelays = 0;
+    unsigned m_inhibitedPorts = 0x3F;
+    std::FILE* m_dumpFile = nullptr;
+    int m_dumpAddress = 0;
+    std::array<uint8_t, 2048> m_dumpData{};
+    std::string* m_capture = nullptr;
 
 private:
     // Gives an entry the slot of its equivalent earlier entry, or a new one; false (logged

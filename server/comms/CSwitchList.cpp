@@ -88,6 +88,7 @@ void CSwitchList::ReportDemoMode() const {
 }
 
 void CSwitchList::Clear() {
+    for (const auto& record : m_switches) record->CloseLink();
     m_switches.clear();
     m_known.fill(false);
     m_hasRelays.fill(false);

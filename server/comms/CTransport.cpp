@@ -1,0 +1,32 @@
+#include "server/comms/CTransport.h"
+
+#include "server/comms/CIOManager.h"
+
+namespace {
+constexpr size_t kMaxNameLength = 39;
+}  // namespace
+
+void CTransport::PostRestart() { Manager().Post(ReadContext(), kKeyRestart); }
+
+void CTransport::PostReset() { Manager().Post(ReadContext(), kKeyReset); }
+
+void CTransport::SetOwner(int switchID, Callback callback, void* owner) {
+    m_switchID = switchID;
+    m_callback = callback;
+    m_owner = owner;
+}
+
+bool CTransport::OnWrite(size_t bytes, int error) {
+    CIO::OnWrite(bytes, error);
+    return !Manager().IsShuttingDown();
+}
+
+void CTransport::Deliver(int event, const uint8_t* data, size_t count) {
+    if (m_callback) m_callback(event, data, count, m_owner);
+}
+
+void CTransport::SetName(const std::string& name) { m_name = name.substr(0, kMaxNameLength); }
+
+void CTransport::ArmSilence() { Manager().AddTimer(kSilenceMs, this, kKeySilence); }
+
+void CTransport::CancelSilence() { Manager().CancelTimer(this, kKeySilence); }

@@ -1,0 +1,160 @@
+#include "server/comms/CTransport_Serial.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/SerialPort.h"
+#include "platform/SystemError.h"
+#include "server/comms/CIOManager.h"
+#include "server/comms/CLog.h"
+
+namespace {
+constexpr const char* kLineSettings = "baud=9600 parity=N data=8 stop=1";
+}  // namespace
+
+CTransport_Serial::CTransport_Serial(const std::string& portName, CIOManager* manager)
+    : CTransport(manager), m_portName(portName) {
+    SetName(portName);
+}
+
+CTransport_Serial::~CTransport_Serial() { ClosePort(); }
+
+bool CTransport_Serial::Start() {
+    Reopen();
+    return m_fd >= 0;
+}
+
+void CTransport_Serial::PostError(const char* text, int err) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s switch %d on %s", text, m_switchID, m_portName.c_str());
+    theLog.PostSystemError(line, err);
+}
+
+bool CTransport_Serial::Open() {
+    platform::SerialSettings settings;
+    if (!platform::ParseSerialSettings(kLineSettings, settings)) {
+        PostError("Error building DCB for", EINVAL);
+        return false;
+    }
+    platform::SerialPort port;
+    int err = 0;
+    if (!port.Open(m_portName, settings, &err)) {
+        if (m_report) {
+            m_report = false;
+            PostError("Error opening", err);
+        }
+        return false;
+    }
+    // The descriptor goes to the completion port, which closes it; the same open file keeps
+    // the exclusive lock.
+    const int fd = ::fcntl(port.Fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        PostError("Error opening", errno);
+        return false;
+    }
+    port.Close();
+    ::ioctl(fd, TIOCEXCL);
+    if (!Manager().Associate(fd)) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    int readErr = 0;
+    if (!StartFileRead(m_fd, 1, &readErr)) {
+        theLog.Print(CLog::kDebug, "ZEVO switch receive error for %s %s", m_portName.c_str(),
+                     platform::SystemErrorText(readErr).c_str());
+        ClosePort();
+        return false;
+    }
+    ArmSilence();
+    Deliver(TE_CONNECTED);
+    return true;
+}
+
+void CTransport_Serial::ClosePort() {
+    if (m_fd < 0) return;
+    ::ioctl(m_fd, TIOCNXCL);
+    Manager().Port().Close(m_fd);
+    m_fd = -1;
+}
+
+void CTransport_Serial::Reopen() {
+    if (m_fd >= 0) {
+        ClosePort();
+        CancelSilence();
+        if (m_report) {
+            m_report = false;
+            Deliver(TE_DISCONNECTED);
+        }
+        // Completions of the closed port come back before the posted reopen.
+        m_reopenPending = true;
+        Manager().Post(ReadContext(), kKeyReopen);
+        return;
+    }
+    if (Open()) {
+        m_report = true;
+    } else {
+        Manager().AddTimer(kRetryMs, this, kKeyRetry);
+    }
+}
+
+void CTransport_Serial::StartReadByte() {
+    int err = 0;
+    if (!StartFileRead(m_fd, 1, &err)) {
+        theLog.Print(CLog::kDebug, "ZEVO switch receive error for %s %s", m_portName.c_str(),
+                     platform::SystemErrorText(err).c_str());
+        Reopen();
+    }
+}
+
+bool CTransport_Serial::OnRead(size_t bytes, int error) {
+    m_read.pending = false;
+    if (Manager().IsShuttingDown()) return false;
+    if (m_reopenPending || m_fd < 0) return true;
+    if (bytes > 0) {
+        CancelSilence();
+        Deliver(TE_DATA, ReadBuffer(), bytes);
+        ArmSilence();
+        if (m_fd >= 0 && !m_read.pending && !m_reopenPending) StartReadByte();
+        return true;
+    }
+    if (error != 0) {
+        theLog.Print(CLog::kDebug, "ZEVO switch read error for %s %s", m_portName.c_str(),
+                     platform::SystemErrorText(error).c_str());
+    }
+    // A read of nothing is a port that hung up (or failed): opened again.
+    Reopen();
+    return true;
+}
+
+void CTransport_Serial::OnEvent(uint32_t key) {
+    switch (key) {
+        case kKeyRetry:
+            if (!m_reopenPending && m_fd < 0) Reopen();
+            break;
+        case kKeySilence:
+            Deliver(TE_POLL_TIMEOUT);
+            ArmSilence();
+            break;
+        case kKeyReopen:
+            m_reopenPending = false;
+            Reopen();
+            break;
+        case kKeyRestart: Deliver(TE_RESTART); break;
+        case kKeyReset: Deliver(TE_RESET); break;
+        default: break;
+    }
+}
+
+void CTransport_Serial::StartWrite() {
+    if (m_fd < 0) {
+        Manager().Post(WriteContext(), 0, EBADF);
+        return;
+    }
+    StartFileWrite(m_fd);
+}

@@ -1,0 +1,196 @@
+#include "server/comms/CTransport_TCP.h"
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "server/comms/CIOManager.h"
+#include "platform/SystemError.h"
+#include "server/comms/CLog.h"
+
+namespace {
+
+// Resolver failures named as the socket error table names them.
+constexpr int kHostNotFound = 11001;
+constexpr int kTryAgain = 11002;
+constexpr int kNoRecovery = 11003;
+
+int ResolverError(int eai) {
+    switch (eai) {
+        case EAI_AGAIN: return kTryAgain;
+        case EAI_FAIL: return kNoRecovery;
+        case EAI_SYSTEM: return errno;
+        default: return kHostNotFound;
+    }
+}
+
+}  // namespace
+
+CTransport_TCP::CTransport_TCP(const std::string& address, int port, CIOManager* manager)
+    : CTransport(manager), m_address(address), m_port(port) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s:%d", address.c_str(), port);
+    SetName(name);
+}
+
+CTransport_TCP::~CTransport_TCP() { CloseSocket(); }
+
+bool CTransport_TCP::Start() {
+    Reconnect();
+    return m_socket >= 0;
+}
+
+void CTransport_TCP::SetupFailed(const char* text, int err) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s switch %d on %s:%d", text, m_switchID, m_address.c_str(),
+                  m_port);
+    theLog.PostSocketError(line, err);
+}
+
+bool CTransport_TCP::Connect() {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(m_port);
+    // An empty address is the local computer.
+    const int rc = ::getaddrinfo(m_address.empty() ? nullptr : m_address.c_str(), service.c_str(),
+                                 &hints, &found);
+    if (rc != 0 || !found) {
+        SetupFailed("TCP address translation failure: ", ResolverError(rc));
+        if (found) ::freeaddrinfo(found);
+        return false;
+    }
+    std::memcpy(&m_remote, found->ai_addr, sizeof m_remote);
+    ::freeaddrinfo(found);
+
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (s < 0) {
+        SetupFailed("Failed to get a socket: ", errno);
+        return false;
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        SetupFailed("Failed to bind socket: ", errno);
+        ::close(s);
+        return false;
+    }
+    if (!Manager().Associate(s)) {
+        ::close(s);
+        return false;
+    }
+    m_socket = s;
+    m_read.pending = true;
+    const int err = Manager().Port().StartConnect(s, &m_read, reinterpret_cast<sockaddr*>(&m_remote),
+                                                  sizeof m_remote);
+    if (err != 0) {
+        m_read.pending = false;
+        SetupFailed("Failed to initiate connection: ", err);
+        CloseSocket();
+        return false;
+    }
+    return true;
+}
+
+void CTransport_TCP::CloseSocket() {
+    if (m_socket < 0) return;
+    Manager().Port().Close(m_socket);
+    m_socket = -1;
+}
+
+void CTransport_TCP::Reconnect() {
+    m_connected = false;
+    if (m_socket >= 0) {
+        CloseSocket();
+        CancelSilence();
+        // Completions of the closed socket come back before the posted reopen; they are
+        // ignored until it is handled.
+        if (m_reportLoss) {
+            m_reportLoss = false;
+            Deliver(TE_DISCONNECTED);
+        }
+        m_reopenPending = true;
+        Manager().Post(ReadContext(), kKeyReopen);
+        return;
+    }
+    if (!Connect()) Manager().AddTimer(kRetryMs, this, kKeyRetry);
+}
+
+void CTransport_TCP::StartReceive() {
+    int err = 0;
+    if (!StartSocketRecv(m_socket, &err)) {
+        theLog.Print(CLog::kDebug, "TCP receive failed %s", platform::SystemErrorText(err).c_str());
+        Reconnect();
+    }
+}
+
+bool CTransport_TCP::OnRead(size_t bytes, int error) {
+    m_read.pending = false;
+    if (Manager().IsShuttingDown()) return false;
+    if (m_reopenPending) return true;
+    if (bytes > 0) {
+        CancelSilence();
+        Deliver(TE_DATA, ReadBuffer(), bytes);
+        ArmSilence();
+        if (m_socket >= 0 && !m_read.pending) StartReceive();
+        return true;
+    }
+    if (!m_connected) {
+        if (error != 0) {
+            // A refused or timed-out connect: tried again through the retry timer, so a host
+            // that refuses at once does not make the link spin.
+            theLog.Print(CLog::kDebug, "ZEVO switch connect failed for %s %s", GetName().c_str(),
+                         platform::SystemErrorText(error).c_str());
+            CloseSocket();
+            Manager().AddTimer(kRetryMs, this, kKeyRetry);
+            return true;
+        }
+        m_connected = true;
+        m_reportLoss = true;
+        StartReceive();
+        if (m_socket < 0 || m_reopenPending) return true;
+        ArmSilence();
+        Deliver(TE_CONNECTED);
+        return true;
+    }
+    if (error != 0) {
+        theLog.Print(CLog::kDebug, "ZEVO switch read error for %s %s", GetName().c_str(),
+                     platform::SystemErrorText(error).c_str());
+    }
+    Reconnect();   // an error, or the peer closed the connection
+    return true;
+}
+
+void CTransport_TCP::OnEvent(uint32_t key) {
+    switch (key) {
+        case kKeyRetry:
+            if (!m_reopenPending && m_socket < 0) Reconnect();
+            break;
+        case kKeySilence:
+            Deliver(TE_POLL_TIMEOUT);
+            ArmSilence();
+            break;
+        case kKeyReopen:
+            m_reopenPending = false;
+            Reconnect();
+            break;
+        case kKeyRestart: Deliver(TE_RESTART); break;
+        case kKeyReset: Deliver(TE_RESET); break;
+        default: break;
+    }
+}
+
+void CTransport_TCP::StartWrite() {
+    if (m_socket < 0 || !m_connected) {
+        // Nothing to write to: the buffer comes back as a failed write and the queue empties.
+        Manager().Post(WriteContext(), 0, ENOTCONN);
+        return;
+    }
+    StartSocketSend(m_socket);
+}
