@@ -45,7 +45,13 @@ void CN1MMLoggerListener::HandleMessage(std::string_view text, const std::string
                      info.radioNr);
         return;
     }
-    // The frequency reaches the engine exactly as one from a client would.
-    s_frequencyHandler(radio, info.frequency);
+    // The frequency reaches the engine exactly as one from a client would; a datagram without
+    // a usable frequency (no "<Freq>", or 0 or below) leaves the radio where it is.
+    if (info.frequency > 0) {
+        s_frequencyHandler(radio, info.frequency);
+    } else {
+        theLog.Print(CLog::kInfo, "N1MM Logger message for station %d radio %d had no frequency - ignored",
+                     mapping->GetStation(), info.radioNr);
+    }
     mapping->SetLoggerAntenna(info.antenna);
 }

@@ -229,8 +229,14 @@ TEST(N1MMLoggerListener, DatagramsAreMappedToAStationRadio) {
         {"negative antenna is not kept", "10.0.0.5",
          "<RadioInfo><RadioNr>1</RadioNr><Freq>1400000</Freq><Antenna>-2</Antenna></RadioInfo>",
          {}, 4, {{1, 1, 14000}}},
-        {"other computer", "10.0.0.7",
-         "<RadioInfo><RadioNr>2</RadioNr><Antenna>1</Antenna></RadioInfo>", {}, 4, {{2, 2, -1}}},
+        {"other computer, no frequency: not handed on", "10.0.0.7",
+         "<RadioInfo><RadioNr>2</RadioNr><Antenna>1</Antenna></RadioInfo>", {}, 4, {}},
+        {"frequency 0 is not handed on", "10.0.0.7",
+         "<RadioInfo><RadioNr>2</RadioNr><Freq>0</Freq></RadioInfo>", {}, 4, {}},
+        {"negative frequency is not handed on", "10.0.0.7",
+         "<RadioInfo><RadioNr>1</RadioNr><Freq>-1400000</Freq></RadioInfo>", {}, 4, {}},
+        {"below one kHz is not handed on", "10.0.0.7",
+         "<RadioInfo><RadioNr>1</RadioNr><Freq>99</Freq></RadioInfo>", {}, 4, {}},
     };
     CN1MMLoggerListener::SetFrequencyHandler(&Record);
     for (const Case& c : cases) {
