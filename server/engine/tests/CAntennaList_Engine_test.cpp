@@ -315,3 +315,34 @@ TEST(CAntennaList_Engine, InactiveAlternateReceiverKeepsItsFrequency) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A hook that answers every committed selection with another automatic selection: without a
+/// bound on nesting this recurses until the stack ends.
+struct ReselectingHook : IEngineCommitHook {
+    CRadio* radio = nullptr;
+    int calls = 0;
+    void OnSelectionsCommitted() override {
+        if (++calls < 10000) theAntennas.AutoSelect(radio, radio->GetFrequency(), true);
+    }
+};
+
+TEST(CAntennaList_Engine, NestedAutomaticSelectionStopsAtItsDepthLimit) {
+    EngineHarness h(Station({A20(1), A20(2)}, Radios(1)));
+    ReselectingHook hook;
+    hook.radio = h.R(1, 1);
+    engine::SetCommitHook(&hook);
+    h.Freq(1, 1, 14100);
+    engine::SetCommitHook(&h.seams);
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(1, 1));
+    EXPECT_LT(hook.calls, 10000);
+    int limitLines = 0;
+    for (const std::string& line : h.Lines())
+        if (line == "Automatic antenna selection for station 1 radio 1 nested too deeply") ++limitLines;
+    EXPECT_GE(limitLines, 1);
+    h.Pick(1, 1, 2);
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(2, 2));
+}
+
+}  // namespace
