@@ -1,0 +1,171 @@
+// Switch links on loopback sockets and pty pairs, with a private I/O manager.
+#include "server/comms/CTransport_Serial.h"
+#include "server/comms/CTransport_TCP.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/comms/CIOManager.h"
+#include "server/comms/tests/WorkerLog.h"
+#include "tests/e2e/harness/Testkit.h"
+
+namespace {
+
+constexpr int kWaitMs = 8000;   // only guards against a hang
+
+// Records the events a link delivers on the worker thread.
+class EventLog {
+public:
+    static void Callback(int event, const uint8_t* data, size_t count, void* owner) {
+        auto* self = static_cast<EventLog*>(owner);
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_events.push_back(event);
+        if (event == TE_DATA) self->m_chunks.emplace_back(reinterpret_cast<const char*>(data), count);
+    }
+    std::vector<int> Events() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+    std::vector<std::string> Chunks() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_chunks;
+    }
+    int Count(int event) {
+        int n = 0;
+        for (int e : Events()) n += e == event;
+        return n;
+    }
+    bool WaitCount(int event, int n) {
+        return testkit::WaitUntil([&] { return Count(event) >= n; }, kWaitMs);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<int> m_events;
+    std::vector<std::string> m_chunks;
+};
+
+class LinkTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        manager.Shutdown();
+        link.reset();   // the worker has stopped: the link closes its descriptor
+    }
+    void StartLink(std::unique_ptr<CTransport> l) {
+        link = std::move(l);
+        link->SetOwner(1, &EventLog::Callback, &events);
+        link->Start();
+        ASSERT_TRUE(manager.StartWorker());
+    }
+    WorkerLog log;
+    CIOManager manager;
+    EventLog events;
+    std::unique_ptr<CTransport> link;
+};
+
+TEST_F(LinkTest, SilentPeerGivesConnectedThenRepeatedPollTimeouts) {
+    testkit::TcpListener box;
+    ASSERT_TRUE(box.Listen());
+    StartLink(std::make_unique<CTransport_TCP>("127.0.0.1", box.Port(), &manager));
+    auto conn = box.Accept(kWaitMs);
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(events.WaitCount(TE_POLL_TIMEOUT, 2));
+    const std::vector<int> seen = events.Events();
+    EXPECT_EQ(seen[0], TE_CONNECTED);
+    EXPECT_EQ(seen[1], TE_POLL_TIMEOUT);
+    EXPECT_EQ(seen[2], TE_POLL_TIMEOUT);
+    EXPECT_EQ(events.Count(TE_CONNECTED), 1);
+    EXPECT_EQ(events.Count(TE_DISCONNECTED), 0);
+}
+
+TEST_F(LinkTest, PeerThatClosesIsReportedOnceAndReconnected) {
+    testkit::TcpListener box;
+    ASSERT_TRUE(box.Listen());
+    StartLink(std::make_unique<CTransport_TCP>("127.0.0.1", box.Port(), &manager));
+    auto first = box.Accept(kWaitMs);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(events.WaitCount(TE_CONNECTED, 1));
+    first->Send("';");
+    ASSERT_TRUE(events.WaitCount(TE_DATA, 1));
+    first->Close();
+    auto second = box.Accept(kWaitMs);
+    ASSERT_TRUE(second) << "the link did not connect again";
+    ASSERT_TRUE(events.WaitCount(TE_CONNECTED, 2));
+    EXPECT_EQ(events.Count(TE_DISCONNECTED), 1);
+    EXPECT_EQ(events.Chunks(), std::vector<std::string>{"';"});
+}
+
+TEST_F(LinkTest, RefusedConnectsAreRetriedQuietlyUntilTheBoxListens) {
+    const int port = testkit::FreeTcpPort();
+    StartLink(std::make_unique<CTransport_TCP>("127.0.0.1", port, &manager));
+    // Nothing listens: the refused attempts report nothing and do not spin.
+    testkit::TcpListener box;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(box.Listen(port));
+    auto conn = box.Accept(kWaitMs);
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(events.WaitCount(TE_CONNECTED, 1));
+    EXPECT_EQ(events.Count(TE_DISCONNECTED), 0);
+    // One retry per 2000 ms: a refused local connect must not be retried at once, in a loop.
+    int lines = 0;
+    for (const std::string& l : log.Lines()) lines += l.find("connect failed") != std::string::npos;
+    EXPECT_LE(lines, 3) << log.Dump();
+}
+
+TEST_F(LinkTest, PostedResetAndRestartArriveAsEventsAlsoWhileClosed) {
+    StartLink(std::make_unique<CTransport_TCP>("127.0.0.1", testkit::FreeTcpPort(), &manager));
+    link->PostReset();
+    link->PostRestart();
+    ASSERT_TRUE(events.WaitCount(TE_RESTART, 1));
+    EXPECT_EQ(events.Events(), (std::vector<int>{TE_RESET, TE_RESTART}));
+}
+
+TEST_F(LinkTest, MissingSerialPortIsReportedOnceAndRetriedQuietly) {
+    testkit::TempDir ports;
+    ::setenv("ZEVO_PORTS", ports.Path().c_str(), 1);
+    StartLink(std::make_unique<CTransport_Serial>("COM200", &manager));
+    // Two retries later (every 2000 ms) there is still one line.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    int lines = 0;
+    for (const std::string& l : log.Lines()) lines += l.rfind("Error opening switch 1 on COM200 ", 0) == 0;
+    EXPECT_EQ(lines, 1) << log.Dump();
+    EXPECT_TRUE(events.Events().empty());
+}
+
+TEST_F(LinkTest, SerialBytesArriveOneEventEach) {
+    testkit::TempDir ports;
+    testkit::PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    ASSERT_TRUE(pty.LinkAs(ports.Path(), "COM7"));
+    ::setenv("ZEVO_PORTS", ports.Path().c_str(), 1);
+    StartLink(std::make_unique<CTransport_Serial>("COM7", &manager));
+    ASSERT_TRUE(events.WaitCount(TE_CONNECTED, 1));
+    ASSERT_TRUE(pty.Write(".;:"));
+    ASSERT_TRUE(events.WaitCount(TE_DATA, 3));
+    EXPECT_EQ(events.Chunks(), (std::vector<std::string>{".", ";", ":"}));
+    EXPECT_EQ(events.Count(TE_DISCONNECTED), 0);
+}
+
+TEST_F(LinkTest, SerialWritesReachTheDevice) {
+    testkit::TempDir ports;
+    testkit::PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    ASSERT_TRUE(pty.LinkAs(ports.Path(), "COM8"));
+    ::setenv("ZEVO_PORTS", ports.Path().c_str(), 1);
+    StartLink(std::make_unique<CTransport_Serial>("COM8", &manager));
+    ASSERT_TRUE(events.WaitCount(TE_CONNECTED, 1));
+    // Send belongs to the worker: hand it over through the link's own reset event.
+    link->SetOwner(1, [](int event, const uint8_t*, size_t, void* owner) {
+        if (event == TE_RESET) static_cast<CTransport*>(owner)->Send("$';");
+    }, link.get());
+    link->PostReset();
+    EXPECT_TRUE(pty.ReadUntil("$';", kWaitMs)) << pty.Received();
+}
+
+}  // namespace
