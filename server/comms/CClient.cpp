@@ -70,24 +70,51 @@ std::unique_ptr<IClientProtocol> CClient::Create(CTCPConnection& connection) {
 // --- input ---
 
 void CClient::Receive(const uint8_t* bytes, size_t length) {
-    if (m_closed || length == 0) return;
-    m_completed = false;
-    m_parser.ParseFragment(reinterpret_cast<const char*>(bytes), length, this, &CClient::OnParsedMessage);
-    if (m_closed) return;
-    // Bytes of the message still open: the whole block when a message ended inside it (an
-    // upper bound), otherwise what came before plus the block.
-    if (m_parser.GetParseState() == 0) {
-        m_messageBytes = 0;
-    } else {
-        m_messageBytes = m_completed ? length : m_messageBytes + length;
-        if (m_messageBytes > kMaxMessageBytes)
+    for (size_t i = 0; i < length && !m_closed; ++i) {
+        const char c = static_cast<char>(bytes[i]);
+        if (m_depth == 0) {
+            if (c == '{') {
+                m_junk = false;
+                m_message.assign(1, c);
+                m_depth = 1;
+                m_inString = false;
+                m_escape = false;
+            } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && !m_junk) {
+                m_junk = true;
+                theLog.Print(CLog::kError, "Client sent text outside a message - ignored");
+            }
+            continue;
+        }
+        if (m_message.size() >= kMaxMessageBytes) {
             CloseSession("Client message longer than 65536 bytes - connection closed");
+            return;
+        }
+        m_message += c;
+        if (m_inString) {
+            if (m_escape) m_escape = false;
+            else if (c == '\\') m_escape = true;
+            else if (c == '"') m_inString = false;
+        } else if (c == '"') {
+            m_inString = true;
+        } else if (c == '{' || c == '[') {
+            ++m_depth;
+        } else if (c == '}' || c == ']') {
+            if (--m_depth == 0) ParseMessage();
+        }
     }
+}
+
+void CClient::ParseMessage() {
+    if (!m_parser) m_parser = std::make_unique<Json>(JsonMode::Server);
+    const int result = m_parser->ParseFragment(m_message.data(), m_message.size(), this, &CClient::OnParsedMessage);
+    // A message the parser could not read (it has said why) leaves nothing behind: the next
+    // one starts with a clean parser.
+    if (result != JSON_MORE || m_parser->GetParseState() != 0) m_parser.reset();
+    m_message.clear();
 }
 
 void CClient::OnParsedMessage(void* context, JsonValue* root) {
     auto* self = static_cast<CClient*>(context);
-    self->m_completed = true;
     if (self->m_closed) return;
     self->Dispatch(root);
 }

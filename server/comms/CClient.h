@@ -123,6 +123,7 @@ private:
     };
 
     static void OnParsedMessage(void* context, JsonValue* root);
+    void ParseMessage();
 
     void OnHello(const JsonValue* parameters);
     void OnAntenna(const JsonValue* parameters);
@@ -151,13 +152,19 @@ private:
     std::vector<RadioSlot> m_radios;
     int32_t m_rows = 0;
     int32_t m_columns = 0;
-    Json m_parser{JsonMode::Server};
+    std::unique_ptr<Json> m_parser;
     JsonWriter m_writer;
     bool m_helloDone = false;
     int32_t m_lastReceived = 0;
     int32_t m_sentCount = 0;
     bool m_inList = false;
     bool m_closed = false;
-    size_t m_messageBytes = 0;      // bytes of the message being received so far (upper bound)
-    bool m_completed = false;       // a message completed during the current block
+    // Framing: the bytes of the message being received, the nesting depth of its braces and
+    // brackets, and where a string of it stands. A whole message goes to the parser at once,
+    // so that a message the parser cannot read costs that message only.
+    std::string m_message;
+    int m_depth = 0;
+    bool m_inString = false;
+    bool m_escape = false;
+    bool m_junk = false;            // text outside any message was seen (logged once per run)
 };
