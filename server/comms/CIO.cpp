@@ -32,6 +32,7 @@ bool CIO::OnWrite(size_t bytes, int error) {
     if (!m_queue.empty()) {
         m_current = std::move(m_queue.front());
         m_queue.pop_front();
+        m_queuedBytes -= m_current.size();
         m_write.pending = true;
         StartWrite();
         return true;
@@ -44,12 +45,19 @@ void CIO::OnEvent(uint32_t) {}
 
 void CIO::StartWrite() {}
 
+void CIO::OnQueueFull() {}
+
 void CIO::Send(const void* bytes, size_t length) {
     // A write of nothing would complete with 0 bytes, which reads as a failed write.
     if (length == 0 || bytes == nullptr) return;
     const auto* p = static_cast<const uint8_t*>(bytes);
     if (m_write.pending) {
+        if (m_queueLimit != 0 && m_queuedBytes + length > m_queueLimit) {
+            OnQueueFull();
+            return;
+        }
         m_queue.emplace_back(p, p + length);
+        m_queuedBytes += length;
         return;
     }
     m_current.assign(p, p + length);
@@ -65,6 +73,7 @@ void CIO::DropWrites() {
     m_write.pending = false;
     m_current.clear();
     m_queue.clear();
+    m_queuedBytes = 0;
     m_write.buffer = nullptr;
     m_write.length = 0;
 }

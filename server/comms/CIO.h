@@ -52,6 +52,10 @@ public:
     /// Issues one send of the current write buffer. Worker thread only.
     virtual void StartWrite();
 
+    /// Called instead of queueing when the bytes would take the queue beyond its limit; the
+    /// bytes are dropped. Worker thread only.
+    virtual void OnQueueFull();
+
     /// Copies the bytes and sends them after anything already queued. An empty send is
     /// ignored. Worker thread only (or during CIOManager::Start, before the worker runs).
     void Send(const void* bytes, size_t length);
@@ -78,6 +82,8 @@ protected:
     void StartFileWrite(int fd);
 
     const uint8_t* ReadBuffer() const { return m_readBuffer; }
+    /// The most bytes the queue behind the current write may hold (0: no limit).
+    void SetQueueLimit(size_t bytes) { m_queueLimit = bytes; }
 
     CIOContext m_read;
     CIOContext m_write;
@@ -89,5 +95,7 @@ private:
     CIOManager* m_manager;
     std::vector<uint8_t> m_current;              // the buffer being written
     std::deque<std::vector<uint8_t>> m_queue;    // pending writes, oldest first
+    size_t m_queuedBytes = 0;                    // bytes in m_queue
+    size_t m_queueLimit = 0;
     uint8_t m_readBuffer[kReadBufferSize] = {};
 };

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/socket.h>
 
 #include "server/comms/CIOManager.h"
 #include "server/comms/CLog.h"
@@ -23,7 +24,7 @@ std::string DottedAddress(const platform::AcceptTarget& t) {
 
 }  // namespace
 
-CTCPConnection::CTCPConnection(CIOManager* manager) : CIO(manager) {}
+CTCPConnection::CTCPConnection(CIOManager* manager) : CIO(manager) { SetQueueLimit(kQueueLimit); }
 
 void CTCPConnection::SetClientFactory(ClientFactory factory) { s_factory = factory; }
 
@@ -99,6 +100,16 @@ bool CTCPConnection::OnWrite(size_t bytes, int error) {
 }
 
 void CTCPConnection::StartWrite() { StartSocketSend(m_socket); }
+
+void CTCPConnection::OnQueueFull() {
+    if (m_finished) return;
+    theLog.Print(CLog::kError, "Client at %s does not read its messages; connection closed",
+                 m_peer.c_str());
+    m_finished = true;
+    // Both directions end: the outstanding receive and send complete, and the worker then
+    // destroys the connection.
+    ::shutdown(m_socket, SHUT_RDWR);
+}
 
 void CTCPConnection::Queue(const std::string& text) {
     if (m_closing || m_socket < 0 || text.empty()) return;

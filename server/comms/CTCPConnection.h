@@ -49,6 +49,11 @@ public:
     bool OnRead(size_t bytes, int error) override;
     bool OnWrite(size_t bytes, int error) override;
     void StartWrite() override;
+    /// A client that does not read its answers is let go rather than buffered without end.
+    void OnQueueFull() override;
+
+    /// What may wait for a client behind the write in progress.
+    static constexpr size_t kQueueLimit = 1024 * 1024;
 
     int GetSocket() const { return m_socket; }
     /// The peer's address in dotted form, "<unknown>" when it has none.

@@ -264,6 +264,19 @@ TEST_F(ListenerTest, PortInUseIsLoggedOnceAndTakenWhenFreed) {
     EXPECT_EQ(1, log.Count(line));
 }
 
+TEST_F(ListenerTest, ClientThatReadsNothingIsLetGoInsteadOfBufferedWithoutEnd) {
+    WorkerLog log(CLog::kError);
+    seen.replySize = 3 * 1024 * 1024;   // each block of 1024 bytes is answered with 3 MB
+    StartOn(0);
+    const int fd = Connect(Port(), 16 * 1024);
+    const std::string blocks(4 * 1024, 'q');
+    ASSERT_EQ(static_cast<ssize_t>(blocks.size()), ::send(fd, blocks.data(), blocks.size(), 0));
+    EXPECT_TRUE(log.WaitFor("Client at 127.0.0.1 does not read its messages; connection closed"))
+        << log.Dump();
+    EXPECT_TRUE(Eventually([&] { return seen.alive.load() == 0; }));
+    ::close(fd);
+}
+
 TEST_F(ListenerTest, AcceptFailingForWantOfDescriptorsIsRetried) {
     WorkerLog log(CLog::kInfo);
     StartOn(0);
