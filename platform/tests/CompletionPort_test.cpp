@@ -7,6 +7,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -414,6 +416,46 @@ TEST_F(CompletionPortTest, ReadAndWriteWorkOnAPipe) {
     EXPECT_EQ(0u, p.bytes);
     EXPECT_EQ(0, p.error);
     port.Close(fds[0]);
+}
+
+TEST_F(CompletionPortTest, OneByteReadsAndAWriteOnAPty) {
+    // The pty's slave plays a serial port, its master the device on the line.
+    int master = -1, slave = -1;
+    ASSERT_EQ(0, ::openpty(&master, &slave, nullptr, nullptr, nullptr));
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    ASSERT_EQ(0, port.Associate(slave));
+
+    ASSERT_EQ(0, port.StartWrite(slave, &ctx2, "A0;", 3));
+    Packet p = Next();
+    EXPECT_EQ(&ctx2, p.context);
+    EXPECT_EQ(3u, p.bytes);
+    char line[8] = {};
+    size_t got = 0;
+    for (int i = 0; i < 100 && got < 3; ++i) {
+        pollfd pfd{master, POLLIN, 0};
+        ASSERT_EQ(1, ::poll(&pfd, 1, kGuardMs));
+        const ssize_t n = ::read(master, line + got, sizeof line - got);
+        ASSERT_GT(n, 0);
+        got += static_cast<size_t>(n);
+    }
+    EXPECT_EQ("A0;", std::string(line, got));
+
+    ASSERT_EQ(4, ::write(master, "?F;\r", 4));
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) {
+        char c = 0;
+        ASSERT_EQ(0, port.StartRead(slave, &ctx1, &c, 1));
+        p = Next();
+        ASSERT_EQ(&ctx1, p.context);
+        ASSERT_EQ(1u, p.bytes);
+        bytes += c;
+    }
+    EXPECT_EQ("?F;\r", bytes);
+    port.Close(slave);
+    ::close(master);
 }
 
 TEST_F(CompletionPortTest, FailingWaitReportsTheError) {
