@@ -114,6 +114,24 @@ TEST(CUFunc, PartnerDoesNotPairRadiosThatArePartneredElsewhere) {
     EXPECT_EQ(h.R(1, 2)->GetPartnerCount(), 1);
 }
 
+TEST(CUFunc, InhibitOffMovesARadioOffATransmitAntennaItMayNoLongerShare) {
+    // 5 is a shared transmit antenna: two radios may use it only while they inhibit each other.
+    FunctionHarness h(Config({Fn(1, "Inhibit", {1, 1, 3})},
+                             TwentyMeters() + ", " + A20(5, ", \"SharedTX\": true, \"Conflicts\": [5], \"Fast\": [5]"),
+                             {Radio(1, 1), Radio(1, 2, ", \"InhibitBuss\": [3]")}));
+    Place(h, 1, 2, 5, 7);
+    Place(h, 1, 1, 3, 3);
+    h.Cmd(1, 1, {{2, 0, 5}});
+    EXPECT_EQ(h.TX(1, 1), 3) << "no common buss yet";
+    h.Press(1, 1);
+    h.Cmd(1, 1, {{2, 0, 5}});
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(5, 3)) << h.Snapshot();
+    h.Press(1, 2);
+    EXPECT_NE(h.TX(1, 1), 5) << h.Snapshot();
+    EXPECT_NE(h.TX(1, 1), -1) << "reselected on its band";
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(5, 7));
+}
+
 TEST(CUFunc, InhibitOffReevaluatesTheRadio) {
     FunctionHarness h(Config({Fn(1, "Inhibit", {1, 1, 3})}));
     Place(h, 1, 1, 3, 3);
