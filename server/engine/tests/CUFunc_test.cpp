@@ -94,6 +94,19 @@ TEST(CUFunc, AlternateFunctionsChangeTheRecordsTheyName) {
     EXPECT_EQ(h.switches.relayCalls, (std::vector<std::pair<int32_t, bool>>{{105, true}, {105, false}}));
 }
 
+TEST(CUFunc, PartnerPressesDriveTheSwitchesOnlyWhenTheyChangeSomething) {
+    FunctionHarness h(Config({Fn(1, "Partner", {1, 1, 1, 2}), Fn(2, "Store", {})}));
+    const struct {
+        int function, press, applied;
+    } steps[] = {{1, 1, 1}, {1, 1, 0}, {1, 2, 1}, {1, 2, 0}, {2, 1, 0}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::to_string(s.function) + " pressed with " + std::to_string(s.press));
+        h.switches.applyChanges = 0;
+        h.Press(s.function, s.press, 1, 1);
+        EXPECT_EQ(h.switches.applyChanges, s.applied);
+    }
+}
+
 TEST(CUFunc, EveryPressUpdatesTheClientsOnce) {
     FunctionHarness h(Config({Fn(1, "Inhibit", {1, 1, 3}), Fn(2, "Bogus", {})}));
     h.seams.Reset();
@@ -511,6 +524,21 @@ TEST(CUFunc, AltActiveStateDependsOnTheAskingRadio) {
         EXPECT_EQ(h.State(1, 1, 2), 0) << "the alternate receiver itself";
     }
     EXPECT_EQ(h.R(1, 1)->GetAltActiveCount(), 0);
+}
+
+TEST(CUFunc, AltActiveGivesTheAlternateReceiverAnAntennaAndTakesItAway) {
+    FunctionHarness h(Config({Fn(1, "AltActive", {1, 1, 1, 3})}, TwentyMeters(),
+                             {Radio(1, 1, ", \"AltReceiver\": 2"), Radio(1, 2), Radio(1, 3)}));
+    Place(h, 1, 1, 3, 3);
+    h.Freq(1, 2, 14200);
+    EXPECT_EQ(h.RX(1, 2), -1) << "inactive alternate receiver";
+    h.switches.applyChanges = 0;
+    h.Press(1, 1);
+    EXPECT_NE(h.RX(1, 2), -1) << h.Snapshot();
+    EXPECT_GE(h.switches.applyChanges, 1);
+    h.Press(1, 2);
+    EXPECT_EQ(h.RX(1, 2), -1) << h.Snapshot();
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(3, 3));
 }
 
 // --- Share: splitting a system several radios use ---
