@@ -79,6 +79,9 @@ void CAntennaList::SetRadioFrequency(CRadio* r, int32_t f, CAntenna* t, CAntenna
         StoreFrequency(r, f);
     }
     r->SetSelection(t, x);
+    // Outside a selection this is a commit of its own (clearing a radio, an alternate receiver
+    // going inactive): bring what follows from it up to date at once.
+    if (m_selectDepth == 0) Settle();
 }
 
 void CAntennaList::OnFrequencyChange(CRadio* r, int32_t f) {
@@ -127,8 +130,9 @@ void CAntennaList::OnFrequencyChange(CRadio* r, int32_t f) {
 }
 
 void CAntennaList::AutoSelect(CRadio* r, int32_t f, bool fallback) {
-    // A radio with no frequency has no band to choose antennas for.
-    if (!r || f == 0) return;
+    // A radio with no frequency has no band to choose antennas for; a blocked one keeps none
+    // (only the refresh that lifts the block selects for it again).
+    if (!r || f == 0 || r->IsSameBandBlocked()) return;
     if (m_autoSelectDepth >= kMaxAutoSelectDepth) {
         theLog.Print(CLog::kError, "Automatic antenna selection for station %d radio %d nested too deeply",
                      r->GetStation(), r->GetRadio());
@@ -346,7 +350,10 @@ void CAntennaList::RefreshBlockedRadios() {
 bool CAntennaList::IsFrequencyProtected(const CRadio* r, int32_t f) const {
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         const CRadio* p = theRadios.GetAt(i);
-        if (p == r || p == r->GetSubReceiver() || p == r->GetMainRadio()) continue;
+        // A radio's own receivers (and a receiver's own main radio) never block it.
+        if (p == r || p == r->GetSubReceiver() || p == r->GetMainRadio() || p == r->GetAltReceiver() ||
+            p == r->GetAltMainRadio())
+            continue;
         if (p->GetTXAntenna() && p->TXRangeContains(f)) return true;
     }
     return false;

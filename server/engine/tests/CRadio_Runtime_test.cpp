@@ -126,3 +126,30 @@ TEST(CRadio_Runtime, AlternateReceiverSelectsOnlyWhileActive) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CRadio_Runtime, OwnReceiversDoNotBlockEachOtherOnTheSameBand) {
+    // Same-band protection is on: 1/1 transmits on 20 m; its sub-receiver 1/2 and its alternate
+    // receiver 1/3 listen there too, while 2/1 on the same band is blocked.
+    const std::vector<StationRadio> all = {{1, 1}, {1, 2}, {1, 3}, {2, 1}};
+    EngineHarness h(Station({Ant(1, ", \"Fast\": [2, 3]", {{14000, 14350, all}}),
+                             Ant(2, ", \"RXOnly\": true, \"Fast\": [1]", {{14000, 14350, all}}),
+                             Ant(3, ", \"RXOnly\": true, \"Fast\": [1]", {{14000, 14350, all}})},
+                            {Radio(1, 1, ", \"SubReceiver\": 2, \"AltReceiver\": 3"), Radio(1, 2), Radio(1, 3),
+                             Radio(2, 1)}));
+    h.Freq(1, 1, 14100);
+    h.R(1, 1)->AddAltActive({h.R(1, 1)});
+    h.Freq(1, 2, 14150);
+    h.Freq(1, 3, 14200);
+    h.Freq(2, 1, 14250);
+    EXPECT_EQ(h.TX(1, 1), 1);
+    EXPECT_FALSE(h.R(1, 2)->IsSameBandBlocked());
+    EXPECT_FALSE(h.R(1, 3)->IsSameBandBlocked());
+    EXPECT_NE(h.RX(1, 2), -1);
+    EXPECT_NE(h.RX(1, 3), -1);
+    EXPECT_TRUE(h.R(2, 1)->IsSameBandBlocked());
+    EXPECT_EQ(h.Pair(2, 1), std::make_pair(-1, -1));
+}
+
+}  // namespace
