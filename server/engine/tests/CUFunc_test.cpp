@@ -358,6 +358,29 @@ TEST(CUFunc, SwapKeepsTheRotatorUsersOfTheCommittedAntennas) {
 
 // --- RXTX, Store, Recall ---
 
+TEST(CUFunc, StatesThatTrySelectionsChangeNothing) {
+    FunctionHarness h(Station({A20(3, ", \"Rotator\": 7") + ", " + A20(7) + ", " + A20(8) + ", " + A20(9) + ", " +
+                               A20(20)},
+                              Radios(2),
+                              ", \"ProtectSameBand\": false, \"Rotators\": [{\"ID\": 7, \"Control\": \"Test\"}]" +
+                                  Functions({Fn(1, "RXTX", {}), Fn(2, "Store", {}), Fn(3, "Recall", {})})));
+    Place(h, 1, 1, 8, 8);
+    h.Press(2, 1, 1, 1);   // stores (8, 8)
+    Place(h, 1, 1, 3, 9);
+    const std::string before = h.Snapshot();
+    const int users = theAntennas.GetRotatorUsers(0);
+    h.seams.Reset();
+    h.switches.applyChanges = 0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(h.State(1, 1, 1), 1);
+        EXPECT_EQ(h.State(3, 1, 1), 1);
+    }
+    EXPECT_EQ(h.Snapshot(), before);
+    EXPECT_EQ(theAntennas.GetRotatorUsers(0), users);
+    EXPECT_TRUE(h.seams.rotatorUsers.empty());
+    EXPECT_EQ(h.switches.applyChanges, 0);
+}
+
 TEST(CUFunc, RXTXMovesTheReceiverOntoTheTransmitAntenna) {
     FunctionHarness h(Config({Fn(1, "RXTX", {})}));
     Place(h, 1, 1, 3, 9);
