@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/engine/tests/FunctionHarness.h"
+#include "server/model/CAntennaSystemList.h"
 
 namespace {
 
@@ -198,6 +199,31 @@ TEST(CUFunc, FunctionsWithRefusedParametersShowZeroAndDoNothing) {
         EXPECT_FALSE(h.R(1, 1)->HasInhibitBuss(2));
         EXPECT_EQ(h.R(1, 1)->GetPartnerCount(), 0);
     }
+}
+
+TEST(CUFunc, UnknownStatesAndAbsentRadiosInAPressChangeNothing) {
+    FunctionHarness h(Config({Fn(1, "Relay", {105}), Fn(2, "Inhibit", {1, 1, 3}), Fn(3, "Partner", {1, 1, 1, 2}),
+                              Fn(4, "Extra", {1, 2, 7}), Fn(5, "AltActive", {1, 1, 1, 2}), Fn(6, "Share", {1}),
+                              Fn(7, "RXTX", {}), Fn(8, "Store", {}), Fn(9, "Recall", {})},
+                             TwentyMeters(), {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 2), Radio(1, 3)},
+                             ", \"Systems\": [{\"ID\": 1, \"ExclusiveAntennas\": [3, 9], \"SharedAntennas\": [9]}]"));
+    Place(h, 1, 1, 3, 9);
+    Place(h, 1, 2, 7, 7);
+    const std::string before = h.Snapshot();
+    h.switches = FakeSwitches();
+    for (int id = 1; id <= 9; ++id) {
+        SCOPED_TRACE(id);
+        for (int state : {0, 3, -1, 99, INT32_MIN}) h.Press(id, state, -1, -1);
+    }
+    EXPECT_EQ(h.Snapshot(), before);
+    EXPECT_TRUE(h.switches.relayCalls.empty());
+    EXPECT_FALSE(h.R(1, 1)->HasInhibitBuss(3));
+    EXPECT_EQ(h.R(1, 1)->GetPartnerCount(), 0);
+    EXPECT_EQ(h.R(1, 1)->GetAltActiveCount(), 0);
+    EXPECT_FALSE(theSystems.Find(1)->IsShared());
+    EXPECT_EQ(CountLines(h, "RX = TX for nonexistent station -1 radio -1"), 5);
+    EXPECT_EQ(CountLines(h, "Store for nonexistent station -1 radio -1"), 5);
+    EXPECT_EQ(CountLines(h, "Recall for nonexistent station -1 radio -1"), 5);
 }
 
 // --- relays bound to a radio's antennas ---
