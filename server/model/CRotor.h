@@ -10,6 +10,7 @@
 #include <string>
 
 class JsonValue;
+class CAntenna;
 class CAntennaSystem;
 
 class CRotor {
@@ -29,6 +30,22 @@ public:
 
     /// The post-load check of the record; logs every fault, false when any failed.
     bool Check();
+
+    // --- run time (worker thread, except Start) ---
+    /// A serial rotator joins the rotator link (false when its address cannot be resolved);
+    /// the others have nothing to start. User-interface thread, inside the I/O manager's start.
+    bool Start();
+    /// Turns to a direction (degrees) less an antenna's offset, or stops. A direction of
+    /// kUnknownPosition without stop does nothing.
+    void Rotate(int32_t direction, int32_t offset, bool stop);
+    /// A position report (azimuth in degrees) from the rotator link.
+    void SetPosition(int32_t azimuth);
+    /// One poll tick: a moving test rotator steps one degree. True while it still moves.
+    bool PollStep();
+    /// The engine's count of selected antennas (and components) that use the rotator, with
+    /// one antenna that uses it (null when none does).
+    void SetUsers(int32_t users, const CAntenna* antenna);
+    int32_t GetUsers() const { return m_users; }
 
     bool HasID() const { return m_id >= 0; }
     int32_t GetID() const { return m_id; }
@@ -54,6 +71,11 @@ public:
 private:
     bool CheckElectrical();
     bool CheckSerial();
+    // The azimuth to request and the target from the CCW stop, kept within the stops.
+    void Aim(int32_t direction, int32_t offset, int32_t& azimuth, int32_t& target) const;
+    void RotateElectrical(int32_t direction);
+    // Stores a new position and tells the clients when it differs.
+    void MoveTo(int32_t position);
 
     int32_t m_id = -1;
     std::optional<std::string> m_shortName;

@@ -6,11 +6,28 @@
 #include <memory>
 #include <vector>
 
+#include "server/engine/EngineSeams.h"
 #include "server/model/CRotor.h"
 
 class JsonValue;
+class CAntenna;
 
-class CRotorList {
+/// Where a rotator's new position goes: the client sessions' "Rotation" broadcast (tests plug
+/// in a recording fake). Worker thread.
+class IRotationSink {
+public:
+    virtual ~IRotationSink() = default;
+    virtual void BroadcastRotation(const CRotor& rotor) = 0;
+};
+
+/// Arms the I/O manager's rotator poll (tests plug in a fake). Worker thread.
+class IRotorPoll {
+public:
+    virtual ~IRotorPoll() = default;
+    virtual void StartPoll() = 0;
+};
+
+class CRotorList : public IEngineRotators {
 public:
     /// Reads the "Rotators" section; a rotator without an ID of 0 or more is logged and
     /// dropped. Always true.
@@ -24,6 +41,31 @@ public:
     CRotor* Find(int32_t id) const;
     CRotor* GetAt(int index) const { return m_rotors[index].get(); }
     int GetCount() const { return static_cast<int>(m_rotors.size()); }
+
+    // --- run time ---
+    /// Starts every rotator and plugs the list into the engine; when all started, starts the
+    /// rotator link. True when all started. User-interface thread, inside the I/O manager's
+    /// start.
+    bool StartAll();
+    /// A client's Direction request; -1 for each of station, radio, antenna, rotator and
+    /// direction that the message left out. Worker thread.
+    void HandleDirection(int32_t station, int32_t radio, int32_t antenna, int32_t rotator,
+                         int32_t direction, bool stop);
+    /// Turns the rotators of an antenna (of each of its components that has one, for a combined
+    /// antenna) with the antenna's offset. Worker thread.
+    void RotateAntenna(const CAntenna& antenna, int32_t direction, bool stop);
+    /// Arms the rotator poll. Worker thread.
+    void StartPoll();
+    /// One poll tick of every rotator; true when any still moves. Worker thread.
+    bool Poll();
+    /// The engine's user count of a rotator changed. Worker thread.
+    void OnUsersChanged(int32_t rotatorIndex, int32_t users, CAntenna* antenna) override;
+
+    /// Tells the clients about a rotator's new position.
+    void BroadcastRotation(const CRotor& rotor);
+    /// The receiver of Rotation broadcasts and the poll; null puts the real ones back (tests).
+    void SetRotationSink(IRotationSink* sink) { m_sink = sink; }
+    void SetPoll(IRotorPoll* poll) { m_poll = poll; }
 
     /// Whether the server may start ZEVO Rotator (the top-level setting; default true).
     bool GetStartZEVORotator() const { return m_startZEVORotator; }
@@ -39,6 +81,8 @@ public:
 private:
     std::vector<std::unique_ptr<CRotor>> m_rotors;
     bool m_startZEVORotator = true;
+    IRotationSink* m_sink = nullptr;
+    IRotorPoll* m_poll = nullptr;
 };
 
 extern CRotorList theRotors;
