@@ -1,6 +1,7 @@
 // The operator function definitions in file order (not sorted: a definition's position is
 // its place in the file). One global object (theFunctions); filled while the configuration
-// loads, its handlers created in a post-load step.
+// loads, its handlers created in a post-load step, which also plugs the list into the engine
+// as the hook it calls after committed selections (worker thread from then on).
 #pragma once
 
 #include <cstdint>

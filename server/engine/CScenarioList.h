@@ -1,6 +1,7 @@
 // The scenarios: in file order while loading, ascending by ID afterwards (equal IDs keep their
 // file order). One global object (theScenarios); filled and checked on the user-interface
-// thread while the configuration loads.
+// thread while the configuration loads. Its post-load step plugs it into the engine, which
+// then tells it of frequency changes on the worker thread.
 #pragma once
 
 #include <cstdint>
