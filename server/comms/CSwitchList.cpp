@@ -90,6 +90,7 @@ void CSwitchList::ReportDemoMode() const {
 void CSwitchList::Clear() {
     for (const auto& record : m_switches) record->CloseLink();
     m_switches.clear();
+    ForgetRunTime();
     m_known.fill(false);
     m_hasRelays.fill(false);
 }

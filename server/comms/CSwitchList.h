@@ -98,6 +98,8 @@ private:
         std::FILE* file = nullptr;
     };
     void PostRequest(const Request& request);
+    // Tests: back to a list whose links were never opened.
+    void ForgetRunTime();
     void BeginDataSave(std::FILE* file);
 
     bool m_opened = false;

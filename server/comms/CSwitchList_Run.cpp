@@ -49,6 +49,17 @@ bool CSwitchList::OpenAll(CIOManager* manager) {
     return true;
 }
 
+void CSwitchList::ForgetRunTime() {
+    m_requests.reset();
+    m_opened = false;
+    m_pending.clear();
+    m_dumpPending = 0;
+    if (m_dumpFile) std::fclose(m_dumpFile);
+    m_dumpFile = nullptr;
+    m_status = -1;
+    if (&engine::Switches() == this) engine::SetSwitches(nullptr);
+}
+
 void CSwitchList::PostRequest(const Request& request) {
     {
         std::lock_guard<std::mutex> lock(m_requestMutex);

@@ -1,0 +1,360 @@
+// The switch driver at run time: the link state machine against a scripted box on loopback
+// (the cases the Emulator cannot show: malformed and short replies, a wrong unit ID, error
+// replies, a box that goes away), and the commands it builds, captured without a link.
+#include "server/comms/CSwitch.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "server/comms/CIOManager.h"
+#include "server/comms/CSwitchList.h"
+#include "server/comms/tests/WorkerLog.h"
+#include "server/engine/CAntennaList.h"
+#include "server/model/CRadioList.h"
+#include "server/testsupport/ConfigFixture.h"
+#include "tests/e2e/harness/Testkit.h"
+
+namespace {
+
+constexpr int kWaitMs = 8000;   // only guards against a hang
+
+std::string Config(int tcpPort, int echo, const std::string& radios) {
+    return R"({"StartZEVORotator": false,
+      "Antennas": [
+        {"ID": 1, "ShortName": "A", "Control": [{"LowerFrequency": 1800, "UpperFrequency": 30000,
+          "Stations": [{"Station": 1, "Radio": 1, "Relays": [1, 2]}, {"Station": 1, "Radio": 2, "Relays": [3]}]}]},
+        {"ID": 2, "ShortName": "B", "Control": [{"LowerFrequency": 1800, "UpperFrequency": 30000,
+          "Stations": [{"Station": 1, "Radio": 1, "Relays": [4]}, {"Station": 1, "Radio": 2, "Relays": [5]}]}]}
+      ],
+      "Radios": )" + radios + R"(,
+      "Switches": [{"ID": 1, "Transport": "TCP", "Address": "127.0.0.1", "TCPPort": )" +
+           std::to_string(tcpPort) + R"(, "Echo": )" + std::to_string(echo) + "}]}";
+}
+
+const char* kOneRadio =
+    R"([{"Station": 1, "Radio": 1, "Ports": [{"Switch": 1, "Port": 1}],
+         "Relays": [{"LowerFrequency": 1800, "UpperFrequency": 30000, "Extra": [7, 8]}]}])";
+
+// Runs a function on the worker and waits for it.
+class OnWorker : public CIO {
+public:
+    explicit OnWorker(CIOManager* m) : CIO(m) {}
+    void Run(const std::function<void()>& fn) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_fn = fn;
+        m_done = false;
+        Manager().Post(ReadContext(), 1);
+        m_cv.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return m_done; });
+    }
+    void OnEvent(uint32_t) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_fn) m_fn();
+        m_done = true;
+        m_cv.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::function<void()> m_fn;
+    bool m_done = false;
+};
+
+// One switch on a scripted box that the test plays.
+class ScriptedBox : public ::testing::Test {
+protected:
+    void Load(int echo = -1, const std::string& radios = kOneRadio) {
+        ASSERT_TRUE(listener.Listen());
+        const testsupport::LoadResult r = testsupport::LoadConfigText(Config(listener.Port(), echo, radios));
+        ASSERT_EQ(r.errors, 0) << r.Dump();
+        theLog.SetWindow(&log);   // the load had its own log window
+        theLog.SetLevel(CLog::kDebug);
+        link = "127.0.0.1:" + std::to_string(listener.Port());
+        theSwitches.OpenAll(&manager);
+        ASSERT_TRUE(manager.StartWorker());
+        box = listener.Accept(kWaitMs);
+        ASSERT_TRUE(box);
+    }
+    void TearDown() override {
+        manager.Shutdown();
+        testsupport::ResetModel();
+    }
+    // Reads what the server sends up to and including the text; "" when it does not come.
+    std::string ReadThrough(const std::string& text) {
+        for (int i = 0; i < 100 && m_buffer.find(text) == std::string::npos; ++i) {
+            box->ReadSome(100);
+            m_buffer += box->Take();
+        }
+        const size_t at = m_buffer.find(text);
+        if (at == std::string::npos) return "";
+        std::string head = m_buffer.substr(0, at + text.size());
+        m_buffer.erase(0, at + text.size());
+        return head;
+    }
+    // Waits for the server's next command text and answers it.
+    bool Expect(const std::string& command, const std::string& reply = "") {
+        if (ReadThrough(command).empty()) return false;
+        if (!reply.empty()) box->Send(reply);
+        return true;
+    }
+    bool BringUp() {
+        return Expect("$';", ".;") && Expect("$*0;", ".;") && Expect(":;", ":1010;") && Expect("*1;';", "';") &&
+               log.WaitFor("Switch 1 port " + link + " is operational");
+    }
+    int Lines(const std::string& prefix) {
+        int n = 0;
+        for (const std::string& l : log.Lines()) n += l.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    WorkerLog log;
+    CIOManager manager;
+    testkit::TcpListener listener;
+    std::unique_ptr<testkit::TcpConn> box;
+    std::string link;
+    std::string m_buffer;
+};
+
+TEST_F(ScriptedBox, ReachesOperationWithConfigurationThenRelayState) {
+    Load();
+    ASSERT_TRUE(Expect("$';", ".;"));
+    ASSERT_TRUE(Expect("$*0;", ".;"));
+    ASSERT_TRUE(Expect(":;", ":1010;"));
+    const std::string config = ReadThrough("*1;';");
+    EXPECT_EQ(config.rfind("%0;", 0), 0u) << config;
+    EXPECT_NE(config.find("(123456;*Atix;*1;';"), std::string::npos) << config;
+    EXPECT_NE(config.find("\\10;"), std::string::npos);
+    EXPECT_NE(config.find("[20;]0;"), std::string::npos);
+    box->Send("';");
+    ASSERT_TRUE(log.WaitFor("Switch 1 port " + link + " is operational"));
+    // The full state of port 1: no frequency and no antenna yet, so the port stays inhibited.
+    EXPECT_EQ(ReadThrough("*R;"), "@1;!1A};!1X0;!1S0;!1C0;*r;!1B};*R;");
+}
+
+struct BadReply {
+    const char* name;
+    std::string reply;        // sent once the box is operational
+    std::string logged;       // a line that must appear ("" none)
+};
+
+const BadReply kBadReplies[] = {
+    {"overflow error", "?F;", "Error From switch 1: Input buffer overflow"},
+    {"unknown error letter", "?;", "Error From switch 1: Unknown error"},
+    {"transmit report of a bad port", "<9;", "Invalid Transmitting message from switch 1: <9"},
+    {"receive report without a port", ">;", "Invalid Receiving message from switch 1: >"},
+    {"status report cut short", "!1;", "Status message from switch 1: !1"},
+    {"grant with a non-digit antenna", "!1f~;", "Status message from switch 1: !1f~"},
+    {"debug line cut short", "#1;", ""},
+    {"empty line", ";", "Unexpected message from switch 1: "},
+};
+
+TEST_F(ScriptedBox, MalformedAndShortRepliesAreLoggedAndTheSwitchStaysOperational) {
+    Load();
+    ASSERT_TRUE(BringUp());
+    for (const BadReply& c : kBadReplies) {
+        SCOPED_TRACE(c.name);
+        box->Send(c.reply);
+        if (!c.logged.empty()) EXPECT_TRUE(log.WaitFor(c.logged)) << log.Dump();
+    }
+    // Still operational: a poll answer changes nothing, a lost configuration resets the box.
+    box->Send(".;");
+    EXPECT_TRUE(Expect("$*0;"));
+    EXPECT_EQ(Lines("Switch 1 port " + link + " is not connected"), 0);
+}
+
+TEST_F(ScriptedBox, ShortIdentityIsNoIdentity) {
+    Load();
+    ASSERT_TRUE(Expect("$';", ".;"));
+    ASSERT_TRUE(Expect("$*0;", ".;"));
+    ASSERT_TRUE(Expect(":;", ":10;"));
+    EXPECT_TRUE(log.WaitFor("Switch 1 port " + link + " sent an invalid identity \":10\""));
+    // Probed afresh, then identified properly.
+    ASSERT_TRUE(Expect("$';", ".;"));
+    ASSERT_TRUE(Expect("$*0;", ".;"));
+    ASSERT_TRUE(Expect(":;", ":1010;"));
+    ASSERT_TRUE(Expect("*1;';", "';"));
+    EXPECT_TRUE(log.WaitFor("Switch 1 port " + link + " is operational"));
+}
+
+TEST_F(ScriptedBox, WrongUnitIDIsLoggedOnceAndPolledWithIdentityRequests) {
+    Load(7);
+    ASSERT_TRUE(Expect("$';", ".;"));
+    ASSERT_TRUE(Expect("$*0;", ".;"));
+    ASSERT_TRUE(Expect(":;", ":1015;"));
+    const std::string wrong = "ZEVO 1 on port " + link + " should have ID 7 but has ID 5";
+    ASSERT_TRUE(log.WaitFor(wrong));
+    // The next poll time-out asks for the identity again; the same answer logs nothing more.
+    ASSERT_TRUE(Expect(":;", ":1015;"));
+    ASSERT_TRUE(Expect(":;", ":1017;"));
+    // The right ID: probed and configured.
+    ASSERT_TRUE(Expect("';", "';"));
+    ASSERT_TRUE(Expect("$*0;", ".;"));
+    ASSERT_TRUE(Expect(":;", ":1017;"));
+    ASSERT_TRUE(Expect("*1;';", "';"));
+    EXPECT_TRUE(log.WaitFor("Switch 1 port " + link + " is operational"));
+    EXPECT_EQ(log.Count(wrong), 1);
+}
+
+TEST_F(ScriptedBox, LostBoxIsReportedOnceAndGetsItsCommonRelaysAgain) {
+    Load();
+    ASSERT_TRUE(BringUp());
+    OnWorker worker(&manager);
+    worker.Run([] { theSwitches.SetCommonRelay(12, true); });
+    ASSERT_TRUE(Expect("!0X0C;"));
+    box->Close();
+    box = listener.Accept(kWaitMs);
+    ASSERT_TRUE(box);
+    m_buffer.clear();
+    ASSERT_TRUE(BringUp());
+    EXPECT_TRUE(Expect("!0X0C;")) << m_buffer;
+    EXPECT_EQ(Lines("Switch 1 port " + link + " is not connected"), 1);
+}
+
+TEST_F(ScriptedBox, OperatorCommandsReachTheWorker) {
+    Load();
+    ASSERT_TRUE(BringUp());
+    theSwitches.ResetAll();
+    ASSERT_TRUE(Expect("$*0;"));
+    EXPECT_TRUE(log.WaitFor("Resetting switch 1 port " + link));
+    theSwitches.SetActive(false);
+    ASSERT_TRUE(Expect("$';", "';"));
+    ASSERT_TRUE(Expect("$*0;", ".;"));   // a deactivated box is kept reset
+    EXPECT_TRUE(log.WaitFor("Switch 1 port " + link + " is deactivated"));
+    // Started again once that answer is in: the box is still reset, so it is identified and
+    // configured.
+    const std::string dot = "Switch 1 port " + link + " received \".\"";
+    ASSERT_TRUE(testkit::WaitUntil([&] { return log.Count(dot) == 3; }, kWaitMs)) << log.Dump();
+    theSwitches.SetActive(true);
+    ASSERT_TRUE(Expect("$';", ".;"));
+    ASSERT_TRUE(Expect(":;", ":1010;")) << m_buffer;
+    ASSERT_TRUE(Expect("*1;';", "';"));
+    EXPECT_TRUE(log.WaitFor("Switch 1 port " + link + " is operational"));
+}
+
+TEST_F(ScriptedBox, DataSaveOfANotOperationalSwitchFinishes) {
+    testkit::TempDir dir;
+    Load();
+    ASSERT_TRUE(Expect("$';"));   // never answered
+    std::FILE* f = std::fopen(dir.File("dump.txt").c_str(), "w");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(theSwitches.StartDataSave(f));
+    ASSERT_TRUE(log.WaitFor("Switch dump completed"));
+    EXPECT_EQ(log.Count("Unable to collect data for switch 1"), 1);
+}
+
+// --- commands built without a link ---
+
+class CapturedSwitch : public ::testing::Test {
+protected:
+    void Load(const std::string& radios) {
+        const testsupport::LoadResult r = testsupport::LoadConfigText(Config(28999, -1, radios));
+        ASSERT_EQ(r.errors, 0) << r.Dump();
+        theLog.SetWindow(&log);   // the load had its own log window
+        theLog.SetLevel(CLog::kDebug);
+        sw = theSwitches.GetAt(0);
+        sw->CaptureOutput(&sent);
+    }
+    void TearDown() override { testsupport::ResetModel(); }
+    void Reply(const std::string& line) { sw->OnReply(line); }
+
+    testsupport::LogCapture log;
+    CSwitch* sw = nullptr;
+    std::string sent;
+};
+
+TEST_F(CapturedSwitch, ExtraRelaysInTwoListsAreNamedOnce) {
+    Load(kOneRadio);
+    CRadio* radio = theRadios.GetAt(0);
+    radio->UpdateRelaysForFrequency(14000);
+    radio->AddExtraRelay(8);
+    radio->AddExtraRelay(9);
+    sent.clear();
+    sw->SendExtraRelays(*radio);
+    EXPECT_EQ(sent, "!1X0789;");
+}
+
+TEST_F(CapturedSwitch, SubReceiverWithoutMainReceiveAntennaIsNoPair) {
+    Load(R"([{"Station": 1, "Radio": 1, "SubReceiver": 2, "Ports": [{"Switch": 1, "Port": 1}]},
+             {"Station": 1, "Radio": 2}])");
+    CRadio* sub = theRadios.GetAt(1);
+    sub->SetRXAntenna(theAntennas.GetAt(1));
+    sw->SetStateForTest(SS_OPERATIONAL);
+    sw->SendRelayState(true, false);
+    EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(), "Main RX ant -1 and sub ant 1 not in switch table"),
+              log.Lines().end());
+    EXPECT_EQ(sent.find("!1T"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("!1R"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("!1B"), std::string::npos) << sent;
+}
+
+TEST_F(CapturedSwitch, MemoryIsReadInTwoRangesAndWrittenAsHexAndText) {
+    Load(kOneRadio);
+    sw->SetStateForTest(SS_OPERATIONAL);
+    testkit::TempDir dir;
+    const std::string path = dir.File("dump.txt");
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(f);
+    sw->BeginDataDump(f);
+    int requests = 0;
+    std::string expected = "#0;";
+    for (int a = 0; a <= 0x7FF && requests < 3000; ++requests) {
+        ASSERT_EQ(sent, expected) << "address " << a;
+        sent.clear();
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "#0-%02X", a == 1 ? 0x41 : (a == 2 ? 0xC8 : 0x7F));
+        Reply(byte);
+        if (a == 0x7FF) break;
+        a = a == 0x1F ? 0x100 : a + 1;
+        char next[16];
+        std::snprintf(next, sizeof next, "#%x;", a);
+        expected = next;
+    }
+    EXPECT_EQ(requests, 0x20 + 0x700 - 1);
+    EXPECT_FALSE(sw->IsDumping());
+    std::fclose(f);
+    std::FILE* in = std::fopen(path.c_str(), "r");
+    ASSERT_TRUE(in);
+    char line[256];
+    std::vector<std::string> lines;
+    while (std::fgets(line, sizeof line, in) && lines.size() < 200) lines.push_back(line);
+    std::fclose(in);
+    ASSERT_EQ(lines.size(), 2u + 2u + 112u);
+    EXPECT_EQ(lines[0], "Data for switch 1:\n");
+    EXPECT_EQ(lines[2], "0000: 7f 41 c8 7f 7f 7f 7f 7f 7f 7f 7f 7f 7f 7f 7f 7f     .A..............\n");
+    EXPECT_EQ(lines[4].substr(0, 6), "0100: ");
+    EXPECT_EQ(lines.back().substr(0, 6), "07f0: ");
+}
+
+TEST_F(CapturedSwitch, ErrorReplyEndsADataSave) {
+    Load(kOneRadio);
+    sw->SetStateForTest(SS_OPERATIONAL);
+    testkit::TempDir dir;
+    std::FILE* f = std::fopen(dir.File("dump.txt").c_str(), "w");
+    ASSERT_TRUE(f);
+    sw->BeginDataDump(f);
+    Reply("#0-00");
+    Reply("?U");
+    EXPECT_FALSE(sw->IsDumping());
+    std::fclose(f);
+}
+
+TEST_F(CapturedSwitch, CommandsWithoutLinksDoNothing) {
+    // A configuration with errors opens no link: the menu's commands must neither crash nor
+    // start a save that never ends.
+    Load(kOneRadio);
+    ASSERT_FALSE(theSwitches.AreLinksOpen());
+    theSwitches.ResetAll();
+    theSwitches.SetActive(false);
+    testkit::TempDir dir;
+    std::FILE* f = std::fopen(dir.File("dump.txt").c_str(), "w");
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(theSwitches.StartDataSave(f));   // the file is closed
+    EXPECT_TRUE(sent.empty());
+}
+
+}  // namespace
