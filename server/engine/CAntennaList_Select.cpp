@@ -244,6 +244,8 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
         for (int32_t b : hxList) {
             for (int32_t a : htList) {
                 if (a >= 0 && b >= 0 && a != b && !IsFast(a, b)) continue;
+                // The radio is moved only onto antennas it may use on that side.
+                if ((a >= 0 && At(a)->IsRXOnly()) || (b >= 0 && At(b)->IsTXOnly())) continue;
                 SetRadioFrequency(h, 0, At(a), At(b));
                 for (size_t k = 0; k < xList.size(); ++k) {
                     const int32_t rr = xList[k];

@@ -18,7 +18,7 @@ constexpr int kRotators = 4;
 constexpr int kBands[][2] = {{3500, 4000}, {7000, 7300}, {14000, 14350}, {21000, 21450}};
 constexpr int kBandCount = 4;
 
-std::string RandomStation() {
+std::string RandomStation(bool protectSameBand) {
     std::vector<StationRadio> all;
     for (int r = 0; r < kRadioCount; ++r) all.push_back({r / 2 + 1, r % 2 + 1});
     all.push_back({1, 3});   // sub-receiver of 1/1
@@ -47,7 +47,8 @@ std::string RandomStation() {
     std::string rotators = ", \"Rotators\": [";
     for (int i = 0; i < kRotators; ++i)
         rotators += (i ? ", " : "") + std::string("{\"ID\": ") + std::to_string(i + 1) + ", \"Control\": \"Test\"}";
-    return Station(antennas, radios, rotators + "]");
+    return Station(antennas, radios,
+                   rotators + "], \"ProtectSameBand\": " + (protectSameBand ? "true" : "false"));
 }
 
 void CheckInvariants(const EngineHarness& h) {
@@ -82,9 +83,9 @@ void CheckInvariants(const EngineHarness& h) {
 }
 
 TEST(CAntennaList_Random, InvariantsHoldThroughLongRuns) {
-    for (unsigned seed : {1u, 2u, 3u}) {
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        EngineHarness h(RandomStation());
+        EngineHarness h(RandomStation(seed % 2 == 1));
         std::mt19937 rng(seed);
         auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
         for (int step = 0; step < 5000; ++step) {
