@@ -1,0 +1,189 @@
+// The real zevo-server driving the real zevo-emulator over TCP. The test sits on the wire
+// between them (the server's switch address is the test's port), forwards every byte both
+// ways and, between the server's commands, asks the Emulator for its relay report: a second
+// path that shows what the box really switched.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tests/e2e/harness/Testkit.h"
+
+using testkit::Process;
+
+namespace {
+
+constexpr int kStartMs = 10000;
+constexpr int kStepMs = 15000;
+const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz{}";
+
+int DigitValue(char c) {
+    for (int i = 0; i < 64; ++i)
+        if (kDigits[i] == c) return i;
+    return -1;
+}
+
+// "|" + 11 digits: the first holds relays 60..63, each next one the six relays below.
+bool DecodeRelayReport(const std::string& report, uint64_t& relays) {
+    if (report.size() != 13 || report[0] != '|' || report[12] != ';') return false;
+    relays = 0;
+    for (int d = 0; d < 11; ++d) {
+        const int v = DigitValue(report[1 + d]);
+        if (v < 0) return false;
+        const int base = d == 0 ? 60 : 60 - 6 * d;
+        for (int b = 0; b < 6; ++b)
+            if ((v >> b) & 1) relays |= uint64_t(1) << (base + b);
+    }
+    return true;
+}
+
+class ServerSwitch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_emuPort = testkit::FreeTcpPort();
+        ASSERT_TRUE(m_wire.Listen());
+        m_udpPort = testkit::FreeUdpPort();
+        StartEmulator();
+        const std::string file = m_home.Write("station.zevo", R"({
+  "TCPPort": )" + std::to_string(testkit::FreeTcpPort()) + R"(,
+  "UDPPort": )" + std::to_string(m_udpPort) + R"(,
+  "UseN1MMLogger": true,
+  "StartZEVORotator": false,
+  "Antennas": [
+    {"ID": 1, "ShortName": "Yagi", "Control": [{"LowerFrequency": 14000, "UpperFrequency": 14350,
+      "Stations": [{"Station": 1, "Radio": 1, "Relays": [1, 2]}]}]},
+    {"ID": 2, "ShortName": "Dipole", "Control": [{"LowerFrequency": 7000, "UpperFrequency": 7300,
+      "Stations": [{"Station": 1, "Radio": 1, "Relays": [5]}]}]}
+  ],
+  "Radios": [{"Station": 1, "Radio": 1, "Ports": [{"Switch": 1, "Port": 1}]}],
+  "Switches": [{"ID": 1, "Transport": "TCP", "Address": "127.0.0.1", "TCPPort": )" +
+                                                        std::to_string(m_wire.Port()) + R"(}],
+  "N1MMLogger": [{"Address": "127.0.0.1", "Station": 1}]
+}
+)");
+        m_linkName = "127.0.0.1:" + std::to_string(m_wire.Port());
+        m_server = Process::Start("zevo-server", {file},
+                                  {"HOME=" + m_home.Path(), "XDG_CONFIG_HOME=" + m_home.File("cfg"),
+                                   "XDG_RUNTIME_DIR=" + m_home.Path()},
+                                  m_home.Path());
+        ASSERT_NE(m_server, nullptr);
+        ASSERT_TRUE(m_server->WaitForOutput("lines from configuration file", kStartMs)) << m_server->Output();
+        ASSERT_TRUE(Attach());
+    }
+
+    void StartEmulator() {
+        m_emulator = Process::Start("zevo-emulator", {"--start", "tcp:" + std::to_string(m_emuPort)},
+                                    {"HOME=" + m_home.Path(), "XDG_CONFIG_HOME=" + m_home.File("cfg")});
+        ASSERT_NE(m_emulator, nullptr);
+    }
+
+    // Takes the server's (re)connection and joins it to the Emulator.
+    bool Attach() {
+        m_toServer = m_wire.Accept(kStepMs);
+        if (!m_toServer) return false;
+        m_toBox = std::make_unique<testkit::TcpConn>();
+        return m_toBox->Connect(m_emuPort, kStepMs);
+    }
+
+    // Forwards bytes both ways for up to ms; false once either side has closed.
+    bool Pump(int ms) {
+        pollfd fds[2] = {{m_toServer->Fd(), POLLIN, 0}, {m_toBox->Fd(), POLLIN, 0}};
+        if (::poll(fds, 2, ms) <= 0) return true;
+        if (fds[0].revents) {
+            const std::string in = m_toServer->ReadSome(10);
+            m_toServer->Take();
+            if (m_toServer->PeerClosed()) return false;
+            if (!in.empty()) {
+                m_commands += in;
+                m_boxIdle = in.back() == ';';
+                m_toBox->Send(in);
+            }
+        }
+        if (fds[1].revents) {
+            const std::string out = m_toBox->ReadSome(10);
+            m_toBox->Take();
+            if (m_toBox->PeerClosed()) return false;
+            m_fromBox += out;
+            m_toServer->Send(out);
+        }
+        return true;
+    }
+    // Pumps until the server's output holds text (count times).
+    bool PumpUntilLogged(const std::string& text, int count = 1) {
+        for (int i = 0; i < kStepMs / 20; ++i) {
+            if (m_server->CountOutput(text) >= count) return true;
+            if (!Pump(20)) return false;
+        }
+        return m_server->CountOutput(text) >= count;
+    }
+    // Asks the Emulator for its relays between two commands of the server.
+    bool ReadRelays(uint64_t& relays) {
+        for (int i = 0; i < 200 && !m_boxIdle; ++i) Pump(10);
+        m_fromBox.clear();
+        m_toBox->Send("|;");
+        for (int i = 0; i < kStepMs / 20; ++i) {
+            const size_t at = m_fromBox.find('|');
+            if (at != std::string::npos && m_fromBox.find(';', at) != std::string::npos)
+                return DecodeRelayReport(m_fromBox.substr(at, m_fromBox.find(';', at) - at + 1), relays);
+            if (!Pump(20)) return false;
+        }
+        return false;
+    }
+
+    // The box grants requests in its own time: asks until the relays are as expected (or the
+    // attempts run out) and gives the last report.
+    uint64_t RelaysOnceSettled(uint64_t expected) {
+        uint64_t relays = ~uint64_t(0);
+        for (int i = 0; i < 50; ++i) {
+            if (!ReadRelays(relays) || relays == expected) break;
+            Pump(100);
+        }
+        return relays;
+    }
+
+    testkit::TempDir m_home;
+    testkit::TcpListener m_wire;
+    int m_emuPort = 0;
+    int m_udpPort = 0;
+    std::string m_linkName;
+    std::unique_ptr<Process> m_emulator;
+    std::unique_ptr<Process> m_server;
+    std::unique_ptr<testkit::TcpConn> m_toServer;
+    std::unique_ptr<testkit::TcpConn> m_toBox;
+    std::string m_commands;
+    std::string m_fromBox;
+    bool m_boxIdle = true;
+};
+
+constexpr uint64_t kYagiRelays = (uint64_t(1) << 1) | (uint64_t(1) << 2);
+
+TEST_F(ServerSwitch, FrequencyChangeSwitchesTheBoxAndSurvivesTheBoxGoingAway) {
+    const std::string operational = "Switch 1 port " + m_linkName + " is operational";
+    ASSERT_TRUE(PumpUntilLogged(operational)) << m_server->Output();
+    uint64_t relays = ~uint64_t(0);
+    ASSERT_TRUE(ReadRelays(relays));
+    EXPECT_EQ(relays, 0u);
+
+    // N1MM Logger puts station 1 radio 1 on 20 m: the Yagi and its relays 1 and 2.
+    testkit::UdpSocket logger;
+    ASSERT_TRUE(logger.Bind());
+    ASSERT_TRUE(logger.SendTo(m_udpPort, "<RadioInfo><RadioNr>1</RadioNr><Freq>1402500</Freq></RadioInfo>"));
+    ASSERT_TRUE(PumpUntilLogged("Station 1 Radio 1 - TX 1 RX 1")) << m_server->Output();
+    EXPECT_EQ(RelaysOnceSettled(kYagiRelays), kYagiRelays) << m_commands;
+
+    // The box goes away and comes back: one loss line, a new configuration, the same relays.
+    m_emulator->Kill();
+    for (int i = 0; i < 100 && Pump(20);) ++i;
+    m_toServer->Close();
+    m_toBox->Close();
+    StartEmulator();
+    ASSERT_TRUE(Attach());
+    ASSERT_TRUE(PumpUntilLogged(operational, 2)) << m_server->Output();
+    EXPECT_EQ(m_server->CountOutput("Switch 1 port " + m_linkName + " is not connected"), 1);
+    EXPECT_EQ(RelaysOnceSettled(kYagiRelays), kYagiRelays) << m_commands;
+}
+
+}  // namespace
