@@ -347,6 +347,23 @@ TEST(CUFunc, SwapDoesNothingWhenTheSecondRadioMayNotUseTheFirstsAntenna) {
     EXPECT_EQ(h.Snapshot(), before);
 }
 
+TEST(CUFunc, RefusedSwapPutsBothRadiosBack) {
+    // 1/2 may only stand in 4 for 3, and may not transmit on 4 while receiving on 9: the first
+    // radio's half of the trade succeeds, the second's is refused.
+    FunctionHarness h(Config({Fn(1, "AntennaSwap", {1, 1, 1, 2})},
+                             A20(3, ", \"Alternate\": [4]", {{1, 1}}) + ", " + Ant(4, "", {{14000, 14350, {{1, 2}}}}) +
+                                 ", " + A20(7) + ", " + A20(8) + ", " + A20(9) + ", " + A20(20)));
+    Place(h, 1, 1, 3, 9);
+    Place(h, 1, 2, 7, 8);
+    const std::string before = h.Snapshot();
+    h.seams.Reset();
+    h.Press(1, 1);
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(3, 9));
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(7, 8));
+    EXPECT_EQ(h.seams.updates, 1);
+    for (const std::string& line : h.Lines()) EXPECT_EQ(line.find("Swap could not restore"), std::string::npos);
+}
+
 TEST(CUFunc, SwapShowsZeroWhenThereIsNothingToTrade) {
     // 1/1 transmits and receives on alternates of what 1/2 uses.
     FunctionHarness h(Config({Fn(1, "AntennaSwap", {1, 1, 1, 2})},
