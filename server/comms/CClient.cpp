@@ -44,12 +44,7 @@ bool Is(const JsonValue* label, std::string_view name) {
 // The rotator's turning request, as the Direction message names it; -1 for what is absent.
 void RouteDirection(int32_t station, int32_t radio, int32_t antenna, int32_t rotator,
                     int32_t direction, bool stop) {
-    // The rotator list's direction entry (CRotorList::HandleDirection) comes with the rotator
-    // run time; until it is there the request is only logged.
-    theLog.Print(CLog::kInfo,
-                 "Direction request not handled: station %d radio %d antenna %d rotator %d "
-                 "direction %d stop %d",
-                 station, radio, antenna, rotator, direction, stop ? 1 : 0);
+    theRotors.HandleDirection(station, radio, antenna, rotator, direction, stop);
 }
 
 }  // namespace
