@@ -240,6 +240,23 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
                 freeOfOthers[slot] = IsFreeOfConflicts(r, a, asTransmit, skipOutOfBand, skipAltReceivers, h) ? 1 : 2;
             return freeOfOthers[slot] == 1;
         };
+        // When no candidate on one side is free of the radios other than H, moving H cannot
+        // help: stop before trying its combinations.
+        bool anyRX = false, anyTX = false;
+        for (size_t k = 0; k < xList.size() && !anyRX; ++k) {
+            CAntenna* const a = At(xList[k]);
+            if (!a) anyRX = true;
+            else if (!a->IsTXOnly())
+                anyRX = (freeOfOthers[k] = IsFreeOfConflicts(r, a, false, skipOutOfBand, skipAltReceivers, h) ? 1 : 2) == 1;
+        }
+        for (size_t n = 0; n < teList.size() && !anyTX && anyRX; ++n) {
+            CAntenna* const a = At(teList[n]);
+            const size_t slot = xList.size() + n;
+            if (!a) anyTX = true;
+            else if (!a->IsRXOnly())
+                anyTX = (freeOfOthers[slot] = IsFreeOfConflicts(r, a, true, skipOutOfBand, skipAltReceivers, h) ? 1 : 2) == 1;
+        }
+        if (!anyRX || !anyTX) return false;
         const CRadio::RunState copy = h->SaveRunState();
         for (int32_t b : hxList) {
             for (int32_t a : htList) {
