@@ -153,3 +153,37 @@ TEST(CRadio_Runtime, OwnReceiversDoNotBlockEachOtherOnTheSameBand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CRadio_Runtime, SharedTransmitConflictMarks) {
+    // 1/1 and 1/2 inhibit each other and transmit on shared antennas 6 and 7 (which conflict);
+    // 1/3 is on a plain antenna.
+    const std::vector<StationRadio> all = {{1, 1}, {1, 2}, {1, 3}};
+    EngineHarness h(Station({Ant(6, ", \"TXOnly\": true, \"SharedTX\": true, \"Conflicts\": [7, 11], \"Fast\": [7, 10, 11]", {{14000, 14350, all}}),
+                             Ant(7, ", \"TXOnly\": true, \"SharedTX\": true, \"Fast\": [6, 10, 11]", {{14000, 14350, all}}),
+                             Ant(10, ", \"RXOnly\": true, \"Fast\": [6, 7]", {{14000, 14350, all}}),
+                             Ant(11, ", \"RXOnly\": true, \"Fast\": [6, 7]", {{14000, 14350, all}}),
+                             Ant(12, "", {{14000, 14350, all}})},
+                            {Radio(1, 1, ", \"Always\": [{\"Station\": 1, \"Radio\": 2}]"),
+                             Radio(1, 2, ", \"Always\": [{\"Station\": 1, \"Radio\": 1}]"), Radio(1, 3)},
+                            ", \"ProtectSameBand\": false"));
+    h.Freq(1, 1, 14100);
+    h.Cmd(1, 1, {{2, 0, 6}, {0, 2, 10}});
+    h.Freq(1, 2, 14200);
+    h.Cmd(1, 2, {{2, 0, 7}, {0, 2, 10}});
+    h.Freq(1, 3, 14300);
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(6, 10));
+    ASSERT_EQ(h.Pair(1, 2), std::make_pair(7, 10));
+    ASSERT_EQ(h.Pair(1, 3), std::make_pair(12, 12));
+    theAntennas.ComputeSharedConflicts();
+    EXPECT_TRUE(h.R(1, 1)->GetTXConflictMark());
+    EXPECT_TRUE(h.R(1, 2)->GetTXConflictMark());
+    EXPECT_FALSE(h.R(1, 3)->GetTXConflictMark());
+    EXPECT_FALSE(h.R(1, 3)->GetRXConflictMark());
+    EXPECT_TRUE(h.R(1, 1)->IsTXConflictMarkChanged());
+    theAntennas.ComputeSharedConflicts();
+    EXPECT_FALSE(h.R(1, 1)->IsTXConflictMarkChanged());   // the same marks again
+}
+
+}  // namespace
