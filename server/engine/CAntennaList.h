@@ -162,6 +162,16 @@ public:
     /// operator functions' bound relays), then drives the switches. Everything that commits a
     /// change calls this instead of the switch driver directly.
     void ApplyChanges();
+    /// Holds back what follows from committed selections (rotator users, the functions' hook)
+    /// until the matching EndBatch, so that a change made of several selections (a swap of two
+    /// radios' antennas) is seen once, as a whole.
+    void BeginBatch() { ++m_selectDepth; }
+    void EndBatch() {
+        if (m_selectDepth > 0 && --m_selectDepth == 0 && m_committed) {
+            m_committed = false;
+            Settle();
+        }
+    }
     /// Users of a rotator as worked out from the committed selections.
     int32_t GetRotatorUsers(int32_t rotatorIndex) const;
     /// Tests only: the engine's own counters back to their start.

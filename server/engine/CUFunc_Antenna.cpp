@@ -77,9 +77,11 @@ void CUFuncSwap::Execute(int32_t, int32_t, int32_t) {
         m_b->SetTXAntenna(nullptr);
         m_b->SetRXAntenna(nullptr);
     };
-    // The two radios must not block each other while they trade.
+    // The two radios must not block each other while they trade; the engine sees the trade
+    // as one change, not a radio without antennas in between.
     clearBoth();
     engine::Clients().Defer();
+    theAntennas.BeginBatch();
     if (!Commit(m_a, aTX, aRX, false) || !Commit(m_b, bTX, bRX, false)) {
         clearBoth();
         const bool aBack = Commit(m_a, a1, a2, false);
@@ -90,6 +92,7 @@ void CUFuncSwap::Execute(int32_t, int32_t, int32_t) {
         }
     }
     theAntennas.Refresh();
+    theAntennas.EndBatch();
     theAntennas.ApplyChanges();
     engine::Clients().Release();
 }

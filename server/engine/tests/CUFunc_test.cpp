@@ -386,8 +386,7 @@ TEST(CUFunc, SwapKeepsTheRotatorUsersOfTheCommittedAntennas) {
     h.Press(1, 1);
     ASSERT_EQ(h.Pair(1, 2), std::make_pair(3, 3));
     EXPECT_EQ(theAntennas.GetRotatorUsers(0), 2);
-    ASSERT_FALSE(h.seams.rotatorUsers.empty());
-    EXPECT_EQ(h.seams.rotatorUsers.back(), std::make_pair(0, 2)) << "the last count reported is the true one";
+    EXPECT_TRUE(h.seams.rotatorUsers.empty()) << "two users before and after: no rotator hears of none in between";
 
     // A trade that is refused (1/2 may not use 8) leaves the count alone.
     h.Cmd(1, 1, {{0, 2, 8}});
