@@ -177,3 +177,22 @@ TEST(CAntennaList_Select, RadiosFollowEachOtherInASharedSystem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CAntennaList_Select, OverrideDegradesADisplacedCombinationToItsLargestUsablePart) {
+    // 1/1 is on 22 (3 + 4 + 5); 9 overrides 22 and conflicts with it and with 5, so 1/1 falls
+    // back to the first part without 5 that exists: 23 (3 + 4).
+    EngineHarness h(Station({A20(3), A20(4), A20(5), A20(22, ", \"InUse\": [3, 4, 5]"), A20(23, ", \"InUse\": [3, 4]"),
+                             A20(24, ", \"InUse\": [4, 5]"), A20(9, ", \"Conflicts\": [5, 22, 24], \"Overrides\": [22]")},
+                            Radios(2), ", \"ProtectSameBand\": false"));
+    h.Freq(1, 1, 14100);
+    h.Pick(1, 1, 22);
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(22, 22));
+    h.Freq(1, 2, 14200);
+    h.Pick(1, 2, 9);
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(9, 9));
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(23, 23));
+}
+
+}  // namespace
