@@ -221,6 +221,7 @@ private:
     bool m_refreshAgain = false;
     int m_autoSelectDepth = 0;
     std::vector<int32_t> m_rotatorUsers;
+    std::vector<const CAntenna*> m_rotatorLastUser;   // the antenna last reported with each count
     std::vector<int32_t> m_scratch[4];   // candidate lists of the alternates search
     std::vector<uint8_t> m_scratchFlags;
     /// Radio p's antennas conflict with antenna index a asked by radio r.

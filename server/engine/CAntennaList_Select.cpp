@@ -403,9 +403,13 @@ void CAntennaList::UpdateRotatorUsers() {
         }
     }
     m_rotatorUsers.resize(count, 0);
+    m_rotatorLastUser.resize(count, nullptr);
     for (int i = 0; i < count; ++i) {
-        if (users[i] == m_rotatorUsers[i]) continue;
+        // A radio that moves between two antennas of one rotator leaves the count as it was
+        // but points the rotator elsewhere (an electrical rotator shows the antenna's heading).
+        if (users[i] == m_rotatorUsers[i] && lastUser[i] == m_rotatorLastUser[i]) continue;
         m_rotatorUsers[i] = users[i];
+        m_rotatorLastUser[i] = lastUser[i];
         engine::Rotators().OnUsersChanged(i, users[i], lastUser[i]);
     }
 }
@@ -422,4 +426,5 @@ void CAntennaList::ResetEngine() {
     m_refreshAgain = false;
     m_autoSelectDepth = 0;
     m_rotatorUsers.clear();
+    m_rotatorLastUser.clear();
 }

@@ -196,6 +196,18 @@ TEST(CRotor_Run, ElectricalRotatorSwitchesTheRadioToTheNearestAntenna) {
     EXPECT_EQ(f.h.seams.applyChanges, 0);
 }
 
+TEST(CRotor_Run, ElectricalRotatorFollowsAnOperatorsPickWithinItsAntennas) {
+    RotorFixture f(Electrical(1));
+    f.h.Freq(1, 1, 14100);
+    f.h.Pick(1, 1, 1);
+    ASSERT_EQ(theRotors.Find(5)->GetPosition(), 0);
+    f.h.Pick(1, 1, 3);   // same count of users, another heading
+    ASSERT_EQ(f.h.Pair(1, 1), std::make_pair(3, 3));
+    EXPECT_EQ(theRotors.Find(5)->GetPosition(), 180);
+    ASSERT_FALSE(f.clients.rotations.empty());
+    EXPECT_EQ(f.clients.rotations.back(), std::make_pair(5, 180));
+}
+
 TEST(CRotor_Run, ElectricalRefusalStillUpdatesTheRadiosAlreadyChanged) {
     // Radio 1/2 may not use the 90 degree antenna.
     RotorFixture f(Electrical(2, "only 1/1"));
