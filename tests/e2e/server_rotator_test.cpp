@@ -23,10 +23,10 @@ constexpr int kRotatorPort = 13020;
 constexpr int kStartMs = 20000;
 constexpr int kReplyMs = 10000;
 
-std::string StationConfig(int tcpPort) {
+std::string StationConfig(int tcpPort, bool startRotator) {
     return R"({
   "TCPPort": )" + std::to_string(tcpPort) + R"(,
-  "StartZEVORotator": true,
+  "StartZEVORotator": )" + (startRotator ? "true" : "false") + R"(,
   "Antennas": [
     {"ID": 1, "ShortName": "YAGI", "Rotator": 7, "Control": [{"LowerFrequency": 14000,
      "UpperFrequency": 14350, "Stations": [{"Station": 1, "Radio": 1}]}]}
@@ -57,8 +57,10 @@ protected:
         m_ports = m_home.Path() + "/ports";
         ASSERT_TRUE(m_yaesu.Ok());
         ASSERT_TRUE(m_yaesu.LinkAs(m_ports, "COM7"));
+    }
+    void StartServer(bool startRotator) {
         m_tcpPort = testkit::FreeTcpPort();
-        const std::string file = m_home.Write("station.zevo", StationConfig(m_tcpPort));
+        const std::string file = m_home.Write("station.zevo", StationConfig(m_tcpPort, startRotator));
         m_server = Process::Start("zevo-server", {file},
                                   {"HOME=" + m_home.Path(), "XDG_CONFIG_HOME=" + m_home.File("cfg"),
                                    "XDG_RUNTIME_DIR=" + m_home.Path(), "ZEVO_PORTS=" + m_ports},
@@ -86,8 +88,11 @@ protected:
 };
 
 TEST_F(ServerRotator, StartsTheRotatorProgramAndTurnsTheControllerForAClient) {
+    StartServer(true);
+    ASSERT_NE(m_server, nullptr);
     // The program is started, accepts the server and answers its VERSION.
     ASSERT_TRUE(m_server->WaitForOutput("ZEVO Rotator Version 1.02", kStartMs)) << m_server->Output();
+    EXPECT_EQ(m_server->CountOutput("Starting ZEVO rotator"), 1) << "started once, by the server";
     EXPECT_EQ(m_server->CountOutput("TCP rotator connect failed"), 0) << m_server->Output();
     EXPECT_EQ(m_server->CountOutput("Unable to start ZEVO Rotator"), 0) << m_server->Output();
 
@@ -117,6 +122,19 @@ TEST_F(ServerRotator, StartsTheRotatorProgramAndTurnsTheControllerForAClient) {
     ASSERT_TRUE(client.Send(Envelope("Direction", 4, R"({ "Rotator" : 7 })")));
     ASSERT_TRUE(m_server->WaitForOutput("Direction command had no direction or stop", kReplyMs))
         << m_server->Output();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServerRotator, WithoutStartZEVORotatorItOnlyRetries) {
+    StartServer(false);
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_TRUE(m_server->WaitForOutput("TCP rotator connect failed for 127.0.0.1. Retrying...", kStartMs))
+        << m_server->Output();
+    EXPECT_FALSE(Listening(kRotatorPort)) << "no rotator program was started";
+    EXPECT_EQ(m_server->CountOutput("Starting ZEVO rotator"), 0) << m_server->Output();
 }
 
 }  // namespace
