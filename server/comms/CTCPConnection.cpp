@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/socket.h>
 
@@ -40,6 +41,10 @@ bool CTCPConnection::Begin() {
         theLog.Print(CLog::kInfo, "Connection from node %s", m_peer.c_str());
 
     if (!Manager().Associate(m_socket)) return false;
+    // Messages go out as soon as they are written: a State must not wait for the client's
+    // acknowledgement of the Configuration before it.
+    const int on = 1;
+    ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (s_factory) m_client = s_factory(*this);
     Manager().AddConnection(this);
     m_linked = true;
