@@ -158,6 +158,12 @@ bool CAntennaList::SelectDirect(CRadio* r, CAntenna* t, CAntenna* x) {
 
 bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBand, bool skipAltReceivers,
                              bool txOverride, bool rxOverride, bool commit, int32_t f) {
+    // Counted as a selection, so that what it records on trial is never taken for a commit.
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(m_selectDepth);
     CAntenna* te = t;
     if (r->IsAltReceiver()) {
         if (!r->GetAltMainRadio()->IsAltActive()) return false;
