@@ -346,3 +346,23 @@ TEST(CAntennaList_Engine, NestedAutomaticSelectionStopsAtItsDepthLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CAntennaList_Engine, FunctionPressesGoThroughTheSameSelection) {
+    EngineHarness h(Station({A20(1, ", \"Fast\": [3]"), A20(3, ", \"Fast\": [1]"), A20(4)}, Radios(1),
+                            ", \"Functions\": [{\"ID\": 1, \"Name\": \"Store\"}, {\"ID\": 2, \"Name\": \"Recall\"}]"));
+    h.Freq(1, 1, 14100);
+    h.Cmd(1, 1, {{0, 2, 3}});
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(1, 3));
+    EXPECT_EQ(h.FunctionState(2, 1, 1), 0);   // nothing stored yet
+    ASSERT_TRUE(h.Press(1, 1, 1, 1));
+    h.Pick(1, 1, 4);
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(4, 4));
+    EXPECT_EQ(h.FunctionState(2, 1, 1), 1);
+    ASSERT_TRUE(h.Press(2, 1, 1, 1));
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(1, 3));
+    EXPECT_FALSE(h.Press(99, 1, 1, 1));
+}
+
+}  // namespace

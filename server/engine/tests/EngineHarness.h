@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "server/engine/CAntennaList.h"
+#include "server/engine/CFunction.h"
+#include "server/engine/CFunctionList.h"
 #include "server/engine/EngineSeams.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CRadio.h"
@@ -134,6 +136,19 @@ public:
         Cursor& c = CursorOf(station, radio);
         theAntennas.ApplyAntennaCommands(R(station, radio), std::vector<CAntennaCommand>(commands), c.position,
                                          c.range);
+    }
+    /// A press of a function button as a "Function" message carries it (the state its button
+    /// showed, station and radio); false when no function has that ID.
+    bool Press(int id, int state, int station, int radio) {
+        CFunction* f = theFunctions.Find(id);
+        if (f) f->Execute(state, station, radio);
+        return f != nullptr;
+    }
+    /// The state a function's button shows to a radio.
+    int FunctionState(int id, int station, int radio) const {
+        int32_t state = -1;
+        if (const CFunction* f = theFunctions.Find(id)) f->GetState(R(station, radio), state);
+        return state;
     }
     /// Transmit on exactly this antenna (TX 2), receive on it too (RX 2).
     void Pick(int station, int radio, int id) { Cmd(station, radio, {{2, 2, id}}); }
