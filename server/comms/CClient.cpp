@@ -41,12 +41,6 @@ bool Is(const JsonValue* label, std::string_view name) {
     return text && name == text;
 }
 
-// The rotator's turning request, as the Direction message names it; -1 for what is absent.
-void RouteDirection(int32_t station, int32_t radio, int32_t antenna, int32_t rotator,
-                    int32_t direction, bool stop) {
-    theRotors.HandleDirection(station, radio, antenna, rotator, direction, stop);
-}
-
 }  // namespace
 
 CClient::CClient(IClientOutput* output) : m_output(output) {}
@@ -409,7 +403,7 @@ void CClient::OnDirection(const JsonValue* parameters) {
         else if (Is(label, "Direction")) direction = label->GetNumber();
         else if (Is(label, "Stop")) stop = label->GetBool();
     }
-    RouteDirection(station, radio, antenna, rotator, direction, stop);
+    theRotors.HandleDirection(station, radio, antenna, rotator, direction, stop);
 }
 
 void CClient::OnLayout(const JsonValue* parameters) {

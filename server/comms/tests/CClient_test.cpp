@@ -257,6 +257,11 @@ TEST_F(ClientTest, EnvelopeFaultsAreLoggedAndTheSessionGoesOn) {
          "Radio message specified no station or radio"},
         {"radio unknown", Radio(8, 3, 1, "14025"), "Radio message for unknown station 3 radio 1"},
         {"function unknown", Envelope("Function", 8, R"({ "Function" : 77 })"), "Function message with unknown function 77"},
+        {"direction with two targets",
+         Envelope("Direction", 8, R"({ "Rotator" : 1, "Antenna" : 1, "Direction" : 90 })"),
+         "Direction command specified more than one method"},
+        {"direction without direction or stop", Envelope("Direction", 8, R"({ "Rotator" : 1 })"),
+         "Direction command had no direction or stop"},
         {"wrong type counts as 0", Radio(8, 1, 1, "\"fast\""), "Expected Number but found String value around line 1"},
     };
     for (const Case& c : cases) {
