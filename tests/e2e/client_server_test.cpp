@@ -1,0 +1,285 @@
+// ZEVO Client against ZEVO Server on the example station: the client connects and says Hello,
+// the server answers with its opening messages, and a frequency that the operator enters in
+// the client's Manual Entry dialog reaches the server, which then sends the radio's buttons
+// ("Configuration", "State") back. The station runs without its switch box (demo mode). Both
+// programs run under the suite's X display; the server's View menu and the client's dialog are
+// worked with xdotool, the client runs with --verbose so that its log names every message it
+// hands to its windows, and the server is put on debug level so that it names every message
+// it receives.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness/Testkit.h"
+
+namespace {
+
+using testkit::Process;
+using testkit::TcpConn;
+using testkit::TempDir;
+
+constexpr int kWaitMs = 20000;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Replaces the first occurrence of what; false when it is missing.
+bool ReplaceOnce(std::string& text, const std::string& what, const std::string& with) {
+    const auto at = text.find(what);
+    if (at == std::string::npos) return false;
+    text.replace(at, what.size(), with);
+    return true;
+}
+
+// Takes the member "name" (an array) and the comma before it out of a JSON object's text;
+// false when the member is not there.
+bool RemoveArrayMember(std::string& text, const std::string& name) {
+    const auto key = text.find("\"" + name + "\"");
+    if (key == std::string::npos) return false;
+    const auto comma = text.rfind(',', key);
+    auto open = text.find('[', key);
+    if (comma == std::string::npos || open == std::string::npos) return false;
+    int depth = 0;
+    for (auto at = open; at < text.size(); ++at) {
+        if (text[at] == '[') ++depth;
+        if (text[at] == ']' && --depth == 0) {
+            text.erase(comma, at + 1 - comma);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs a shell command (bounded by timeout) and returns what it printed, without the last
+// line end.
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// The visible window of a process with exactly this title; "" when none comes up.
+std::string WaitForWindow(pid_t pid, const std::string& title) {
+    std::string id;
+    testkit::WaitUntil(
+        [&] {
+            id = Shell("xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^" +
+                       title + "$'");
+            const auto nl = id.rfind('\n');
+            if (nl != std::string::npos) id = id.substr(nl + 1);
+            return !id.empty();
+        },
+        kWaitMs);
+    return id;
+}
+
+// The keyboard of the display is shared by every test that runs on it: a test types only while
+// it holds this lock (one file per display), from the first key until it has seen the effect.
+class KeyboardTurn {
+public:
+    KeyboardTurn() {
+        std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none";
+        for (char& ch : display)
+            if (ch == '/') ch = '_';
+        m_fd = open(("/tmp/zevo-keyboard-" + display + ".lock").c_str(),
+                    O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd >= 0) flock(m_fd, LOCK_EX);   // a holder ends its turn within its time-outs
+    }
+    ~KeyboardTurn() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    KeyboardTurn(const KeyboardTurn&) = delete;
+    KeyboardTurn& operator=(const KeyboardTurn&) = delete;
+private:
+    int m_fd = -1;
+};
+
+// Focus and the first key go in one call: once a menu is open it holds the keyboard.
+void Keys(const std::string& window, const std::string& keys) {
+    Shell("xdotool windowfocus --sync " + window + " key --delay 150 " + keys);
+}
+
+// The client's settings: the server connection, and one antenna selector (4 x 6) for each
+// station/radio given, all of the same size so that they share one connection and one Hello.
+// The Manual Entry dialog opens on station 1 radio 2.
+std::string ClientSettings(int port, const std::vector<std::pair<int, int>>& selectors) {
+    std::string text =
+        "[main]\nmanualstation=1\nmanualradio=2\nmanualfrequency=0\n"
+        "[configurable]\n"
+        "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=" +
+        std::to_string(port) + "\n";
+    int index = 1;
+    for (const auto& [station, radio] : selectors) {
+        text += "[configurable/" + std::to_string(index) + "]\nid=" + std::to_string(index + 1) +
+                "\ntype=6\nname=Selector\nstation=" + std::to_string(station) +
+                "\nradio=" + std::to_string(radio) + "\nrows=4\ncolumns=6\nshowtxrxstate=1\n";
+        ++index;
+    }
+    return text;
+}
+
+// Where a text first occurs in a process's output; npos when it does not.
+size_t Where(const Process& p, const std::string& text) { return p.Output().find(text); }
+
+class ClientServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run -a)";
+        m_port = testkit::FreeTcpPort();
+        // The example station with free ports and without its switch box.
+        std::string text = ReadFile(testkit::SourcePath("examples/station.zevo"));
+        ASSERT_FALSE(text.empty());
+        ASSERT_TRUE(ReplaceOnce(text, "\"TCPPort\": 12059", "\"TCPPort\": " + std::to_string(m_port)));
+        ASSERT_TRUE(ReplaceOnce(text, "\"UDPPort\": 12060",
+                                "\"UDPPort\": " + std::to_string(testkit::FreeUdpPort())));
+        ASSERT_NE(text.find("\"StartZEVORotator\": false"), std::string::npos);
+        ASSERT_TRUE(RemoveArrayMember(text, "Switches"));
+        m_config = m_dir.Write("station.zevo", text);
+        mkdir(m_dir.File("run").c_str(), 0700);
+    }
+
+    std::vector<std::string> Env() const {
+        return {"HOME=" + m_dir.Path(), "XDG_CONFIG_HOME=" + m_dir.File("cfg"),
+                "XDG_RUNTIME_DIR=" + m_dir.File("run")};
+    }
+
+    // Starts the server on the station; returns once it has read the file and runs its network.
+    void StartServer() {
+        m_server = Process::Start("zevo-server", {m_config}, Env(), m_dir.Path());
+        ASSERT_NE(m_server, nullptr);
+        ASSERT_TRUE(m_server->WaitForOutput("lines from configuration file", kWaitMs))
+            << m_server->Output();
+        ASSERT_TRUE(m_server->WaitForOutput("D E M O   M O D E", kWaitMs)) << m_server->Output();
+        m_serverWindow = WaitForWindow(m_server->Pid(), "station.zevo - ZEVO Server");
+        ASSERT_FALSE(m_serverWindow.empty()) << m_server->Output();
+    }
+
+    // View, Log Debug. The level is in force once a connection is logged in its debug form;
+    // short-lived probe connections show that before the client comes.
+    void ChooseServerDebugLevel() {
+        KeyboardTurn turn;
+        Keys(m_serverWindow, "alt+v Down Down Down Return");
+        bool debug = false;
+        for (int attempt = 0; attempt < 10 && !debug; ++attempt) {
+            TcpConn probe;
+            ASSERT_TRUE(probe.Connect(m_port, kWaitMs)) << m_server->Output();
+            debug = m_server->WaitForOutput(": Connection from node 127.0.0.1", 1000);
+        }
+        ASSERT_TRUE(debug) << "the server did not take the debug level\n" << m_server->Output();
+    }
+
+    void StartClient(const std::vector<std::pair<int, int>>& selectors) {
+        m_dir.Write("cfg/tolv_zc.ini", ClientSettings(m_port, selectors));
+        m_client = Process::Start("zevo-client", {"--verbose"}, Env(), m_dir.Path());
+        ASSERT_NE(m_client, nullptr);
+    }
+
+    // Connected, and the Hello answered: the opening "Rotators" reached the client's windows.
+    void WaitForSession(int windows) {
+        ASSERT_TRUE(m_client->WaitForOutput("Connected to 127.0.0.1", kWaitMs)) << m_client->Output();
+        const std::string rotators =
+            "Server message Rotators to " + std::to_string(windows) + " subscribers";
+        ASSERT_TRUE(m_client->WaitForOutput(rotators, kWaitMs))
+            << m_client->Output() << "\n--- server ---\n" << m_server->Output();
+    }
+
+    TempDir m_dir;
+    int m_port = 0;
+    std::string m_config;
+    std::unique_ptr<Process> m_server;
+    std::string m_serverWindow;
+    std::unique_ptr<Process> m_client;
+};
+
+TEST_F(ClientServer, FrequencyEnteredAtTheClientBringsTheRadiosButtonsFromTheServer) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(ChooseServerDebugLevel());
+    ASSERT_NO_FATAL_FAILURE(StartClient({{1, 2}}));
+    ASSERT_NO_FATAL_FAILURE(WaitForSession(1));
+
+    // The server logged the client and read its Hello as the first message of the session.
+    EXPECT_TRUE(m_server->WaitForOutput("Found Message Hello", kWaitMs)) << m_server->Output();
+    EXPECT_GE(m_server->CountOutput("Connection from node 127.0.0.1"), 2);
+    // Station 1 radio 2 has no frequency yet: no buttons for it.
+    EXPECT_EQ(m_client->CountOutput("Server message Configuration"), 0) << m_client->Output();
+    EXPECT_EQ(m_client->CountOutput("Server message State"), 0) << m_client->Output();
+
+    // Set, Frequency: 14025 kHz for station 1 radio 2.
+    const std::string mainWindow = WaitForWindow(m_client->Pid(), "ZEVO Client");
+    ASSERT_FALSE(mainWindow.empty()) << m_client->Output();
+    {
+        KeyboardTurn turn;
+        Keys(mainWindow, "alt+s f");
+        const std::string dialog = WaitForWindow(m_client->Pid(), "Manual Entry");
+        ASSERT_FALSE(dialog.empty()) << m_client->Output();
+        Keys(dialog, "ctrl+a BackSpace 1 4 0 2 5 Return");
+        ASSERT_TRUE(m_server->WaitForOutput("Found Message Radio", kWaitMs)) << m_server->Output();
+    }
+
+    // The server read it as the next message of the session and selected antennas for the radio.
+    const size_t radio = Where(*m_server, "Found Message Radio");
+    EXPECT_NE(m_server->Output().find("Sequence 2", radio), std::string::npos) << m_server->Output();
+    EXPECT_TRUE(m_server->WaitForOutput("Station 1 Radio 2 - TX ", kWaitMs)) << m_server->Output();
+    EXPECT_GT(Where(*m_server, "Station 1 Radio 2 - TX "), radio) << m_server->Output();
+
+    // The client's selector got the radio's buttons, then their state, then its TR.
+    ASSERT_TRUE(m_client->WaitForOutput("Server message Configuration to 1 subscribers", kWaitMs))
+        << m_client->Output() << "\n--- server ---\n" << m_server->Output();
+    ASSERT_TRUE(m_client->WaitForOutput("Server message State to 1 subscribers", kWaitMs))
+        << m_client->Output();
+    EXPECT_TRUE(m_client->WaitForOutput("Server message TR to 1 subscribers", kWaitMs))
+        << m_client->Output();
+    EXPECT_LT(Where(*m_client, "Server message Rotators"), Where(*m_client, "Server message Configuration"));
+    EXPECT_LT(Where(*m_client, "Server message Configuration"), Where(*m_client, "Server message State"));
+
+    // Neither side found anything it could not read, and the session stayed up.
+    for (const char* line : {"Got sequence number", "Partial message received", "Unknown message",
+                             "outside a message", "Message is empty or unreadable",
+                             "is not configured on server", "No layout found"}) {
+        EXPECT_EQ(m_server->CountOutput(line), 0) << line << "\n" << m_server->Output();
+    }
+    for (const char* line : {"Got garbled message", "Unreadable data", "Lost connection",
+                             "write failed", "out of range"}) {
+        EXPECT_EQ(m_client->CountOutput(line), 0) << line << "\n" << m_client->Output();
+    }
+    EXPECT_TRUE(m_client->Running());
+    EXPECT_TRUE(m_server->Running());
+}
+
+TEST_F(ClientServer, AHelloNamingARadioTheServerLacksIsServedForTheOthers) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartClient({{1, 2}, {7, 1}}));
+    // Both selectors get the server's messages.
+    ASSERT_NO_FATAL_FAILURE(WaitForSession(2));
+    EXPECT_TRUE(m_server->WaitForOutput("Station 7 Radio 1 is not configured on server", kWaitMs))
+        << m_server->Output();
+    EXPECT_EQ(m_server->CountOutput("Station 1 Radio 2 is not configured"), 0) << m_server->Output();
+    EXPECT_EQ(m_server->CountOutput("No layout found"), 0) << m_server->Output();
+    // One Hello for both selectors, on one connection.
+    EXPECT_EQ(m_server->CountOutput("Connection from node 127.0.0.1"), 1) << m_server->Output();
+    EXPECT_TRUE(m_client->Running());
+    EXPECT_TRUE(m_server->Running());
+}
+
+}  // namespace
