@@ -199,12 +199,14 @@ void CRadio::UpdateAlternates() {
         if (!found) continue;
         tookEffect = true;
         CAntenna* a = rule.GetAntenna();
-        const int i = a ? a->FindServingRange(*this, f) : 0;
+        int i = a ? a->FindServingRange(*this, f) : 0;
+        if (i < 0) i = 0;   // an antenna that does not serve the radio: no range (limits 0)
         if (a != m_run.alt.antenna || i != m_run.alt.controlIndex) {
             m_run.alt.antenna = a;
-            m_run.alt.controlIndex = a ? i : 0;
-            m_run.alt.lower = (a && i >= 0) ? a->GetControlLower(i) : 0;
-            m_run.alt.upper = (a && i >= 0) ? a->GetControlUpper(i) : 0;
+            const bool served = a && a->GetControlCount() > i && a->Serves(*this, i);
+            m_run.alt.controlIndex = i;
+            m_run.alt.lower = served ? a->GetControlLower(i) : 0;
+            m_run.alt.upper = served ? a->GetControlUpper(i) : 0;
             m_run.alt.changed = true;
         }
     }
