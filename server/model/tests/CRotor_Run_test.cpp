@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Time.h"
+#include "server/comms/CIOManager.h"
 #include "server/engine/tests/EngineHarness.h"
 #include "server/model/CRotorList.h"
 
@@ -117,6 +119,29 @@ TEST(CRotor_Run, TestRotatorStepsOneDegreePerTickAndBroadcastsEach) {
     // A request for where it stands asks for no poll.
     theRotors.HandleDirection(-1, -1, -1, 1, 183, false);
     EXPECT_EQ(f.clients.pollStarts, 2);
+}
+
+uint64_t s_now = 0;
+uint64_t FakeClock() { return s_now; }
+
+TEST(CRotor_Run, TheIOManagersPollStepsATestRotatorUntilItArrives) {
+    RotorFixture f(Station({}, Radios(1), TestRotor(0, 360)));
+    theRotors.SetPoll(nullptr);   // the I/O manager's own poll
+    theIOManager.SetClock(&FakeClock);
+    s_now = 1000;
+    ASSERT_EQ(theIOManager.RunTimers(), platform::CompletionPort::kInfinite) << "nothing armed yet";
+    theRotors.HandleDirection(-1, -1, -1, 1, 177, false);
+    std::vector<int> seen;
+    int wait = 0;
+    for (int i = 0; i < 20; ++i) {
+        s_now += 100;
+        wait = theIOManager.RunTimers();
+        if (wait == platform::CompletionPort::kInfinite) break;
+    }
+    for (const auto& r : f.clients.rotations) seen.push_back(r.second);
+    EXPECT_EQ(seen, (std::vector<int>{179, 178, 177}));
+    EXPECT_EQ(wait, platform::CompletionPort::kInfinite) << "the poll ends when the rotator arrives";
+    theIOManager.SetClock(&platform::TickMs);
 }
 
 TEST(CRotor_Run, TestRotatorStartsHalfWayOnTenDegrees) {
@@ -279,7 +304,9 @@ TEST(CRotor_Run, DirectionRequestsReachTheNamedRotatorOrAreLogged) {
         theRotors.HandleDirection(c.station, c.radio, c.antenna, c.rotator, c.direction, c.stop);
         EXPECT_EQ(theRotors.Find(1)->GetTarget(), c.turns ? 90 : 180);
         EXPECT_EQ(f.clients.pollStarts, c.turns ? 1 : 0);
-        if (*c.line) EXPECT_TRUE(f.Logged(c.line));
+        if (*c.line) {
+            EXPECT_TRUE(f.Logged(c.line));
+        }
     }
 }
 
