@@ -120,20 +120,29 @@ void Keys(const std::string& window, const std::string& keys) {
     Shell("xdotool windowfocus --sync " + window + " key --delay 150 " + keys);
 }
 
-// The client's settings: the server connection, and one antenna selector (4 x 6) for each
-// station/radio given, all of the same size so that they share one connection and one Hello.
-// The Manual Entry dialog opens on station 1 radio 2.
-std::string ClientSettings(int port, const std::vector<std::pair<int, int>>& selectors) {
+// An antenna selector window of the client: its station/radio and grid size. Selectors of one
+// size share a connection and its Hello; each size has a connection of its own.
+struct Selector {
+    int station;
+    int radio;
+    int rows;
+    int columns;
+};
+
+// The client's settings: the server connection and the selectors. The Manual Entry dialog opens
+// on station 1 radio 2.
+std::string ClientSettings(int port, const std::vector<Selector>& selectors) {
     std::string text =
         "[main]\nmanualstation=1\nmanualradio=2\nmanualfrequency=0\n"
         "[configurable]\n"
         "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=" +
         std::to_string(port) + "\n";
     int index = 1;
-    for (const auto& [station, radio] : selectors) {
+    for (const Selector& s : selectors) {
         text += "[configurable/" + std::to_string(index) + "]\nid=" + std::to_string(index + 1) +
-                "\ntype=6\nname=Selector\nstation=" + std::to_string(station) +
-                "\nradio=" + std::to_string(radio) + "\nrows=4\ncolumns=6\nshowtxrxstate=1\n";
+                "\ntype=6\nname=Selector\nstation=" + std::to_string(s.station) +
+                "\nradio=" + std::to_string(s.radio) + "\nrows=" + std::to_string(s.rows) +
+                "\ncolumns=" + std::to_string(s.columns) + "\nshowtxrxstate=1\n";
         ++index;
     }
     return text;
@@ -189,7 +198,7 @@ protected:
         ASSERT_TRUE(debug) << "the server did not take the debug level\n" << m_server->Output();
     }
 
-    void StartClient(const std::vector<std::pair<int, int>>& selectors) {
+    void StartClient(const std::vector<Selector>& selectors) {
         m_dir.Write("cfg/tolv_zc.ini", ClientSettings(m_port, selectors));
         m_client = Process::Start("zevo-client", {"--verbose"}, Env(), m_dir.Path());
         ASSERT_NE(m_client, nullptr);
@@ -204,6 +213,22 @@ protected:
             << m_client->Output() << "\n--- server ---\n" << m_server->Output();
     }
 
+    // Set, Frequency at the client: the Manual Entry dialog, the frequency typed in, Return.
+    // Returns once the server has logged what the effect shows (the keyboard is ours till then).
+    void EnterFrequency(const std::string& kHz, const std::string& effect) {
+        const std::string mainWindow = WaitForWindow(m_client->Pid(), "ZEVO Client");
+        ASSERT_FALSE(mainWindow.empty()) << m_client->Output();
+        KeyboardTurn turn;
+        Keys(mainWindow, "alt+s f");
+        const std::string dialog = WaitForWindow(m_client->Pid(), "Manual Entry");
+        ASSERT_FALSE(dialog.empty()) << m_client->Output();
+        std::string keys = "ctrl+a BackSpace";
+        for (char digit : kHz) keys += std::string(" ") + digit;
+        Keys(dialog, keys + " Return");
+        ASSERT_TRUE(m_server->WaitForOutput(effect, kWaitMs))
+            << m_server->Output() << "\n--- client ---\n" << m_client->Output();
+    }
+
     TempDir m_dir;
     int m_port = 0;
     std::string m_config;
@@ -215,7 +240,7 @@ protected:
 TEST_F(ClientServer, FrequencyEnteredAtTheClientBringsTheRadiosButtonsFromTheServer) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(ChooseServerDebugLevel());
-    ASSERT_NO_FATAL_FAILURE(StartClient({{1, 2}}));
+    ASSERT_NO_FATAL_FAILURE(StartClient({{1, 2, 4, 6}}));
     ASSERT_NO_FATAL_FAILURE(WaitForSession(1));
 
     // The server logged the client and read its Hello as the first message of the session.
@@ -225,17 +250,8 @@ TEST_F(ClientServer, FrequencyEnteredAtTheClientBringsTheRadiosButtonsFromTheSer
     EXPECT_EQ(m_client->CountOutput("Server message Configuration"), 0) << m_client->Output();
     EXPECT_EQ(m_client->CountOutput("Server message State"), 0) << m_client->Output();
 
-    // Set, Frequency: 14025 kHz for station 1 radio 2.
-    const std::string mainWindow = WaitForWindow(m_client->Pid(), "ZEVO Client");
-    ASSERT_FALSE(mainWindow.empty()) << m_client->Output();
-    {
-        KeyboardTurn turn;
-        Keys(mainWindow, "alt+s f");
-        const std::string dialog = WaitForWindow(m_client->Pid(), "Manual Entry");
-        ASSERT_FALSE(dialog.empty()) << m_client->Output();
-        Keys(dialog, "ctrl+a BackSpace 1 4 0 2 5 Return");
-        ASSERT_TRUE(m_server->WaitForOutput("Found Message Radio", kWaitMs)) << m_server->Output();
-    }
+    // 14025 kHz for station 1 radio 2.
+    ASSERT_NO_FATAL_FAILURE(EnterFrequency("14025", "Found Message Radio"));
 
     // The server read it as the next message of the session and selected antennas for the radio.
     const size_t radio = Where(*m_server, "Found Message Radio");
@@ -269,7 +285,7 @@ TEST_F(ClientServer, FrequencyEnteredAtTheClientBringsTheRadiosButtonsFromTheSer
 
 TEST_F(ClientServer, AHelloNamingARadioTheServerLacksIsServedForTheOthers) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    ASSERT_NO_FATAL_FAILURE(StartClient({{1, 2}, {7, 1}}));
+    ASSERT_NO_FATAL_FAILURE(StartClient({{1, 2, 4, 6}, {7, 1, 4, 6}}));
     // Both selectors get the server's messages.
     ASSERT_NO_FATAL_FAILURE(WaitForSession(2));
     EXPECT_TRUE(m_server->WaitForOutput("Station 7 Radio 1 is not configured on server", kWaitMs))
@@ -280,6 +296,31 @@ TEST_F(ClientServer, AHelloNamingARadioTheServerLacksIsServedForTheOthers) {
     EXPECT_EQ(m_server->CountOutput("Connection from node 127.0.0.1"), 1) << m_server->Output();
     EXPECT_TRUE(m_client->Running());
     EXPECT_TRUE(m_server->Running());
+}
+
+TEST_F(ClientServer, EachGridSizeIsASessionAndBothGetTheButtonsOfAFrequency) {
+    // 4 x 6 and 3 x 5 both fit the station's 3 x 5 layout.
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartClient({{1, 2, 4, 6}, {1, 2, 3, 5}}));
+    ASSERT_NO_FATAL_FAILURE(WaitForSession(1));
+    ASSERT_TRUE(testkit::WaitUntil(
+        [&] { return m_client->CountOutput("Server message Rotators to 1 subscribers") == 2; },
+        kWaitMs))
+        << m_client->Output();
+    EXPECT_EQ(m_server->CountOutput("Connection from node 127.0.0.1"), 2) << m_server->Output();
+
+    // The frequency goes out on one connection; the server brings both sessions up to date.
+    ASSERT_NO_FATAL_FAILURE(EnterFrequency("21200", "Station 1 Radio 2 - TX "));
+    ASSERT_TRUE(testkit::WaitUntil(
+        [&] { return m_client->CountOutput("Server message State to 1 subscribers") == 2; },
+        kWaitMs))
+        << m_client->Output() << "\n--- server ---\n" << m_server->Output();
+    EXPECT_EQ(m_client->CountOutput("Server message Configuration to 1 subscribers"), 2)
+        << m_client->Output();
+    for (const char* line : {"Got sequence number", "No layout found", "Partial message received"}) {
+        EXPECT_EQ(m_server->CountOutput(line), 0) << line << "\n" << m_server->Output();
+    }
+    EXPECT_EQ(m_client->CountOutput("Lost connection"), 0) << m_client->Output();
 }
 
 }  // namespace
