@@ -255,7 +255,10 @@ TEST_F(ClientServer, FrequencyEnteredAtTheClientBringsTheRadiosButtonsFromTheSer
 
     // The server read it as the next message of the session and selected antennas for the radio.
     const size_t radio = Where(*m_server, "Found Message Radio");
-    EXPECT_NE(m_server->Output().find("Sequence 2", radio), std::string::npos) << m_server->Output();
+    const std::string serverLog = m_server->Output();
+    const size_t sequence = serverLog.find("Sequence ", radio);
+    ASSERT_NE(sequence, std::string::npos) << serverLog;
+    EXPECT_EQ(serverLog.substr(sequence, 11), "Sequence 2\n") << serverLog;
     EXPECT_TRUE(m_server->WaitForOutput("Station 1 Radio 2 - TX ", kWaitMs)) << m_server->Output();
     EXPECT_GT(Where(*m_server, "Station 1 Radio 2 - TX "), radio) << m_server->Output();
 
