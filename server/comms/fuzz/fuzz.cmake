@@ -11,3 +11,9 @@ file(GLOB ZEVO_ROTATOR_LINK_FUZZ_SOURCES CONFIGURE_DEPENDS RELATIVE ${ZEVO_ROOT}
 zevo_fuzz_target(NAME server_rotator_link_fuzz
     SOURCES server/comms/fuzz/RotatorLink_fuzz.cpp server/testsupport/ConfigFixture.cpp ${ZEVO_ROTATOR_LINK_FUZZ_SOURCES}
     RUNS 50000)
+
+# A PLIX client session: any bytes a client sends, cut anywhere.
+zevo_fuzz_target(NAME server_plix_session_fuzz
+    SOURCES server/comms/fuzz/PlixSession_fuzz.cpp server/testsupport/ConfigFixture.cpp ${ZEVO_ROTATOR_LINK_FUZZ_SOURCES}
+    CORPUS server/comms/fuzz/plix_corpus
+    RUNS 50000)
