@@ -101,6 +101,9 @@ void CSwitch::OnTransportEvent(int event, const uint8_t* data, size_t count) {
             break;
         case TE_POLL_TIMEOUT:
         {
+            // A box answers a memory read at once; silence means this one does not (the
+            // Emulator ignores them), and its answers to polls would keep the save waiting.
+            FinishDataSave(false);
             bool justLost = false;
             if (m_missedPolls < kMissedPollsLost) justLost = ++m_missedPolls == kMissedPollsLost;
             if (justLost) {

@@ -4,7 +4,15 @@
 // path that shows what the box really switched.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +47,40 @@ bool DecodeRelayReport(const std::string& report, uint64_t& relays) {
     }
     return true;
 }
+
+// Runs a shell command (bounded by timeout) and returns what it printed.
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// The display's keyboard is shared by the tests that run on it: keys are typed only while
+// this lock (one file per display) is held.
+class KeyboardTurn {
+public:
+    KeyboardTurn() {
+        std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none";
+        for (char& ch : display)
+            if (ch == '/') ch = '_';
+        m_fd = open(("/tmp/zevo-keyboard-" + display + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd >= 0) flock(m_fd, LOCK_EX);
+    }
+    ~KeyboardTurn() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    KeyboardTurn(const KeyboardTurn&) = delete;
+    KeyboardTurn& operator=(const KeyboardTurn&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 class ServerSwitch : public ::testing::Test {
 protected:
@@ -144,6 +186,26 @@ protected:
         return relays;
     }
 
+    // The server's main window, "" while it has none.
+    std::string Window() {
+        std::string id;
+        testkit::WaitUntil([&] {
+            const std::string ids = Shell("xdotool search --onlyvisible --pid " + std::to_string(m_server->Pid()));
+            const auto nl = ids.rfind('\n');
+            id = nl == std::string::npos ? ids : ids.substr(nl + 1);
+            return !id.empty();
+        }, kStartMs);
+        return id;
+    }
+    // Picks the File menu item counted from the bottom (1 Exit, 2 Restart, 3 Stop/Start
+    // Switches, 4 Save Switch Data, 5 Reset Switches), pumping the wire meanwhile.
+    void FileMenuFromBottom(const std::string& window, int up) {
+        std::string keys = "alt+f";
+        for (int i = 0; i < up; ++i) keys += " Up";
+        keys += " Return";
+        Shell("xdotool windowfocus --sync " + window + " key --delay 150 " + keys);
+    }
+
     testkit::TempDir m_home;
     testkit::TcpListener m_wire;
     int m_emuPort = 0;
@@ -184,6 +246,39 @@ TEST_F(ServerSwitch, FrequencyChangeSwitchesTheBoxAndSurvivesTheBoxGoingAway) {
     ASSERT_TRUE(PumpUntilLogged(operational, 2)) << m_server->Output();
     EXPECT_EQ(m_server->CountOutput("Switch 1 port " + m_linkName + " is not connected"), 1);
     EXPECT_EQ(RelaysOnceSettled(kYagiRelays), kYagiRelays) << m_commands;
+}
+
+TEST_F(ServerSwitch, MenuStopsAndStartsTheSwitchesAndSavesTheirData) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display: run under xvfb-run -a";
+    const std::string operational = "Switch 1 port " + m_linkName + " is operational";
+    ASSERT_TRUE(PumpUntilLogged(operational)) << m_server->Output();
+    const std::string window = Window();
+    ASSERT_FALSE(window.empty());
+    {
+        KeyboardTurn turn;
+        FileMenuFromBottom(window, 3);   // Stop Switches
+        ASSERT_TRUE(PumpUntilLogged("Switch 1 port " + m_linkName + " is deactivated")) << m_server->Output();
+        for (int i = 0; i < 50; ++i) Pump(20);   // the menu is rebuilt with the new item
+        FileMenuFromBottom(window, 3);   // now Start Switches
+        ASSERT_TRUE(PumpUntilLogged(operational, 2)) << m_server->Output();
+    }
+    // The Emulator does not answer memory reads: the save still finishes, with the line that
+    // says so.
+    const std::string dump = m_home.File("switches.txt");
+    {
+        KeyboardTurn turn;
+        FileMenuFromBottom(window, 4);   // Save Switch Data
+        for (int i = 0; i < 50; ++i) Pump(20);
+        Shell("xdotool key --delay 50 ctrl+a");
+        Shell("xdotool type --delay 20 " + dump);
+        Shell("xdotool key Return");
+        ASSERT_TRUE(PumpUntilLogged("Switch dump completed")) << m_server->Output();
+    }
+    std::ifstream in(dump);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "Unable to collect data for switch 1\n\n");
+    EXPECT_EQ(m_server->CountOutput("Unable to collect data for switch 1"), 1);
 }
 
 }  // namespace
