@@ -2,7 +2,9 @@
 // it after loading: the antenna slots of its tables, the conflict and fast-transition bits
 // between slots, the group of each slot and the station/radio on each of its six ports.
 // Built while the configuration is read and checked on the user-interface thread; owned by the
-// switch list (theSwitches) for the whole run.
+// switch list (theSwitches) for the whole run. At run time it owns its link and runs the link
+// state machine on the I/O worker: it probes, resets, identifies and configures its box and
+// sends the relay state of the station/radios on its ports.
 #pragma once
 
 #include <array>
@@ -13,8 +15,9 @@
 #include <string>
 #include <vector>
 
-class JsonValue;
 #include "server/comms/CTransport.h"
+
+class JsonValue;
 class CIOManager;
 class CAntenna;
 class CAntennaPair;

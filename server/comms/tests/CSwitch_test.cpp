@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kWaitMs = 8000;   // only guards against a hang
 
-std::string Config(int tcpPort, int echo, const std::string& radios) {
+std::string Config(int tcpPort, int echo, const std::string& radios, bool indicateTR = false) {
     return R"({"StartZEVORotator": false,
       "Antennas": [
         {"ID": 1, "ShortName": "A", "Control": [{"LowerFrequency": 1800, "UpperFrequency": 30000,
@@ -33,7 +33,8 @@ std::string Config(int tcpPort, int echo, const std::string& radios) {
       ],
       "Radios": )" + radios + R"(,
       "Switches": [{"ID": 1, "Transport": "TCP", "Address": "127.0.0.1", "TCPPort": )" +
-           std::to_string(tcpPort) + R"(, "Echo": )" + std::to_string(echo) + "}]}";
+           std::to_string(tcpPort) + R"(, "Echo": )" + std::to_string(echo) +
+           R"(, "IndicateTR": )" + (indicateTR ? "true" : "false") + "}]}";
 }
 
 const char* kOneRadio =
@@ -251,8 +252,8 @@ TEST_F(ScriptedBox, DataSaveOfANotOperationalSwitchFinishes) {
 
 class CapturedSwitch : public ::testing::Test {
 protected:
-    void Load(const std::string& radios) {
-        const testsupport::LoadResult r = testsupport::LoadConfigText(Config(28999, -1, radios));
+    void Load(const std::string& radios, bool indicateTR = false) {
+        const testsupport::LoadResult r = testsupport::LoadConfigText(Config(28999, -1, radios, indicateTR));
         ASSERT_EQ(r.errors, 0) << r.Dump();
         theLog.SetWindow(&log);   // the load had its own log window
         theLog.SetLevel(CLog::kDebug);
@@ -355,6 +356,53 @@ TEST_F(CapturedSwitch, CommandsWithoutLinksDoNothing) {
     ASSERT_TRUE(f);
     EXPECT_FALSE(theSwitches.StartDataSave(f));   // the file is closed
     EXPECT_TRUE(sent.empty());
+}
+
+struct TRStep {
+    const char* reply;
+    int32_t tr1, tr2;   // TR of the radios on ports 1 and 2 afterwards
+    int status;         // the status icon index afterwards
+};
+
+TEST_F(CapturedSwitch, ReportsSetTheTransmitStateOfRadiosThatInhibitEachOther) {
+    Load(R"([{"Station": 1, "Radio": 1, "Ports": [{"Switch": 1, "Port": 1}], "Always": [{"Station": 1, "Radio": 2}]},
+             {"Station": 1, "Radio": 2, "Ports": [{"Switch": 1, "Port": 2}], "Always": [{"Station": 1, "Radio": 1}]}])",
+         true);
+    CRadio* r1 = theRadios.GetAt(0);
+    CRadio* r2 = theRadios.GetAt(1);
+    sw->SetStateForTest(SS_IDENTIFYING);
+    const TRStep steps[] = {
+        {":1010", TR_INHIBITED, TR_INHIBITED, -1},   // configured: every port starts inhibited
+        {"'", TR_INHIBITED, TR_INHIBITED, 0},         // operational
+        {"<1", TR_TRANSMIT, TR_INHIBITED, 0},
+        {"<1", TR_TRANSMIT, TR_INHIBITED, 0},         // a repeated report changes nothing
+        {">1", TR_RECEIVE, TR_INHIBITED, 0},          // port 2 has no antenna: stays inhibited
+        {"<7", TR_RECEIVE, TR_INHIBITED, 0},          // no such port: logged only
+        {"<3", TR_RECEIVE, TR_INHIBITED, 0},          // nobody on port 3
+        {".", TR_RECEIVE, TR_INHIBITED, 1},           // the box lost its configuration
+    };
+    for (const TRStep& step : steps) {
+        SCOPED_TRACE(step.reply);
+        Reply(step.reply);
+        EXPECT_EQ(r1->GetTRState(), step.tr1);
+        EXPECT_EQ(r2->GetTRState(), step.tr2);
+        if (step.status >= 0) EXPECT_EQ(theSwitches.GetStatus(), step.status);
+    }
+    EXPECT_NE(sent.find("~12;~21;"), std::string::npos) << sent;
+}
+
+TEST_F(CapturedSwitch, DeactivatedBoxIsKeptResetAndShownAsStopped) {
+    Load(kOneRadio);
+    sw->SetStateForTest(SS_OPERATIONAL);
+    sw->SetActive(false);
+    sent.clear();
+    Reply("'");
+    EXPECT_EQ(sent, "$*0;");
+    EXPECT_EQ(sw->GetState(), SS_RESETTING);
+    EXPECT_EQ(theSwitches.GetStatus(), 2);
+    sent.clear();
+    Reply(".");   // reset, as it should be: left alone
+    EXPECT_EQ(sent, "");
 }
 
 }  // namespace
