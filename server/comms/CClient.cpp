@@ -247,6 +247,14 @@ void CClient::OnHello(const JsonValue* parameters) {
     int32_t columns = 0;
     for (RadioSlot& slot : m_radios) {
         slot.layout = theLayouts.FindBest(slot.radio->GetIndex(), m_rows, m_columns);
+        if (slot.layout && int64_t(slot.layout->GetRows()) * slot.layout->GetColumns() > kMaxGridCells) {
+            // A grid is built cell by cell at every update: a layout of absurd size is left out.
+            theLog.Print(CLog::kError, "Layout of %d rows and %d columns is too large for station %d radio %d",
+                         slot.layout->GetRows(), slot.layout->GetColumns(), slot.radio->GetStation(),
+                         slot.radio->GetRadio());
+            slot.layout = nullptr;
+            continue;
+        }
         if (!slot.layout) {
             theLog.Print(CLog::kError, "No layout found for station %d radio %d", slot.radio->GetStation(),
                          slot.radio->GetRadio());

@@ -63,6 +63,8 @@ public:
     static constexpr size_t kMaxMessageBytes = 64 * 1024;
     /// Most output queued for a client that does not read; more closes the connection.
     static constexpr size_t kMaxQueuedBytes = 1024 * 1024;
+    /// Most cells of one layout's button grid.
+    static constexpr int64_t kMaxGridCells = 10000;
     /// The "Name" of the "Server" message.
     static constexpr const char* kServerName = "ZEVO test server";
 

@@ -579,6 +579,25 @@ TEST_F(ClientTest, ASwitchThatStopsClearsTheTRsNotYetCleared) {
     EXPECT_TRUE(out.sent.empty());
 }
 
+TEST_F(ClientTest, ALayoutOfAbsurdSizeIsLeftOut) {
+    const testsupport::LoadResult r = testsupport::LoadConfigText(R"({"StartZEVORotator": false,
+      "Antennas": [{"ID": 1, "Control": [{"LowerFrequency": 14000, "UpperFrequency": 14350,
+                    "Stations": [{"Station": 1, "Radio": 1}]}]}],
+      "Radios": [{"Station": 1, "Radio": 1}],
+      "Layout": [{"Rows": 2000000000, "Columns": 2000000000, "Matrix": [{"LowerFrequency": 14000,
+                  "UpperFrequency": 14350, "Buttons": [{"Row": 0, "Column": 0, "Type": "Antenna", "ID": 1}]}]}]})",
+                                                                  CLog::kError);
+    ASSERT_EQ(0, r.errors) << r.Dump();
+    engine::SetClients(&theClients);
+    RecordingOutput out;
+    CClient client(&out);
+    testsupport::LogCapture log(CLog::kError);
+    Feed(client, Hello(1, kRadio11) + Radio(2, 1, 1, "14025"));
+    EXPECT_TRUE(HasLine(log.Lines(), "Layout of 2000000000 rows and 2000000000 columns is too large for station 1 radio 1"))
+        << Dump(log.Lines());
+    EXPECT_EQ((std::vector<std::string>{"Server", "Rotators"}), Names(out.sent));
+}
+
 TEST_F(ClientTest, SequenceNumbersOfTheServerNeverRestart) {
     RecordingOutput out;
     CClient client(&out);
