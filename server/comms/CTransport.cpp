@@ -18,7 +18,7 @@ void CTransport::SetOwner(int switchID, Callback callback, void* owner) {
 
 bool CTransport::OnWrite(size_t bytes, int error) {
     CIO::OnWrite(bytes, error);
-    return !Manager().IsShuttingDown();
+    return true;   // a link belongs to its switch: the worker never destroys it
 }
 
 void CTransport::Deliver(int event, const uint8_t* data, size_t count) {

@@ -114,7 +114,7 @@ void CTransport_Serial::StartReadByte() {
 
 bool CTransport_Serial::OnRead(size_t bytes, int error) {
     m_read.pending = false;
-    if (Manager().IsShuttingDown()) return false;
+    if (Manager().IsShuttingDown()) return true;   // owned by the switch, never destroyed here
     if (m_reopenPending || m_fd < 0) return true;
     if (bytes > 0) {
         CancelSilence();

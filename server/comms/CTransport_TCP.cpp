@@ -132,7 +132,7 @@ void CTransport_TCP::StartReceive() {
 
 bool CTransport_TCP::OnRead(size_t bytes, int error) {
     m_read.pending = false;
-    if (Manager().IsShuttingDown()) return false;
+    if (Manager().IsShuttingDown()) return true;   // owned by the switch, never destroyed here
     if (m_reopenPending) return true;
     if (bytes > 0) {
         CancelSilence();
