@@ -2,6 +2,7 @@
 
 #include "rotator/drivers/Rotator_AlfaSpid.h"
 #include "rotator/tests/FakeRotatorHost.h"
+#include "rotator/tests/RotatorReplies.h"
 
 namespace {
 
@@ -50,12 +51,6 @@ TEST(Rotator_AlfaSpid, AzimuthsOutsideTheFrameAreRefused) {
     }
 }
 
-struct ReplyCase {
-    const char* name;
-    std::string bytes;
-    std::vector<int> reported;
-    int badResponses;
-};
 const ReplyCase kReplies[] = {
     {"360 is north", Bytes({'W', 3, 6, 0, 0x20}), {0}, 0},
     {"90", Bytes({'W', 4, 5, 0, 0x20}), {90}, 0},
@@ -72,27 +67,12 @@ const ReplyCase kReplies[] = {
 };
 
 TEST(Rotator_AlfaSpid, ReportsParsedPositions) {
-    for (const auto& c : kReplies) {
-        SCOPED_TRACE(c.name);
-        FakeRotatorHost host;
-        auto r = StartedRotator<Rotator_AlfaSpid>(host, kSpid);
-        host.statuses.clear();
-        Feed(*r, c.bytes);
-        EXPECT_EQ(host.Reported(), c.reported);
-        EXPECT_EQ(static_cast<int>(host.statuses.size()), c.badResponses);
-    }
+    ExpectReplies<Rotator_AlfaSpid>(kSpid, kReplies);
 }
 
 TEST(Rotator_AlfaSpid, SplitFramesReportTheSame) {
-    const std::string reply = Bytes({'W', 4, 5, 0, 0x20, 'W', 6, 3, 0, 0x20});
-    for (size_t cut = 0; cut <= reply.size(); ++cut) {
-        SCOPED_TRACE(cut);
-        FakeRotatorHost host;
-        auto r = StartedRotator<Rotator_AlfaSpid>(host, kSpid);
-        Feed(*r, reply.substr(0, cut));
-        Feed(*r, reply.substr(cut));
-        EXPECT_EQ(host.Reported(), (std::vector<int>{90, 270}));
-    }
+    ExpectSplitRepliesReport<Rotator_AlfaSpid>(
+        kSpid, Bytes({'W', 4, 5, 0, 0x20, 'W', 6, 3, 0, 0x20}), {90, 270});
 }
 
 TEST(Rotator_AlfaSpid, BadFrameIsLoggedOnceWithItsBytesShown) {

@@ -2,6 +2,7 @@
 
 #include "rotator/drivers/Rotator_ProsistelD.h"
 #include "rotator/tests/FakeRotatorHost.h"
+#include "rotator/tests/RotatorReplies.h"
 
 namespace {
 
@@ -41,12 +42,6 @@ TEST(Rotator_ProsistelD, FourDigitTurnKeepsItsClosingCR) {
     EXPECT_EQ(host.written["COM1"], kStx + "AG1000\r");
 }
 
-struct ReplyCase {
-    const char* name;
-    std::string bytes;
-    std::vector<int> reported;
-    int badResponses;
-};
 const ReplyCase kReplies[] = {
     {"position reply", kStx + "A,?,123,R\r", {123}, 0},
     {"reply with LF", kStx + "A,?,045,B\r\n", {45}, 0},
@@ -60,15 +55,7 @@ const ReplyCase kReplies[] = {
 };
 
 TEST(Rotator_ProsistelD, ReportsParsedPositions) {
-    for (const auto& c : kReplies) {
-        SCOPED_TRACE(c.name);
-        FakeRotatorHost host;
-        auto r = StartedRotator<Rotator_ProsistelD>(host, kProsistelD);
-        host.statuses.clear();
-        Feed(*r, c.bytes);
-        EXPECT_EQ(host.Reported(), c.reported);
-        EXPECT_EQ(static_cast<int>(host.statuses.size()), c.badResponses);
-    }
+    ExpectReplies<Rotator_ProsistelD>(kProsistelD, kReplies);
 }
 
 TEST(Rotator_ProsistelD, OverlongLineIsReportedWithItsText) {

@@ -2,6 +2,7 @@
 
 #include "rotator/drivers/Rotator_RC2800PA.h"
 #include "rotator/tests/FakeRotatorHost.h"
+#include "rotator/tests/RotatorReplies.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ TEST(Rotator_RC2800PA, FailedStartSendsNoRelease) {
     EXPECT_EQ(host.written.count("COM1"), 0u);
 }
 
-struct ReplyCase {
-    const char* name;
-    std::string bytes;
-    std::vector<int> reported;
-    std::vector<std::string> statuses;
-};
-const ReplyCase kReplies[] = {
+const ReplyLinesCase kReplies[] = {
     {"status line", "A A=123 S=5 X\r", {123}, {"Rotator COM1 Speed 5"}},
     {"same reply twice", "A A=123 S=5 X\rA A=123 S=5 X\r", {123}, {"Rotator COM1 Speed 5"}},
     {"speed 0 shows nothing", "A A=010 S=0 X\r", {10}, {}},
@@ -44,15 +39,7 @@ const ReplyCase kReplies[] = {
 };
 
 TEST(Rotator_RC2800PA, ReportsParsedPositions) {
-    for (const auto& c : kReplies) {
-        SCOPED_TRACE(c.name);
-        FakeRotatorHost host;
-        auto r = StartedRotator<Rotator_RC2800PA>(host, kRC2800PA);
-        host.statuses.clear();
-        Feed(*r, c.bytes);
-        EXPECT_EQ(host.Reported(), c.reported);
-        EXPECT_EQ(host.statuses, c.statuses);
-    }
+    ExpectReplies<Rotator_RC2800PA>(kRC2800PA, kReplies);
 }
 
 }  // namespace

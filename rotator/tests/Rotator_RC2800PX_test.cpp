@@ -2,6 +2,7 @@
 
 #include "rotator/drivers/Rotator_RC2800PX.h"
 #include "rotator/tests/FakeRotatorHost.h"
+#include "rotator/tests/RotatorReplies.h"
 
 namespace {
 
@@ -19,13 +20,7 @@ TEST(Rotator_RC2800PX, StartTurnAndStopBytesAndNoPoll) {
     EXPECT_TRUE(host.Logged("Sending 45 to RC2800PX"));
 }
 
-struct ReplyCase {
-    const char* name;
-    std::string bytes;
-    std::vector<int> reported;
-    std::vector<std::string> statuses;
-};
-const ReplyCase kReplies[] = {
+const ReplyLinesCase kReplies[] = {
     {"two fields", "A=045 S=3\r", {45}, {"Rotator COM1 Speed 3"}},
     {"unpadded", "A=45 S=3\r", {45}, {"Rotator COM1 Speed 3"}},
     {"more fields", "A=270 S=9 ok\r", {270}, {"Rotator COM1 Speed 9"}},
@@ -38,15 +33,7 @@ const ReplyCase kReplies[] = {
 };
 
 TEST(Rotator_RC2800PX, ReportsParsedPositions) {
-    for (const auto& c : kReplies) {
-        SCOPED_TRACE(c.name);
-        FakeRotatorHost host;
-        auto r = StartedRotator<Rotator_RC2800PX>(host, kRC2800PX);
-        host.statuses.clear();
-        Feed(*r, c.bytes);
-        EXPECT_EQ(host.Reported(), c.reported);
-        EXPECT_EQ(host.statuses, c.statuses);
-    }
+    ExpectReplies<Rotator_RC2800PX>(kRC2800PX, kReplies);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "rotator/drivers/Rotator_RotorEZ.h"
 #include "rotator/tests/FakeRotatorHost.h"
+#include "rotator/tests/RotatorReplies.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ TEST(Rotator_RotorEZ, TurnStopAndPollBytes) {
     EXPECT_TRUE(host.timers[Rotator::kTimerIdBase].running);
 }
 
-struct ReplyCase {
-    const char* name;
-    std::string bytes;
-    std::vector<int> reported;
-    int badResponses;
-};
 const ReplyCase kReplies[] = {
     {"reply of three digits", ";005", {5}, 0},
     {"two replies", ";123;124", {123, 124}, 0},
@@ -51,27 +46,11 @@ const ReplyCase kReplies[] = {
 };
 
 TEST(Rotator_RotorEZ, ReportsParsedPositions) {
-    for (const auto& c : kReplies) {
-        SCOPED_TRACE(c.name);
-        FakeRotatorHost host;
-        auto r = StartedRotator<Rotator_RotorEZ>(host, kRotorEZ);
-        host.statuses.clear();
-        Feed(*r, c.bytes);
-        EXPECT_EQ(host.Reported(), c.reported);
-        EXPECT_EQ(static_cast<int>(host.statuses.size()), c.badResponses);
-    }
+    ExpectReplies<Rotator_RotorEZ>(kRotorEZ, kReplies);
 }
 
 TEST(Rotator_RotorEZ, SplitRepliesReportTheSame) {
-    const std::string reply = ";123;5;;359";
-    for (size_t cut = 0; cut <= reply.size(); ++cut) {
-        SCOPED_TRACE(cut);
-        FakeRotatorHost host;
-        auto r = StartedRotator<Rotator_RotorEZ>(host, kRotorEZ);
-        Feed(*r, reply.substr(0, cut));
-        Feed(*r, reply.substr(cut));
-        EXPECT_EQ(host.Reported(), (std::vector<int>{123, 5, 359}));
-    }
+    ExpectSplitRepliesReport<Rotator_RotorEZ>(kRotorEZ, ";123;5;;359", {123, 5, 359});
 }
 
 }  // namespace

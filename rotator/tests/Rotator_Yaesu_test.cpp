@@ -2,6 +2,7 @@
 
 #include "rotator/drivers/Rotator_Yaesu.h"
 #include "rotator/tests/FakeRotatorHost.h"
+#include "rotator/tests/RotatorReplies.h"
 
 namespace {
 
@@ -57,12 +58,6 @@ TEST(Rotator_Yaesu, RefusesAzimuthsTheControllerCannotTake) {
     }
 }
 
-struct ReplyCase {
-    const char* name;
-    std::string bytes;
-    std::vector<int> reported;
-    int badResponses;   // status-line bad-response messages
-};
 const ReplyCase kReplies[] = {
     {"plus and four digits", "+0359\r", {359}, 0},
     {"zero is a position", "+0000\r", {0}, 0},
@@ -81,27 +76,11 @@ const ReplyCase kReplies[] = {
 };
 
 TEST(Rotator_Yaesu, ReportsParsedPositions) {
-    for (const auto& c : kReplies) {
-        SCOPED_TRACE(c.name);
-        FakeRotatorHost host;
-        auto r = StartedRotator<Rotator_Yaesu>(host, kYaesu);
-        host.statuses.clear();
-        Feed(*r, c.bytes);
-        EXPECT_EQ(host.Reported(), c.reported);
-        EXPECT_EQ(static_cast<int>(host.statuses.size()), c.badResponses);
-    }
+    ExpectReplies<Rotator_Yaesu>(kYaesu, kReplies);
 }
 
 TEST(Rotator_Yaesu, RepliesSplitAtEveryOffsetReportTheSame) {
-    const std::string reply = "+0123\r\nAZ=124\r";
-    for (size_t cut = 0; cut <= reply.size(); ++cut) {
-        SCOPED_TRACE(cut);
-        FakeRotatorHost host;
-        auto r = StartedRotator<Rotator_Yaesu>(host, kYaesu);
-        Feed(*r, reply.substr(0, cut));
-        Feed(*r, reply.substr(cut));
-        EXPECT_EQ(host.Reported(), (std::vector<int>{123, 124}));
-    }
+    ExpectSplitRepliesReport<Rotator_Yaesu>(kYaesu, "+0123\r\nAZ=124\r", {123, 124});
 }
 
 TEST(Rotator_Yaesu, BadByteIsNamedInTheStatusLine) {
