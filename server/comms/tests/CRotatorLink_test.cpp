@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "server/comms/CIOManager.h"
+#include "server/comms/tests/OnWorker.h"
 #include "server/comms/tests/WorkerLog.h"
 #include "server/model/CRotorList.h"
 #include "server/testsupport/ConfigFixture.h"
@@ -28,31 +29,6 @@ namespace {
 constexpr int kWaitMs = 5000;
 // Past one retry period of the link.
 constexpr int kRetryWaitMs = 8000;
-
-// Runs a function on the worker and waits for it.
-class OnWorker : public CIO {
-public:
-    explicit OnWorker(CIOManager* m) : CIO(m) {}
-    void Run(const std::function<void()>& fn) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_fn = fn;
-        m_done = false;
-        Manager().Post(ReadContext(), 1);
-        m_cv.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return m_done; });
-    }
-    void OnEvent(uint32_t) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_fn) m_fn();
-        m_done = true;
-        m_cv.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::function<void()> m_fn;
-    bool m_done = false;
-};
 
 // The clients' side: Rotation broadcasts made on the worker, read by the test.
 class Rotations : public IRotationSink {
@@ -138,7 +114,7 @@ protected:
 
     WorkerLog log{CLog::kInfo};
     CIOManager manager;
-    OnWorker worker{&manager};
+    OnWorker worker{&manager, kWaitMs};
     Rotations rotations;
     std::unique_ptr<testkit::TcpListener> listener = std::make_unique<testkit::TcpListener>();
     int port = 0;

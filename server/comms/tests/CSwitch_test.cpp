@@ -13,6 +13,7 @@
 
 #include "server/comms/CIOManager.h"
 #include "server/comms/CSwitchList.h"
+#include "server/comms/tests/OnWorker.h"
 #include "server/comms/tests/WorkerLog.h"
 #include "server/engine/CAntennaList.h"
 #include "server/model/CRadioList.h"
@@ -40,31 +41,6 @@ std::string Config(int tcpPort, int echo, const std::string& radios, bool indica
 const char* kOneRadio =
     R"([{"Station": 1, "Radio": 1, "Ports": [{"Switch": 1, "Port": 1}],
          "Relays": [{"LowerFrequency": 1800, "UpperFrequency": 30000, "Extra": [7, 8]}]}])";
-
-// Runs a function on the worker and waits for it.
-class OnWorker : public CIO {
-public:
-    explicit OnWorker(CIOManager* m) : CIO(m) {}
-    void Run(const std::function<void()>& fn) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_fn = fn;
-        m_done = false;
-        Manager().Post(ReadContext(), 1);
-        m_cv.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return m_done; });
-    }
-    void OnEvent(uint32_t) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_fn) m_fn();
-        m_done = true;
-        m_cv.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::function<void()> m_fn;
-    bool m_done = false;
-};
 
 // One switch on a scripted box that the test plays.
 class ScriptedBox : public ::testing::Test {
@@ -204,7 +180,7 @@ TEST_F(ScriptedBox, WrongUnitIDIsLoggedOnceAndPolledWithIdentityRequests) {
 TEST_F(ScriptedBox, LostBoxIsReportedOnceAndGetsItsCommonRelaysAgain) {
     Load();
     ASSERT_TRUE(BringUp());
-    OnWorker worker(&manager);
+    OnWorker worker(&manager, kWaitMs);
     worker.Run([] { theSwitches.SetCommonRelay(12, true); });
     ASSERT_TRUE(Expect("!0X0C;"));
     box->Close();
