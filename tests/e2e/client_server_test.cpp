@@ -6,10 +6,7 @@
 // worked with xdotool, the client runs with --verbose so that its log names every message it
 // hands to its windows, and the server is put on debug level so that it names every message
 // it receives.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -21,10 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/harness/Keyboard.h"
 #include "tests/e2e/harness/Testkit.h"
 
 namespace {
 
+using testkit::Keys;
+using testkit::KeyboardTurn;
 using testkit::Process;
 using testkit::TcpConn;
 using testkit::TempDir;
@@ -63,61 +63,6 @@ bool RemoveArrayMember(std::string& text, const std::string& name) {
         }
     }
     return false;
-}
-
-// Runs a shell command (bounded by timeout) and returns what it printed, without the last
-// line end.
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
-
-// The visible window of a process with exactly this title; "" when none comes up.
-std::string WaitForWindow(pid_t pid, const std::string& title) {
-    std::string id;
-    testkit::WaitUntil(
-        [&] {
-            id = Shell("xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^" +
-                       title + "$'");
-            const auto nl = id.rfind('\n');
-            if (nl != std::string::npos) id = id.substr(nl + 1);
-            return !id.empty();
-        },
-        kWaitMs);
-    return id;
-}
-
-// The keyboard of the display is shared by every test that runs on it: a test types only while
-// it holds this lock (one file per display), from the first key until it has seen the effect.
-class KeyboardTurn {
-public:
-    KeyboardTurn() {
-        std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none";
-        for (char& ch : display)
-            if (ch == '/') ch = '_';
-        m_fd = open(("/tmp/zevo-keyboard-" + display + ".lock").c_str(),
-                    O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd >= 0) flock(m_fd, LOCK_EX);   // a holder ends its turn within its time-outs
-    }
-    ~KeyboardTurn() {
-        if (m_fd >= 0) close(m_fd);
-    }
-    KeyboardTurn(const KeyboardTurn&) = delete;
-    KeyboardTurn& operator=(const KeyboardTurn&) = delete;
-private:
-    int m_fd = -1;
-};
-
-// Focus and the first key go in one call: once a menu is open it holds the keyboard.
-void Keys(const std::string& window, const std::string& keys) {
-    Shell("xdotool windowfocus --sync " + window + " key --delay 150 " + keys);
 }
 
 // An antenna selector window of the client: its station/radio and grid size. Selectors of one
@@ -180,7 +125,7 @@ protected:
         ASSERT_TRUE(m_server->WaitForOutput("lines from configuration file", kWaitMs))
             << m_server->Output();
         ASSERT_TRUE(m_server->WaitForOutput("D E M O   M O D E", kWaitMs)) << m_server->Output();
-        m_serverWindow = WaitForWindow(m_server->Pid(), "station.zevo - ZEVO Server");
+        m_serverWindow = testkit::WaitForWindow(m_server->Pid(), kWaitMs, "station.zevo - ZEVO Server");
         ASSERT_FALSE(m_serverWindow.empty()) << m_server->Output();
     }
 
@@ -216,11 +161,11 @@ protected:
     // Set, Frequency at the client: the Manual Entry dialog, the frequency typed in, Return.
     // Returns once the server has logged what the effect shows (the keyboard is ours till then).
     void EnterFrequency(const std::string& kHz, const std::string& effect) {
-        const std::string mainWindow = WaitForWindow(m_client->Pid(), "ZEVO Client");
+        const std::string mainWindow = testkit::WaitForWindow(m_client->Pid(), kWaitMs, "ZEVO Client");
         ASSERT_FALSE(mainWindow.empty()) << m_client->Output();
         KeyboardTurn turn;
         Keys(mainWindow, "alt+s f");
-        const std::string dialog = WaitForWindow(m_client->Pid(), "Manual Entry");
+        const std::string dialog = testkit::WaitForWindow(m_client->Pid(), kWaitMs, "Manual Entry");
         ASSERT_FALSE(dialog.empty()) << m_client->Output();
         std::string keys = "ctrl+a BackSpace";
         for (char digit : kHz) keys += std::string(" ") + digit;

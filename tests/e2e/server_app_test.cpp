@@ -17,42 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/harness/Keyboard.h"
 #include "tests/e2e/harness/Testkit.h"
 
 namespace {
 
+using testkit::Keys;
+using testkit::KeyboardTurn;
 using testkit::Process;
+using testkit::Shell;
+using testkit::WindowOf;
 using testkit::TempDir;
 
 constexpr int kStartMs = 20000;
 constexpr const char* kRefusal = "The server must be restarted to read another configuration file";
-
-// Runs a shell command (bounded by timeout) and returns what it printed, without the last
-// line end.
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
-
-// The visible top-level window of a process, or "" while it has none.
-std::string WindowOf(pid_t pid) {
-    const std::string ids = Shell("xdotool search --onlyvisible --pid " + std::to_string(pid));
-    const auto nl = ids.rfind('\n');
-    return nl == std::string::npos ? ids : ids.substr(nl + 1);
-}
-
-std::string WaitForWindow(pid_t pid) {
-    std::string id;
-    testkit::WaitUntil([&] { return !(id = WindowOf(pid)).empty(); }, kStartMs);
-    return id;
-}
 
 std::string WindowName(const std::string& id) { return Shell("xdotool getwindowname " + id); }
 
@@ -64,34 +42,6 @@ std::string Geometry(const std::string& id) {
     const auto window = g.find("WINDOW=");
     if (window != std::string::npos) g.erase(window, g.find('\n', window) - window + 1);
     return g;
-}
-
-// The keyboard of the display is shared by every test that runs on it: a test types only while
-// it holds this lock (one file per display), from the first key until it has seen the effect.
-class KeyboardTurn {
-public:
-    KeyboardTurn() {
-        std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none";
-        for (char& ch : display)
-            if (ch == '/') ch = '_';
-        m_fd = open(("/tmp/zevo-keyboard-" + display + ".lock").c_str(),
-                    O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd >= 0) flock(m_fd, LOCK_EX);   // a holder ends its turn within its time-outs
-    }
-    ~KeyboardTurn() {
-        if (m_fd >= 0) close(m_fd);
-    }
-    KeyboardTurn(const KeyboardTurn&) = delete;
-    KeyboardTurn& operator=(const KeyboardTurn&) = delete;
-private:
-    int m_fd = -1;
-};
-
-// Types keys into the window: "alt+f 2" opens the File menu and picks the second recent file.
-// Focus and the first key go in one call: once a menu is open it holds the keyboard, so a
-// window of another test that comes up meanwhile cannot take the keys.
-void Keys(const std::string& window, const std::string& keys) {
-    Shell("xdotool windowfocus --sync " + window + " key --delay 150 " + keys);
 }
 
 // A folder that stands in for the operator's home, profile and runtime folders.
@@ -153,7 +103,7 @@ TEST_F(ServerApp, JsonErrorIsLoggedWithItsLineAndNothingIsRead) {
         ASSERT_NE(server, nullptr);
         EXPECT_TRUE(server->WaitForOutput(c.expected, kStartMs)) << server->Output();
         EXPECT_TRUE(server->WaitForOutput("JSON: ", kStartMs)) << server->Output();
-        const std::string window = WaitForWindow(server->Pid());
+        const std::string window = testkit::WaitForWindow(server->Pid(), kStartMs);
         ASSERT_FALSE(window.empty());
         EXPECT_EQ(WindowName(window), "broken.zevo - ZEVO Server");
         // The loader stops after the JSON library's message.
@@ -165,7 +115,7 @@ TEST_F(ServerApp, JsonErrorIsLoggedWithItsLineAndNothingIsRead) {
 TEST_F(ServerApp, LastWithEmptyRecentListStartsWithEmptyDocument) {
     auto server = Start({"/last"});
     ASSERT_NE(server, nullptr);
-    const std::string window = WaitForWindow(server->Pid());
+    const std::string window = testkit::WaitForWindow(server->Pid(), kStartMs);
     ASSERT_FALSE(window.empty()) << server->Output();
     EXPECT_EQ(WindowName(window), "ZEVO Config - ZEVO Server");
     EXPECT_EQ(server->CountOutput("configuration file"), 0) << server->Output();
@@ -178,7 +128,7 @@ TEST_F(ServerApp, LastWithEmptyRecentListStartsWithEmptyDocument) {
 TEST_F(ServerApp, StopSignalClosesTheWindowInOrder) {
     auto server = Start({});
     ASSERT_NE(server, nullptr);
-    ASSERT_FALSE(WaitForWindow(server->Pid()).empty());
+    ASSERT_FALSE(testkit::WaitForWindow(server->Pid(), kStartMs).empty());
     EXPECT_EQ(server->Stop(kStartMs), 0) << server->Output();
 }
 
@@ -195,7 +145,7 @@ TEST_F(ServerApp, LastReadsTheMostRecentFileOfAnEarlierRun) {
     auto server = Start({"/last"});
     ASSERT_NE(server, nullptr);
     EXPECT_TRUE(server->WaitForOutput("at line 6", kStartMs)) << server->Output();
-    const std::string window = WaitForWindow(server->Pid());
+    const std::string window = testkit::WaitForWindow(server->Pid(), kStartMs);
     ASSERT_FALSE(window.empty());
     EXPECT_EQ(WindowName(window), "newer.zevo - ZEVO Server");
     EXPECT_EQ(server->CountOutput("at line 4"), 0) << server->Output();
@@ -212,7 +162,7 @@ TEST_F(ServerApp, SecondConfigurationOfARunIsRefused) {
     auto server = Start({first});
     ASSERT_NE(server, nullptr);
     ASSERT_TRUE(server->WaitForOutput("at line 3", kStartMs)) << server->Output();
-    const std::string window = WaitForWindow(server->Pid());
+    const std::string window = testkit::WaitForWindow(server->Pid(), kStartMs);
     ASSERT_FALSE(window.empty());
 
     {   // File, then the second recent file: the one read in the earlier run.
@@ -240,7 +190,7 @@ TEST_F(ServerApp, MissingFileIsLoggedAndDoesNotUseUpTheRun) {
                                           m_home.File("absent.zevo") + ": No such file or directory",
                                       kStartMs))
         << server->Output();
-    const std::string window = WaitForWindow(server->Pid());
+    const std::string window = testkit::WaitForWindow(server->Pid(), kStartMs);
     ASSERT_FALSE(window.empty());
     EXPECT_EQ(WindowName(window), "ZEVO Config - ZEVO Server");
     EXPECT_EQ(Profile().find("absent.zevo"), std::string::npos) << Profile();
@@ -258,7 +208,7 @@ TEST_F(ServerApp, RecentFileThatIsGoneIsLoggedAndLeavesTheList) {
 
     auto server = Start({});
     ASSERT_NE(server, nullptr);
-    const std::string window = WaitForWindow(server->Pid());
+    const std::string window = testkit::WaitForWindow(server->Pid(), kStartMs);
     ASSERT_FALSE(window.empty());
     {
         KeyboardTurn turn;
@@ -304,7 +254,7 @@ TEST_F(ServerApp, ViewMenuLevelDecidesWhichLinesAreShown) {
         auto server = Start({m_home.File("absent.zevo")});
         ASSERT_NE(server, nullptr);
         ASSERT_TRUE(server->WaitForOutput("Unable to open configuration file", kStartMs));
-        const std::string window = WaitForWindow(server->Pid());
+        const std::string window = testkit::WaitForWindow(server->Pid(), kStartMs);
         ASSERT_FALSE(window.empty());
         KeyboardTurn turn;
         Keys(window, c.viewKeys);
@@ -326,7 +276,7 @@ TEST_F(ServerApp, UnusableProfileFolderIsLoggedAndTheConfigurationStillReads) {
     ASSERT_NE(server, nullptr);
     EXPECT_TRUE(server->WaitForOutput("at line 4", kStartMs)) << server->Output();
     EXPECT_TRUE(server->WaitForOutput("not-a-folder", kStartMs)) << server->Output();
-    const std::string window = WaitForWindow(server->Pid());
+    const std::string window = testkit::WaitForWindow(server->Pid(), kStartMs);
     ASSERT_FALSE(window.empty()) << server->Output();
     EXPECT_EQ(WindowName(window), "station.zevo - ZEVO Server");
     EXPECT_TRUE(server->Running());
@@ -359,7 +309,7 @@ TEST_F(ServerApp, RestartedInstanceWaitsForTheOldOnesLock) {
     // While the old instance lives the new one shows no window.
     EXPECT_TRUE(WindowOf(server->Pid()).empty());
     old.Release();
-    const std::string window = WaitForWindow(server->Pid());
+    const std::string window = testkit::WaitForWindow(server->Pid(), kStartMs);
     ASSERT_FALSE(window.empty()) << server->Output();
     EXPECT_EQ(WindowName(window), "ZEVO Config - ZEVO Server");
     EXPECT_EQ(server->CountOutput("has not ended"), 0) << server->Output();
@@ -373,7 +323,7 @@ TEST_F(ServerApp, RestartedInstanceGoesOnWhenTheOldOneDoesNotEnd) {
     EXPECT_TRUE(server->WaitForOutput(
         "The previous server has not ended after 5000 ms; starting anyway", kStartMs))
         << server->Output();
-    const std::string window = WaitForWindow(server->Pid());
+    const std::string window = testkit::WaitForWindow(server->Pid(), kStartMs);
     ASSERT_FALSE(window.empty()) << server->Output();
     EXPECT_EQ(WindowName(window), "ZEVO Config - ZEVO Server");
 }
@@ -383,7 +333,7 @@ TEST_F(ServerApp, UnusableHandOverNameIsLoggedAndIgnored) {
     ASSERT_NE(server, nullptr);
     EXPECT_TRUE(server->WaitForOutput("Ignoring unusable restart hand-over name", kStartMs))
         << server->Output();
-    EXPECT_FALSE(WaitForWindow(server->Pid()).empty());
+    EXPECT_FALSE(testkit::WaitForWindow(server->Pid(), kStartMs).empty());
 }
 
 // The pid of a running process whose command line holds text, or -1.
@@ -416,7 +366,7 @@ bool Ended(pid_t pid) {
 TEST_F(ServerApp, RestartCommandStartsANewServerAfterTheOldOneEnds) {
     auto server = Start({});
     ASSERT_NE(server, nullptr);
-    const std::string window = WaitForWindow(server->Pid());
+    const std::string window = testkit::WaitForWindow(server->Pid(), kStartMs);
     ASSERT_FALSE(window.empty());
     Shell("xdotool windowsize --sync " + window + " 900 500");
     Shell("xdotool windowmove --sync " + window + " 200 150");
@@ -434,7 +384,7 @@ TEST_F(ServerApp, RestartCommandStartsANewServerAfterTheOldOneEnds) {
                            kStartMs);
     }
     ASSERT_GT(successor, 0) << server->Output();
-    const std::string next = WaitForWindow(successor);
+    const std::string next = testkit::WaitForWindow(successor, kStartMs);
     ASSERT_FALSE(next.empty()) << server->Output();
     EXPECT_EQ(WindowName(next), "ZEVO Config - ZEVO Server");
     // It comes up at the old window's place and size.

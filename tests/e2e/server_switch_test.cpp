@@ -18,9 +18,13 @@
 #include <memory>
 #include <string>
 
+#include "tests/e2e/harness/Keyboard.h"
 #include "tests/e2e/harness/Testkit.h"
 
+using testkit::KeyboardTurn;
+using testkit::Keys;
 using testkit::Process;
+using testkit::Shell;
 
 namespace {
 
@@ -47,40 +51,6 @@ bool DecodeRelayReport(const std::string& report, uint64_t& relays) {
     }
     return true;
 }
-
-// Runs a shell command (bounded by timeout) and returns what it printed.
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
-
-// The display's keyboard is shared by the tests that run on it: keys are typed only while
-// this lock (one file per display) is held.
-class KeyboardTurn {
-public:
-    KeyboardTurn() {
-        std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none";
-        for (char& ch : display)
-            if (ch == '/') ch = '_';
-        m_fd = open(("/tmp/zevo-keyboard-" + display + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd >= 0) flock(m_fd, LOCK_EX);
-    }
-    ~KeyboardTurn() {
-        if (m_fd >= 0) close(m_fd);
-    }
-    KeyboardTurn(const KeyboardTurn&) = delete;
-    KeyboardTurn& operator=(const KeyboardTurn&) = delete;
-
-private:
-    int m_fd = -1;
-};
 
 class ServerSwitch : public ::testing::Test {
 protected:
@@ -188,14 +158,7 @@ protected:
 
     // The server's main window, "" while it has none.
     std::string Window() {
-        std::string id;
-        testkit::WaitUntil([&] {
-            const std::string ids = Shell("xdotool search --onlyvisible --pid " + std::to_string(m_server->Pid()));
-            const auto nl = ids.rfind('\n');
-            id = nl == std::string::npos ? ids : ids.substr(nl + 1);
-            return !id.empty();
-        }, kStartMs);
-        return id;
+        return testkit::WaitForWindow(m_server->Pid(), kStartMs);
     }
     // Picks the File menu item counted from the bottom (1 Exit, 2 Restart, 3 Stop/Start
     // Switches, 4 Save Switch Data, 5 Reset Switches), pumping the wire meanwhile.
@@ -203,7 +166,7 @@ protected:
         std::string keys = "alt+f";
         for (int i = 0; i < up; ++i) keys += " Up";
         keys += " Return";
-        Shell("xdotool windowfocus --sync " + window + " key --delay 150 " + keys);
+        Keys(window, keys);
     }
 
     testkit::TempDir m_home;

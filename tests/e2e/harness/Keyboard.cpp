@@ -1,0 +1,57 @@
+#include "tests/e2e/harness/Keyboard.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/e2e/harness/Testkit.h"
+
+namespace testkit {
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+std::string WindowOf(pid_t pid, const std::string& title) {
+    std::string command = "xdotool search --onlyvisible --pid " + std::to_string(pid);
+    if (!title.empty()) command += " --name '^" + title + "$'";
+    const std::string ids = Shell(command);
+    const auto nl = ids.rfind('\n');
+    return nl == std::string::npos ? ids : ids.substr(nl + 1);
+}
+
+std::string WaitForWindow(pid_t pid, int timeoutMs, const std::string& title) {
+    std::string id;
+    WaitUntil([&] { return !(id = WindowOf(pid, title)).empty(); }, timeoutMs);
+    return id;
+}
+
+KeyboardTurn::KeyboardTurn() {
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none";
+    for (char& ch : display)
+        if (ch == '/') ch = '_';
+    m_fd = open(("/tmp/zevo-keyboard-" + display + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+                0666);
+    if (m_fd >= 0) flock(m_fd, LOCK_EX);   // a holder ends its turn within its time-outs
+}
+
+KeyboardTurn::~KeyboardTurn() {
+    if (m_fd >= 0) close(m_fd);
+}
+
+void Keys(const std::string& window, const std::string& keys) {
+    Shell("xdotool windowfocus --sync " + window + " key --delay 150 " + keys);
+}
+
+}  // namespace testkit

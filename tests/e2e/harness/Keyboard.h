@@ -1,0 +1,41 @@
+// Working a program's windows on the shared X display: xdotool through a bounded shell, the
+// visible windows of a process, and the keyboard turn that keeps two tests from typing into
+// each other's windows.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace testkit {
+
+/// Runs a shell command (bounded by timeout 10) and returns what it printed on standard
+/// output, without the last line ends.
+std::string Shell(const std::string& command);
+
+/// The last visible top-level window of a process, "" while it has none. With a title, only a
+/// window with exactly that title counts.
+std::string WindowOf(pid_t pid, const std::string& title = "");
+
+/// WindowOf, asked again until a window is there or timeoutMs has passed ("" then).
+std::string WaitForWindow(pid_t pid, int timeoutMs, const std::string& title = "");
+
+/// The keyboard of the display is shared by every test that runs on it: a test types only
+/// while it holds this lock (one file per display), from the first key until it has seen the
+/// effect.
+class KeyboardTurn {
+public:
+    KeyboardTurn();
+    ~KeyboardTurn();
+    KeyboardTurn(const KeyboardTurn&) = delete;
+    KeyboardTurn& operator=(const KeyboardTurn&) = delete;
+private:
+    int m_fd = -1;
+};
+
+/// Types keys into the window: "alt+f 2" opens the File menu and picks the second item.
+/// Focus and the first key go in one call: once a menu is open it holds the keyboard, so a
+/// window of another test that comes up meanwhile cannot take the keys.
+void Keys(const std::string& window, const std::string& keys);
+
+}  // namespace testkit
