@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/e2e/harness/Keyboard.h"
+#include "tests/e2e/harness/TextFile.h"
 #include "tests/e2e/harness/Testkit.h"
 
 namespace {
@@ -26,25 +27,12 @@ namespace {
 using testkit::Keys;
 using testkit::KeyboardTurn;
 using testkit::Process;
+using testkit::ReadFile;
+using testkit::ReplaceOnce;
 using testkit::TcpConn;
 using testkit::TempDir;
 
 constexpr int kWaitMs = 20000;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Replaces the first occurrence of what; false when it is missing.
-bool ReplaceOnce(std::string& text, const std::string& what, const std::string& with) {
-    const auto at = text.find(what);
-    if (at == std::string::npos) return false;
-    text.replace(at, what.size(), with);
-    return true;
-}
 
 // Takes the member "name" (an array) and the comma before it out of a JSON object's text;
 // false when the member is not there.

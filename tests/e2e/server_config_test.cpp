@@ -11,28 +11,17 @@
 #include <vector>
 
 #include "tests/e2e/harness/Testkit.h"
+#include "tests/e2e/harness/TextFile.h"
 
 namespace {
 
 using testkit::Process;
+using testkit::ReadFile;
+using testkit::ReplaceOnce;
 using testkit::TempDir;
 
 constexpr int kStartMs = 20000;
 constexpr const char* kRefusal = "Configuration errors prevent startup.  Fix and restart";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Replaces the first occurrence of what; fails the test when it is missing.
-void ReplaceOnce(std::string& text, const std::string& what, const std::string& with) {
-    const auto at = text.find(what);
-    ASSERT_NE(at, std::string::npos) << what;
-    text.replace(at, what.size(), with);
-}
 
 // The lines of the output, without their "HH:MM:SS " time stamps.
 std::vector<std::string> Lines(const std::string& output) {
@@ -69,9 +58,12 @@ TEST_F(ServerConfig, ExampleStationStartsWithoutAnErrorLine) {
     const int clientPort = testkit::FreeTcpPort();
     std::string text = ReadFile(testkit::SourcePath("examples/station.zevo"));
     ASSERT_FALSE(text.empty());
-    ReplaceOnce(text, "\"TCPPort\": 12059", "\"TCPPort\": " + std::to_string(clientPort));
-    ReplaceOnce(text, "\"UDPPort\": 12060", "\"UDPPort\": " + std::to_string(testkit::FreeUdpPort()));
-    ReplaceOnce(text, "\"TCPPort\": 28050", "\"TCPPort\": " + std::to_string(box.Port()));
+    ASSERT_TRUE(ReplaceOnce(text, "\"TCPPort\": 12059",
+                            "\"TCPPort\": " + std::to_string(clientPort)));
+    ASSERT_TRUE(ReplaceOnce(text, "\"UDPPort\": 12060",
+                            "\"UDPPort\": " + std::to_string(testkit::FreeUdpPort())));
+    ASSERT_TRUE(ReplaceOnce(text, "\"TCPPort\": 28050",
+                            "\"TCPPort\": " + std::to_string(box.Port())));
     int fileLines = 0;
     for (char c : text) fileLines += c == '\n';
 
