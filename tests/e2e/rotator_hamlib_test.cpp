@@ -164,6 +164,9 @@ protected:
         for (int i = 0; i < 20 && !pty.ReadSome(300).empty(); ++i) {}   // start-up bytes
         pty.Take();
         client.Send(c.command + "\r");
+        // A busy machine may take a while to answer the command: wait for the first byte when
+        // some are expected, then read until the line is quiet.
+        if (!c.expectOurs.empty()) pty.ReadSome(kWaitMs);
         for (int i = 0; i < 20 && !pty.ReadSome(500).empty(); ++i) {}
         std::string bytes = pty.Take();
         client.Close();   // the rotator goes with the client and frees COM3
