@@ -1,6 +1,5 @@
 #include "server/comms/CTCPListener.h"
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 
 #include "server/comms/CIOManager.h"
 #include "server/comms/CLog.h"
+#include "server/comms/ListenSocket.h"
 
 CTCPListener::CTCPListener(CIOManager* manager) : CIO(manager) {}
 
@@ -31,15 +31,7 @@ bool CTCPListener::Listen(int port) {
         Failed("Failed to get a socket: ", errno, kRetryListen);
         return false;
     }
-    // A restarted server must get its port back while old connections linger in TIME_WAIT.
-    const int on = 1;
-    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        const int err = errno;
+    if (const int err = BindToAnyAddress(s, port); err != 0) {
         ::close(s);
         Failed("bind() failed with error: ", err, kRetryListen);
         return false;
@@ -56,10 +48,7 @@ bool CTCPListener::Listen(int port) {
         return false;
     }
     m_socket = s;
-    sockaddr_in bound{};
-    socklen_t len = sizeof bound;
-    if (::getsockname(s, reinterpret_cast<sockaddr*>(&bound), &len) == 0)
-        m_boundPort = ntohs(bound.sin_port);
+    if (const int bound = BoundPort(s); bound != 0) m_boundPort = bound;
     m_lastFailure.clear();
     return PostAccept();
 }

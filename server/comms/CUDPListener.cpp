@@ -10,6 +10,7 @@
 
 #include "server/comms/CIOManager.h"
 #include "server/comms/CLog.h"
+#include "server/comms/ListenSocket.h"
 
 CUDPListener::CUDPListener(CIOManager* manager) : CIO(manager) {}
 
@@ -31,14 +32,7 @@ bool CUDPListener::Bind(int port) {
         Failed("socket" + std::to_string(err), kRetryBind, false, "Failed to get a socket: ", err);
         return false;
     }
-    const int on = 1;
-    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        const int err = errno;
+    if (const int err = BindToAnyAddress(s, port); err != 0) {
         ::close(s);
         Failed("bind" + std::to_string(err), kRetryBind, false, "bind() failed with error: ", err);
         return false;
@@ -49,10 +43,7 @@ bool CUDPListener::Bind(int port) {
         return false;
     }
     m_socket = s;
-    sockaddr_in bound{};
-    socklen_t len = sizeof bound;
-    if (::getsockname(s, reinterpret_cast<sockaddr*>(&bound), &len) == 0)
-        m_boundPort = ntohs(bound.sin_port);
+    if (const int bound = BoundPort(s); bound != 0) m_boundPort = bound;
     m_lastFailure.clear();
     return StartReceive();
 }
