@@ -30,3 +30,32 @@ void CTransport::SetName(const std::string& name) { m_name = name.substr(0, kMax
 void CTransport::ArmSilence() { Manager().AddTimer(kSilenceMs, this, kKeySilence); }
 
 void CTransport::CancelSilence() { Manager().CancelTimer(this, kKeySilence); }
+
+void CTransport::OnEvent(uint32_t key) {
+    switch (key) {
+        case kKeyRetry:
+            if (!m_reopenPending && !IsOpen()) Reopen();
+            break;
+        case kKeySilence:
+            Deliver(TE_POLL_TIMEOUT);
+            ArmSilence();
+            break;
+        case kKeyReopen:
+            m_reopenPending = false;
+            Reopen();
+            break;
+        case kKeyRestart: Deliver(TE_RESTART); break;
+        case kKeyReset: Deliver(TE_RESET); break;
+        default: break;
+    }
+}
+
+void CTransport::PostReopen(bool& reportLoss) {
+    CancelSilence();
+    if (reportLoss) {
+        reportLoss = false;
+        Deliver(TE_DISCONNECTED);
+    }
+    m_reopenPending = true;
+    Manager().Post(ReadContext(), kKeyReopen);
+}

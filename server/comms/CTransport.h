@@ -55,14 +55,24 @@ public:
 
     /// Write completions never end a link: a failed write empties the queue, nothing more.
     bool OnWrite(size_t bytes, int error) override;
+    /// The retry and reopen timers, the silence timer and the posted restart and reset.
+    void OnEvent(uint32_t key) override;
 
 protected:
+    /// Opens the medium again: when it is open, it is closed and the reopen is posted;
+    /// otherwise it is opened now, or the retry timer is set.
+    virtual void Reopen() = 0;
+    /// After the open medium was closed: stops the silence timer, delivers TE_DISCONNECTED
+    /// when reportLoss is set (and clears it) and posts the reopen. Completions of the closed
+    /// descriptor come back before the posted reopen; they are ignored until it is handled.
+    void PostReopen(bool& reportLoss);
     void Deliver(int event, const uint8_t* data = nullptr, size_t count = 0);
     void SetName(const std::string& name);
     void ArmSilence();
     void CancelSilence();
 
     int m_switchID = 0;
+    bool m_reopenPending = false;   // a reopen is posted and not yet handled
 
 private:
     Callback m_callback = nullptr;

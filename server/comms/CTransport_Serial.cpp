@@ -86,14 +86,7 @@ void CTransport_Serial::ClosePort() {
 void CTransport_Serial::Reopen() {
     if (m_fd >= 0) {
         ClosePort();
-        CancelSilence();
-        if (m_report) {
-            m_report = false;
-            Deliver(TE_DISCONNECTED);
-        }
-        // Completions of the closed port come back before the posted reopen.
-        m_reopenPending = true;
-        Manager().Post(ReadContext(), kKeyReopen);
+        PostReopen(m_report);
         return;
     }
     if (Open()) {
@@ -130,25 +123,6 @@ bool CTransport_Serial::OnRead(size_t bytes, int error) {
     // A read of nothing is a port that hung up (or failed): opened again.
     Reopen();
     return true;
-}
-
-void CTransport_Serial::OnEvent(uint32_t key) {
-    switch (key) {
-        case kKeyRetry:
-            if (!m_reopenPending && m_fd < 0) Reopen();
-            break;
-        case kKeySilence:
-            Deliver(TE_POLL_TIMEOUT);
-            ArmSilence();
-            break;
-        case kKeyReopen:
-            m_reopenPending = false;
-            Reopen();
-            break;
-        case kKeyRestart: Deliver(TE_RESTART); break;
-        case kKeyReset: Deliver(TE_RESET); break;
-        default: break;
-    }
 }
 
 void CTransport_Serial::StartWrite() {

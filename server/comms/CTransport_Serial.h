@@ -18,17 +18,15 @@ public:
     bool IsOpen() const override { return m_fd >= 0; }
 
     bool OnRead(size_t bytes, int error) override;
-    void OnEvent(uint32_t key) override;
     void StartWrite() override;
 
 private:
     bool Open();
-    void Reopen();
+    void Reopen() override;
     void ClosePort();
     void StartReadByte();
     void PostError(const char* text, int err);
 
-    bool m_reopenPending = false;
     std::string m_portName;
     bool m_report = true;   // reports a loss, and allows the first "Error opening"
     int m_fd = -1;

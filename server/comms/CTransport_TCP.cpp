@@ -40,7 +40,7 @@ CTransport_TCP::CTransport_TCP(const std::string& address, int port, CIOManager*
 CTransport_TCP::~CTransport_TCP() { CloseSocket(); }
 
 bool CTransport_TCP::Start() {
-    Reconnect();
+    Reopen();
     return m_socket >= 0;
 }
 
@@ -104,19 +104,11 @@ void CTransport_TCP::CloseSocket() {
     m_socket = -1;
 }
 
-void CTransport_TCP::Reconnect() {
+void CTransport_TCP::Reopen() {
     m_connected = false;
     if (m_socket >= 0) {
         CloseSocket();
-        CancelSilence();
-        // Completions of the closed socket come back before the posted reopen; they are
-        // ignored until it is handled.
-        if (m_reportLoss) {
-            m_reportLoss = false;
-            Deliver(TE_DISCONNECTED);
-        }
-        m_reopenPending = true;
-        Manager().Post(ReadContext(), kKeyReopen);
+        PostReopen(m_reportLoss);
         return;
     }
     if (!Connect()) Manager().AddTimer(kRetryMs, this, kKeyRetry);
@@ -126,7 +118,7 @@ void CTransport_TCP::StartReceive() {
     int err = 0;
     if (!StartSocketRecv(m_socket, &err)) {
         theLog.Print(CLog::kDebug, "TCP receive failed %s", platform::SystemErrorText(err).c_str());
-        Reconnect();
+        Reopen();
     }
 }
 
@@ -163,27 +155,8 @@ bool CTransport_TCP::OnRead(size_t bytes, int error) {
         theLog.Print(CLog::kDebug, "ZEVO switch read error for %s %s", GetName().c_str(),
                      platform::SystemErrorText(error).c_str());
     }
-    Reconnect();   // an error, or the peer closed the connection
+    Reopen();   // an error, or the peer closed the connection
     return true;
-}
-
-void CTransport_TCP::OnEvent(uint32_t key) {
-    switch (key) {
-        case kKeyRetry:
-            if (!m_reopenPending && m_socket < 0) Reconnect();
-            break;
-        case kKeySilence:
-            Deliver(TE_POLL_TIMEOUT);
-            ArmSilence();
-            break;
-        case kKeyReopen:
-            m_reopenPending = false;
-            Reconnect();
-            break;
-        case kKeyRestart: Deliver(TE_RESTART); break;
-        case kKeyReset: Deliver(TE_RESET); break;
-        default: break;
-    }
 }
 
 void CTransport_TCP::StartWrite() {

@@ -21,20 +21,18 @@ public:
     bool IsConnected() const { return m_connected; }
 
     bool OnRead(size_t bytes, int error) override;
-    void OnEvent(uint32_t key) override;
     void StartWrite() override;
 
 private:
     // Starts a connect; true when it is under way. Logs its own failures.
     bool Connect();
     // Closes what is open and reports a loss, or connects again (see the .cpp).
-    void Reconnect();
+    void Reopen() override;
     void CloseSocket();
     void StartReceive();
     void SetupFailed(const char* text, int err);
 
     bool m_connected = false;
-    bool m_reopenPending = false;
     std::string m_address;
     int m_port = 0;
     bool m_reportLoss = false;
