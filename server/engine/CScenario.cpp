@@ -13,25 +13,6 @@ CScenarioList theScenarios;
 
 namespace {
 
-template <class Fn>
-void ForEachMember(const JsonValue* object, Fn fn) {
-    if (!object || object->GetType() != JSON_OBJECT) return;
-    for (const JsonValue* label = object->GetChild(); label; label = label->GetNext()) {
-        fn(label->GetTextView(), label);
-    }
-}
-
-// Calls fn(element) for every element of an array value that has at least one member; a value
-// that is not an array is ignored.
-template <class Fn>
-void ForEachEntry(const JsonValue* label, Fn fn) {
-    const JsonValue* value = label->GetChild();
-    if (!value || value->GetType() != JSON_ARRAY) return;
-    for (const JsonValue* element = value->GetChild(); element; element = element->GetNext()) {
-        if (element->GetChild()) fn(element);
-    }
-}
-
 // Appends the pairs of an array value; other keys of a pair log unknownFormat.
 void ReadPairs(const JsonValue* label, std::vector<CScenarioRadio>& pairs,
                const char* unknownFormat) {

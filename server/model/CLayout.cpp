@@ -5,6 +5,7 @@
 
 #include "json/JsonValue.h"
 #include "server/comms/CLog.h"
+#include "server/model/ConfigArrays.h"
 #include "server/engine/CAntennaList.h"
 #include "server/engine/CFunctionList.h"
 #include "server/model/CLayoutList.h"
@@ -13,24 +14,6 @@
 CLayoutList theLayouts;
 
 namespace {
-
-template <class Fn>
-void ForEachMember(const JsonValue* object, Fn fn) {
-    if (!object || object->GetType() != JSON_OBJECT) return;
-    for (const JsonValue* label = object->GetChild(); label; label = label->GetNext()) {
-        fn(label->GetTextView(), label);
-    }
-}
-
-// Appends a T for every element of an array value that has at least one member.
-template <class T>
-void ReadEntries(const JsonValue* label, std::vector<T>& out) {
-    const JsonValue* value = label->GetChild();
-    if (!value || value->GetType() != JSON_ARRAY) return;
-    for (const JsonValue* element = value->GetChild(); element; element = element->GetNext()) {
-        if (element->GetChild()) out.emplace_back(element);
-    }
-}
 
 int64_t Distance(int32_t a, int32_t b) { return std::llabs(int64_t(a) - int64_t(b)); }
 

@@ -12,26 +12,6 @@
 
 namespace {
 
-// Calls fn(key, label) for every member of an object node; nothing for anything else.
-template <class Fn>
-void ForEachMember(const JsonValue* object, Fn fn) {
-    if (!object || object->GetType() != JSON_OBJECT) return;
-    for (const JsonValue* label = object->GetChild(); label; label = label->GetNext()) {
-        fn(label->GetTextView(), label);
-    }
-}
-
-// Appends a T for every element of an array value that has at least one member; a value that
-// is not an array is ignored.
-template <class T, class... Args>
-void ReadEntries(const JsonValue* label, std::vector<T>& out, Args... args) {
-    const JsonValue* value = label->GetChild();
-    if (!value || value->GetType() != JSON_ARRAY) return;
-    for (const JsonValue* element = value->GetChild(); element; element = element->GetNext()) {
-        if (element->GetChild()) out.emplace_back(element, args...);
-    }
-}
-
 bool Contains(const std::vector<CRadio*>& list, const CRadio* radio) {
     return std::find(list.begin(), list.end(), radio) != list.end();
 }

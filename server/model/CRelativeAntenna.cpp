@@ -14,14 +14,6 @@ CRelativeAntennaList theRelativeAntennas;
 
 namespace {
 
-template <class Fn>
-void ForEachMember(const JsonValue* object, Fn fn) {
-    if (!object || object->GetType() != JSON_OBJECT) return;
-    for (const JsonValue* label = object->GetChild(); label; label = label->GetNext()) {
-        fn(label->GetTextView(), label);
-    }
-}
-
 int64_t Distance(int32_t a, int32_t b) { return std::llabs(int64_t(a) - int64_t(b)); }
 
 }  // namespace
@@ -50,11 +42,7 @@ CRelativeAntenna::CRelativeAntenna(const JsonValue* object) {
         } else if (key == "Radio") {
             m_radio = label->GetNumber();
         } else if (key == "Antennas") {
-            const JsonValue* value = label->GetChild();
-            if (!value || value->GetType() != JSON_ARRAY) return;
-            for (const JsonValue* e = value->GetChild(); e; e = e->GetNext()) {
-                if (e->GetChild()) m_ranges.emplace_back(e);
-            }
+            ReadEntries(label, m_ranges);
         } else {
             theLog.Print(CLog::kInfo, "Relative antennas contains unknown item %s",
                          label->GetText());

@@ -6,6 +6,7 @@
 
 #include "json/JsonValue.h"
 #include "server/comms/CLog.h"
+#include "server/model/ConfigArrays.h"
 #include "server/engine/CAntennaList.h"
 #include "server/model/CRotorList.h"
 
@@ -24,14 +25,6 @@ constexpr const char* kModels[] = {
 };
 
 constexpr const char* kDefaultAddress = "127.0.0.1";
-
-template <class Fn>
-void ForEachMember(const JsonValue* object, Fn fn) {
-    if (!object || object->GetType() != JSON_OBJECT) return;
-    for (const JsonValue* label = object->GetChild(); label; label = label->GetNext()) {
-        fn(label->GetTextView(), label);
-    }
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-// Public. Small helpers that every record reader of the configuration file shares: the integer
-// and string array readers, and the four operations on lists of int32 that the post-load steps
+// Public. Small helpers that every record reader of the configuration file shares: walking the
+// members of a record and the records of an array, the integer and string array readers, and
+// the four operations on lists of int32 that the post-load steps
 // use to turn IDs into sorted list positions.
 #pragma once
 
@@ -7,7 +8,34 @@
 #include <string>
 #include <vector>
 
-class JsonValue;
+#include "json/JsonValue.h"
+
+/// Calls fn(key, label) for every member of an object node; nothing for anything else.
+template <class Fn>
+void ForEachMember(const JsonValue* object, Fn fn) {
+    if (!object || object->GetType() != JSON_OBJECT) return;
+    for (const JsonValue* label = object->GetChild(); label; label = label->GetNext()) {
+        fn(label->GetTextView(), label);
+    }
+}
+
+/// Calls fn(element) for every element of a label's array value that has at least one member;
+/// a value that is not an array is ignored.
+template <class Fn>
+void ForEachEntry(const JsonValue* label, Fn fn) {
+    const JsonValue* value = label->GetChild();
+    if (!value || value->GetType() != JSON_ARRAY) return;
+    for (const JsonValue* element = value->GetChild(); element; element = element->GetNext()) {
+        if (element->GetChild()) fn(element);
+    }
+}
+
+/// Appends a T, built from the element and args, for every element of a label's array value
+/// that has at least one member; a value that is not an array is ignored.
+template <class T, class... Args>
+void ReadEntries(const JsonValue* label, std::vector<T>& out, Args... args) {
+    ForEachEntry(label, [&](const JsonValue* element) { out.emplace_back(element, args...); });
+}
 
 /// Reads the value of a label that must be an array of numbers and appends each number, in
 /// file order, duplicates kept. A value that is not an array logs the type message and leaves
