@@ -347,10 +347,21 @@ bool CAntennaList::BlocksAntenna(const CRadio* p, const CRadio* r, int32_t a, bo
 
 bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool asTransmit, bool skipOutOfBand,
                                      bool skipAltReceivers, const CRadio* except) const {
+    // The same test as BlocksAntenna for every radio, with what does not depend on the radio
+    // read once: this runs for nearly every button of every radio in the availability pass.
+    const size_t count = m_antennas.size();
     const int32_t ai = a->GetIndex();
-    for (int i = 0; i < theRadios.GetCount(); ++i) {
+    if (ai < 0 || static_cast<size_t>(ai) >= count || m_conflictMatrix.size() != count * count) return true;
+    const uint8_t* const column = m_conflictMatrix.data() + ai;   // conflict(i, a) at column[i * count]
+    const CRadio* const main = asTransmit ? nullptr : r->GetMainRadio();
+    const CRadio* const sub = asTransmit ? r->GetSubReceiver() : nullptr;
+    const int radios = theRadios.GetCount();
+    for (int i = 0; i < radios; ++i) {
         const CRadio* p = theRadios.GetAt(i);
-        if (p != except && BlocksAntenna(p, r, ai, asTransmit, skipOutOfBand, skipAltReceivers)) return false;
+        if (p == except || p == r || (skipOutOfBand && p->IsOutOfBand()) || (skipAltReceivers && p->IsAltReceiver()))
+            continue;
+        if (!p->IsTXHeld() && p != main && column[static_cast<size_t>(TXIndexOf(p)) * count]) return false;
+        if (!p->IsRXHeld() && p != sub && column[static_cast<size_t>(RXIndexOf(p)) * count]) return false;
     }
     return true;
 }
