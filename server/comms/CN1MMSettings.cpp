@@ -4,6 +4,7 @@
 
 #include "json/JsonValue.h"
 #include "server/comms/CLog.h"
+#include "server/model/ConfigArrays.h"
 
 CN1MMSettings theN1MMSettings;
 
@@ -27,11 +28,7 @@ int32_t CN1MMMapping::Matches(const std::string& address) const {
 }
 
 bool CN1MMSettings::Read(const JsonValue* array) {
-    if (!array) return true;
-    if (array->GetType() != JSON_ARRAY) {
-        array->TypeMismatch(JSON_ARRAY);
-        return true;
-    }
+    if (!IsRecordArray(array)) return true;
     for (const JsonValue* element = array->GetChild(); element; element = element->GetNext()) {
         CN1MMMapping mapping(element);
         if (mapping.IsValid()) {

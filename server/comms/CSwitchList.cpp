@@ -2,16 +2,13 @@
 
 #include "json/JsonValue.h"
 #include "server/comms/CLog.h"
+#include "server/model/ConfigArrays.h"
 #include "server/engine/CAntennaList.h"
 
 CSwitchList theSwitches;
 
 bool CSwitchList::Read(const JsonValue* array) {
-    if (!array) return true;
-    if (array->GetType() != JSON_ARRAY) {
-        array->TypeMismatch(JSON_ARRAY);
-        return true;
-    }
+    if (!IsRecordArray(array)) return true;
     bool ok = true;
     for (const JsonValue* element = array->GetChild(); element; element = element->GetNext()) {
         auto record = std::make_unique<CSwitch>(element);

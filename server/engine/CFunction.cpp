@@ -90,11 +90,7 @@ void CFunction::GetState(CRadio* radio, int32_t& state) const {
 }
 
 bool CFunctionList::Read(const JsonValue* array) {
-    if (!array) return true;
-    if (array->GetType() != JSON_ARRAY) {
-        array->TypeMismatch(JSON_ARRAY);
-        return true;
-    }
+    if (!IsRecordArray(array)) return true;
     for (const JsonValue* element = array->GetChild(); element; element = element->GetNext()) {
         auto function = std::make_unique<CFunction>(element);
         if (function->HasID()) {

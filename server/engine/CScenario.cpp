@@ -125,11 +125,7 @@ bool CScenario::CheckConflicts() const {
 }
 
 bool CScenarioList::Read(const JsonValue* array) {
-    if (!array) return true;
-    if (array->GetType() != JSON_ARRAY) {
-        array->TypeMismatch(JSON_ARRAY);
-        return true;
-    }
+    if (!IsRecordArray(array)) return true;
     for (const JsonValue* element = array->GetChild(); element; element = element->GetNext()) {
         auto scenario = std::make_unique<CScenario>(element);
         if (scenario->HasID()) {

@@ -191,11 +191,7 @@ int CLayout::SelectMatrix(int32_t f, int hint) const {
 }
 
 bool CLayoutList::Read(const JsonValue* array) {
-    if (!array) return true;
-    if (array->GetType() != JSON_ARRAY) {
-        array->TypeMismatch(JSON_ARRAY);
-        return true;
-    }
+    if (!IsRecordArray(array)) return true;
     bool ok = true;
     for (const JsonValue* element = array->GetChild(); element; element = element->GetNext()) {
         auto layout = std::make_unique<CLayout>(element);

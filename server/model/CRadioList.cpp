@@ -2,15 +2,12 @@
 
 #include "json/JsonValue.h"
 #include "server/comms/CLog.h"
+#include "server/model/ConfigArrays.h"
 
 CRadioList theRadios;
 
 bool CRadioList::Read(const JsonValue* array) {
-    if (!array) return true;
-    if (array->GetType() != JSON_ARRAY) {
-        array->TypeMismatch(JSON_ARRAY);
-        return true;
-    }
+    if (!IsRecordArray(array)) return true;
     for (const JsonValue* element = array->GetChild(); element; element = element->GetNext()) {
         m_radios.push_back(std::make_unique<CRadio>(element));
     }

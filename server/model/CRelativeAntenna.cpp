@@ -122,11 +122,7 @@ bool CRelativeAntenna::Resolve() {
 }
 
 bool CRelativeAntennaList::Read(const JsonValue* array) {
-    if (!array) return true;
-    if (array->GetType() != JSON_ARRAY) {
-        array->TypeMismatch(JSON_ARRAY);
-        return true;
-    }
+    if (!IsRecordArray(array)) return true;
     for (const JsonValue* element = array->GetChild(); element; element = element->GetNext()) {
         auto record = std::make_unique<CRelativeAntenna>(element);
         if (record->IsValid()) {

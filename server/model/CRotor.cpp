@@ -140,11 +140,7 @@ bool CRotor::Check() {
 }
 
 bool CRotorList::Read(const JsonValue* array) {
-    if (!array) return true;
-    if (array->GetType() != JSON_ARRAY) {
-        array->TypeMismatch(JSON_ARRAY);
-        return true;
-    }
+    if (!IsRecordArray(array)) return true;
     for (const JsonValue* element = array->GetChild(); element; element = element->GetNext()) {
         auto rotor = std::make_unique<CRotor>(element);
         if (rotor->HasID()) {

@@ -81,3 +81,12 @@ void SortUnique(std::vector<int32_t>& list) {
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
 }
+
+bool IsRecordArray(const JsonValue* array) {
+    if (!array) return false;
+    if (array->GetType() != JSON_ARRAY) {
+        array->TypeMismatch(JSON_ARRAY);
+        return false;
+    }
+    return true;
+}

@@ -10,6 +10,10 @@
 
 #include "json/JsonValue.h"
 
+/// Whether a section's value is an array of records to read: false when the section is absent;
+/// a value that is not an array logs the type message and gives false.
+bool IsRecordArray(const JsonValue* array);
+
 /// Calls fn(key, label) for every member of an object node; nothing for anything else.
 template <class Fn>
 void ForEachMember(const JsonValue* object, Fn fn) {
