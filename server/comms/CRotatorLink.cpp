@@ -14,6 +14,7 @@
 #include "server/comms/CIOManager.h"
 #include "server/comms/CLog.h"
 #include "server/comms/PlixText.h"
+#include "server/comms/ResolverError.h"
 #include "server/model/CRotorList.h"
 
 CRotatorLink theRotatorLink;
@@ -23,20 +24,6 @@ namespace {
 constexpr const char* kProgram = "zevo-rotator";
 constexpr const char* kLocalAddress = "127.0.0.1";
 constexpr size_t kCommandSize = 64;   // a command is at most 63 characters
-
-// Resolver failures named as the socket error table names them.
-constexpr int kHostNotFound = 11001;
-constexpr int kTryAgain = 11002;
-constexpr int kNoRecovery = 11003;
-
-int ResolverError(int eai) {
-    switch (eai) {
-        case EAI_AGAIN: return kTryAgain;
-        case EAI_FAIL: return kNoRecovery;
-        case EAI_SYSTEM: return errno;
-        default: return kHostNotFound;
-    }
-}
 
 // The IPv4 address of a text (stream, TCP); 0 or the error for the log's table.
 int Resolve(const std::string& text, in_addr& out) {

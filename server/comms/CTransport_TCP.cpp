@@ -11,24 +11,7 @@
 #include "server/comms/CIOManager.h"
 #include "platform/SystemError.h"
 #include "server/comms/CLog.h"
-
-namespace {
-
-// Resolver failures named as the socket error table names them.
-constexpr int kHostNotFound = 11001;
-constexpr int kTryAgain = 11002;
-constexpr int kNoRecovery = 11003;
-
-int ResolverError(int eai) {
-    switch (eai) {
-        case EAI_AGAIN: return kTryAgain;
-        case EAI_FAIL: return kNoRecovery;
-        case EAI_SYSTEM: return errno;
-        default: return kHostNotFound;
-    }
-}
-
-}  // namespace
+#include "server/comms/ResolverError.h"
 
 CTransport_TCP::CTransport_TCP(const std::string& address, int port, CIOManager* manager)
     : CTransport(manager), m_address(address), m_port(port) {
