@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/harness/Keyboard.h"
@@ -157,7 +159,14 @@ protected:
         ASSERT_FALSE(dialog.empty()) << m_client->Output();
         std::string keys = "ctrl+a BackSpace";
         for (char digit : kHz) keys += std::string(" ") + digit;
-        Keys(dialog, keys + " Return");
+        // A freshly mapped dialog may not have put the focus into its field yet on a busy
+        // machine: give it a moment, and type again while the dialog is still open.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            Keys(dialog, keys + " Return");
+            if (m_server->WaitForOutput(effect, 5000)) break;
+            if (testkit::WaitForWindow(m_client->Pid(), 500, "Manual Entry").empty()) break;
+        }
         ASSERT_TRUE(m_server->WaitForOutput(effect, kWaitMs))
             << m_server->Output() << "\n--- client ---\n" << m_client->Output();
     }
