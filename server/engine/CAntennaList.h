@@ -123,6 +123,10 @@ public:
     /// count as none). A trial leaves every record as it was.
     bool Select(CRadio* radio, CAntenna* tx, CAntenna* rx, bool skipOutOfBand, bool skipAltReceivers,
                 bool noOverrideRetry, bool commit, int32_t frequency);
+    /// The radio may keep exactly this pair: a trial that neither replaces an antenna (by an
+    /// enabled equivalent or another member of a shared system) nor moves another radio aside.
+    bool CanKeep(CRadio* radio, CAntenna* tx, CAntenna* rx, bool skipOutOfBand, bool skipAltReceivers,
+                 int32_t frequency);
     /// The core of Select, without the disabled-antenna, shared-system and override handling.
     bool TrySelect(CRadio* radio, CAntenna* tx, CAntenna* rx, bool skipOutOfBand, bool skipAltReceivers,
                    bool txOverride, bool rxOverride, bool commit, int32_t frequency);
@@ -224,6 +228,8 @@ private:
     std::vector<const CAntenna*> m_rotatorLastUser;   // the antenna last reported with each count
     std::vector<int32_t> m_scratch[4];   // candidate lists of the alternates search
     std::vector<uint8_t> m_scratchFlags;
+    std::vector<uint8_t> m_scratchHFlags;
+    bool m_keepExact = false;       // the trial under way is a CanKeep
     /// Radio p's antennas conflict with antenna index a asked by radio r.
     bool BlocksAntenna(const CRadio* p, const CRadio* r, int32_t a, bool asTransmit, bool skipOutOfBand,
                        bool skipAltReceivers) const;

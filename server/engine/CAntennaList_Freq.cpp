@@ -108,6 +108,9 @@ void CAntennaList::OnFrequencyChange(CRadio* r, int32_t f) {
     bool needNew = false;
     if (!r->IsSubReceiver() && !r->IsAltReceiver() && (!t || !t->CoversFrequencyChange(*r, oldF, f))) needNew = true;
     if (!x || !x->CoversFrequencyChange(*r, oldF, f)) needNew = true;
+    // A radio coming back into band may have been passed over while it was out: it keeps what
+    // it holds only when nobody took a conflicting antenna meanwhile.
+    if (!needNew && r->IsOutOfBand() && !CanKeep(r, t, x, true, true, f)) needNew = true;
     if (!needNew) {
         SetRadioFrequency(r, f, t, x);
         r->SetOutOfBand(false);
@@ -278,7 +281,7 @@ void CAntennaList::EnsureRX(CRadio* r) {
 
 void CAntennaList::Reevaluate(CRadio* r) {
     if (!r) return;
-    if (Select(r, r->GetTXAntenna(), r->GetRXAntenna(), true, true, true, false, 0)) return;
+    if (CanKeep(r, r->GetTXAntenna(), r->GetRXAntenna(), true, true, 0)) return;
     // A radio that never had a frequency keeps its (empty) selection.
     if (r->GetFrequency() == 0) return;
     if (m_protectSameBand) {
@@ -323,7 +326,7 @@ void CAntennaList::RefreshAltReceivers() {
         CRadio* r = theRadios.GetAt(i);
         if (!r->IsAltReceiver() || !r->GetAltMainRadio()->IsAltActive()) continue;
         CAntenna* const x = r->GetRXAntenna();
-        if (x && Select(r, nullptr, x, false, false, true, false, r->GetFrequency())) continue;
+        if (x && CanKeep(r, nullptr, x, false, false, r->GetFrequency())) continue;
         AutoSelect(r, r->GetFrequency(), true);
     }
 }
@@ -342,7 +345,7 @@ void CAntennaList::RefreshBlockedRadios() {
         if (!r->IsOutOfBand()) continue;
         CAntenna* const t = r->GetTXAntenna();
         CAntenna* const x = r->GetRXAntenna();
-        if ((t || x) && Select(r, t, x, false, false, true, false, r->GetFrequency())) continue;
+        if ((t || x) && CanKeep(r, t, x, false, false, r->GetFrequency())) continue;
         AutoSelect(r, r->GetFrequency(), true);
     }
 }

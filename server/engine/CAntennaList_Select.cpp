@@ -24,10 +24,11 @@ bool Overrides(bool overrideOn, const CAntenna* a, const CAntenna* other) {
     return overrideOn && other && a->IsOverriding(other->GetIndex());
 }
 
-/// Shared transmit antennas may be used at the same time by radios that inhibit each other.
-bool SharedTXExempt(const CAntenna* a, const CAntenna* b, const CRadio& r, const CRadio& h) {
+/// Shared transmit antennas may be used at the same time by radios that inhibit each other,
+/// judged at the frequency the radio is selecting for (0: its own).
+bool SharedTXExempt(const CAntenna* a, const CAntenna* b, const CRadio& r, const CRadio& h, int32_t f) {
     return a->IsSharedTX() && b->IsSharedTX() && theAntennas.IsFast(a->GetIndex(), b->GetIndex()) &&
-           r.IsInhibitedWith(h, 0);
+           r.IsInhibitedWith(h, f);
 }
 
 /// Candidates for a trial move: the antenna's enabled equivalents, or just "none".
@@ -48,9 +49,20 @@ CAntenna* At(int32_t index) { return index < 0 ? nullptr : theAntennas.GetAt(ind
 
 }  // namespace
 
+bool CAntennaList::CanKeep(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBand, bool skipAltReceivers,
+                           int32_t f) {
+    // A trial runs no nested selection, so the flag holds for this one call only.
+    m_keepExact = true;
+    const bool result = Select(r, t, x, skipOutOfBand, skipAltReceivers, true, false, f);
+    m_keepExact = false;
+    return result;
+}
+
 bool CAntennaList::Select(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBand, bool skipAltReceivers,
                           bool noOverrideRetry, bool commit, int32_t f) {
     if (!r) return false;
+    CAntenna* const askedTX = t;
+    CAntenna* const askedRX = x;
     std::vector<int32_t> equivalents;
     // Disabled antennas give way to their first enabled equivalent.
     if (t && !t->IsEnabled()) {
@@ -113,6 +125,12 @@ bool CAntennaList::Select(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBan
             }
             x = t->IsTXOnly() ? nullptr : t;
         }
+    }
+
+    if (m_keepExact && (t != askedTX || x != askedRX)) {
+        // The pair asked for is not the pair that would be used.
+        releaseHolds();
+        return false;
     }
 
     engine::Clients().Defer();
@@ -205,15 +223,15 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
         bool conflict = false;
         if (te) {
             if (!other->IsTXHeld() && !Overrides(txOverride, te, ht) && ConflictsWith(ht->GetIndex(), te->GetIndex()) &&
-                !SharedTXExempt(te, ht, *r, *other))
+                !SharedTXExempt(te, ht, *r, *other, f))
                 conflict = true;
             if (!other->IsRXHeld() && !Overrides(txOverride, te, hx) && ConflictsWith(hx->GetIndex(), te->GetIndex()) &&
-                other != r->GetSubReceiver() && !SharedTXExempt(te, hx, *r, *other))
+                other != r->GetSubReceiver() && !SharedTXExempt(te, hx, *r, *other, f))
                 conflict = true;
         }
         if (x && !conflict) {
             if (!other->IsTXHeld() && !Overrides(rxOverride, x, ht) && ConflictsWith(ht->GetIndex(), x->GetIndex()) &&
-                other != r->GetMainRadio() && !SharedTXExempt(ht, x, *r, *other))
+                other != r->GetMainRadio() && !SharedTXExempt(ht, x, *r, *other, f))
                 conflict = true;
             if (!other->IsRXHeld() && !Overrides(rxOverride, x, hx) && ConflictsWith(hx->GetIndex(), x->GetIndex()))
                 conflict = true;
@@ -222,6 +240,8 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
     }
 
     if (h) {
+        // A radio keeps its pair only when that very pair is free of conflicts.
+        if (m_keepExact) return false;
         // Try to move the radio in the way onto equivalent alternates.
         CAntenna* const ht = h->GetTXAntenna();
         CAntenna* const hx = h->GetRXAntenna();
@@ -263,12 +283,27 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
                 anyTX = (freeOfOthers[slot] = IsFreeOfConflicts(r, a, true, skipOutOfBand, skipAltReceivers, h) ? 1 : 2) == 1;
         }
         if (!anyRX || !anyTX) return false;
+        // H is moved only onto antennas it may use on that side and that are free of every
+        // radio but R (R's new pair is tested against H below). Worked out once per candidate.
+        std::vector<uint8_t>& hUsable = m_scratchHFlags;
+        hUsable.assign(htList.size() + hxList.size(), 0);
+        for (size_t n = 0; n < htList.size(); ++n) {
+            CAntenna* const a = At(htList[n]);
+            hUsable[n] = !a || (!a->IsRXOnly() && IsFreeOfConflicts(h, a, true, skipOutOfBand, skipAltReceivers, r));
+        }
+        for (size_t k = 0; k < hxList.size(); ++k) {
+            CAntenna* const b = At(hxList[k]);
+            hUsable[htList.size() + k] =
+                !b || (!b->IsTXOnly() && IsFreeOfConflicts(h, b, false, skipOutOfBand, skipAltReceivers, r));
+        }
         const CRadio::RunState copy = h->SaveRunState();
-        for (int32_t b : hxList) {
-            for (int32_t a : htList) {
+        for (size_t k = 0; k < hxList.size(); ++k) {
+            const int32_t b = hxList[k];
+            if (!hUsable[htList.size() + k]) continue;
+            for (size_t n = 0; n < htList.size(); ++n) {
+                const int32_t a = htList[n];
+                if (!hUsable[n]) continue;
                 if (a >= 0 && b >= 0 && a != b && !IsFast(a, b)) continue;
-                // The radio is moved only onto antennas it may use on that side.
-                if ((a >= 0 && At(a)->IsRXOnly()) || (b >= 0 && At(b)->IsTXOnly())) continue;
                 SetRadioFrequency(h, 0, At(a), At(b));
                 for (size_t k = 0; k < xList.size(); ++k) {
                     const int32_t rr = xList[k];
@@ -284,8 +319,13 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
                             found = isFree(xList.size() + n, tx, true);
                         }
                         if (!found) continue;
-                        if (commit) SetRadioFrequency(r, f, tx, rx);
-                        else h->RestoreRunState(copy);
+                        // H is recorded once, from the pair it really had, so that its
+                        // previous antennas and change flags are those of the real move.
+                        h->RestoreRunState(copy);
+                        if (commit) {
+                            SetRadioFrequency(h, 0, At(a), At(b));
+                            SetRadioFrequency(r, f, tx, rx);
+                        }
                         return true;
                     }
                 }
@@ -306,7 +346,7 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
         CAntenna* const origT = l->GetTXAntenna();
         CAntenna* const origX = l->GetRXAntenna();
         if (!origT && !origX) continue;
-        if (Select(l, origT, origX, true, true, true, false, 0)) continue;
+        if (CanKeep(l, origT, origX, true, true, 0)) continue;
         CAntenna* lt = origT;
         CAntenna* lx = origX;
         const bool same = lt == lx;

@@ -139,7 +139,9 @@ void CRotor::RotateElectrical(int32_t direction) {
             newRX = rx->ReplaceInSystem(chosen, *radio);
         if (newTX == tx && newRX == rx) continue;
         m_position = m_target = Mod360(chosen->GetOffset());
-        if (!theAntennas.Select(radio, newTX, newRX, true, true, true, true, radio->GetFrequency())) {
+        // Frequency 0: the radio keeps its current antennas while it selects, so that the
+        // other users of the system are handed over with it.
+        if (!theAntennas.Select(radio, newTX, newRX, true, true, true, true, 0)) {
             theLog.Print(CLog::kError,
                          "Electrical rotator %d could not change station %d radio %d to tx antenna %d rx "
                          "antenna %d",

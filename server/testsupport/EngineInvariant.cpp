@@ -1,0 +1,111 @@
+#include "server/testsupport/EngineInvariant.h"
+
+#include "server/engine/CAntennaList.h"
+#include "server/model/CAntenna.h"
+#include "server/model/CRadio.h"
+#include "server/model/CRadioList.h"
+
+namespace testsupport {
+
+namespace {
+
+std::string Name(const CRadio& r) { return std::to_string(r.GetStation()) + "/" + std::to_string(r.GetRadio()); }
+
+/// The other radio's antenna takes no part in the test because both use one shared system
+/// (a selection holds the other users of the system while it moves).
+bool Held(const CAntenna* b, const CRadio& r) {
+    if (!b->IsInSharedSystem()) return false;
+    for (const CAntenna* own : {r.GetTXAntenna(), r.GetRXAntenna()})
+        if (own && own->IsInSharedSystem() && own->GetSystem() == b->GetSystem()) return true;
+    return false;
+}
+
+/// Shared transmit antennas with a fast transition, between radios that inhibit each other
+/// (as either of them sees it).
+bool Exempt(const CAntenna* a, const CAntenna* b, const CRadio& r, const CRadio& h) {
+    return a->IsSharedTX() && b->IsSharedTX() && theAntennas.IsFast(a->GetIndex(), b->GetIndex()) &&
+           (r.IsInhibitedWith(h, 0) || h.IsInhibitedWith(r, 0));
+}
+
+bool Conflict(const CAntenna* a, const CAntenna* b) {
+    return a && b && theAntennas.ConflictsWith(a->GetIndex(), b->GetIndex());
+}
+
+/// The radio's antenna, its components, one of its alternates or a component of one.
+bool IsPartOfSelection(const CAntenna& a, const CAntenna& b) {
+    if (&a == &b || b.HasComponent(a.GetIndex())) return true;
+    for (int i = 0; i < b.GetAlternateCount(); ++i) {
+        const CAntenna* alt = theAntennas.GetAt(b.GetAlternateAt(i));
+        if (alt == &a || alt->HasComponent(a.GetIndex())) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string FindConflict() {
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        const CRadio& r = *theRadios.GetAt(i);
+        if (r.IsOutOfBand()) continue;
+        // A receiver has no transmit side.
+        const CAntenna* const te = r.IsSubReceiver() || r.IsAltReceiver() ? nullptr : r.GetTXAntenna();
+        const CAntenna* const x = r.GetRXAntenna();
+        for (int j = 0; j < theRadios.GetCount(); ++j) {
+            const CRadio& h = *theRadios.GetAt(j);
+            if (j == i || h.IsOutOfBand()) continue;
+            const CAntenna* const ht = h.IsSubReceiver() || h.IsAltReceiver() ? nullptr : h.GetTXAntenna();
+            const CAntenna* const hx = h.GetRXAntenna();
+            auto report = [&](const char* side, const CAntenna* a, const char* otherSide, const CAntenna* b) {
+                return Name(r) + " " + side + " " + std::to_string(a->GetID()) + " with " + Name(h) + " " +
+                       otherSide + " " + std::to_string(b->GetID());
+            };
+            // The receive side against the other's transmit antenna is the mirror of the second
+            // test, seen from the other radio.
+            if (Conflict(te, ht) && !Held(ht, r) && !Exempt(te, ht, r, h)) return report("tx", te, "tx", ht);
+            if (Conflict(te, hx) && !Held(hx, r) && &h != r.GetSubReceiver() && !Exempt(te, hx, r, h))
+                return report("tx", te, "rx", hx);
+            if (Conflict(x, hx) && !Held(hx, r)) return report("rx", x, "rx", hx);
+        }
+    }
+    return "";
+}
+
+void ReferenceAvailability(CAntenna& a, CRadio& radio, int32_t& tx, int32_t& rx) {
+    tx = rx = 0;
+    if (radio.IsSameBandBlocked()) return;
+    CAntenna* t = radio.GetTXAntenna();
+    CAntenna* x = radio.GetRXAntenna();
+    const bool shared = a.IsSystemShared();
+    if (t) {
+        tx = IsPartOfSelection(a, *t) ? 2 : 1;
+        if (tx == 1 && shared && t->GetSystem() != a.GetSystem() && (a.IsRXOnly() || !a.IsShareable())) tx = 0;
+        if (tx == 1 && !theAntennas.Select(&radio, &a, x, true, true, false, false, 0)) {
+            if (a.IsTXOnly() || !theAntennas.Select(&radio, &a, &a, true, true, false, false, 0)) tx = 0;
+        }
+    }
+    if (x) {
+        rx = IsPartOfSelection(a, *x) ? 2 : 1;
+        if (rx == 1 && shared && x->GetSystem() != a.GetSystem() && (a.IsTXOnly() || !a.IsShareable())) rx = 0;
+        if (rx == 1 && !theAntennas.Select(&radio, t, &a, true, true, false, false, 0)) rx = 0;
+    }
+    if (shared && ((t && t->GetSystem() == a.GetSystem()) || (x && x->GetSystem() == a.GetSystem())) &&
+        (tx != 0 || rx != 0)) {
+        if (tx == 0 && !a.IsRXOnly()) tx = 1;
+        if (rx == 0 && !a.IsTXOnly()) rx = 1;
+    }
+}
+
+std::string FindButtonMismatch(CRadio& radio) {
+    for (int i = 0; i < theAntennas.GetCount(); ++i) {
+        CAntenna& a = *theAntennas.GetAt(i);
+        int32_t tx = -1, rx = -1, refTX = -1, refRX = -1;
+        a.GetAvailability(radio, tx, rx);
+        ReferenceAvailability(a, radio, refTX, refRX);
+        if (tx != refTX || rx != refRX)
+            return Name(radio) + " antenna " + std::to_string(a.GetID()) + ": " + std::to_string(tx) + "/" +
+                   std::to_string(rx) + ", a selection says " + std::to_string(refTX) + "/" + std::to_string(refRX);
+    }
+    return "";
+}
+
+}  // namespace testsupport

@@ -1,0 +1,35 @@
+// Test helpers for the antenna selection engine: what must hold after every step, whatever the
+// station did. No two radios in band hold antennas that conflict under the selection rules, and
+// every button shows what a selection would do.
+//
+//   EXPECT_EQ(testsupport::FindConflict(), "");
+//   EXPECT_EQ(testsupport::FindButtonMismatch(*radio), "");
+//
+// Worker-thread state of the loaded model is read (and, for the trials, restored); nothing is
+// committed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CAntenna;
+class CRadio;
+
+namespace testsupport {
+
+/// The first two radios in band whose antennas conflict under the selection rules (conflict
+/// matrix; a sub-receiver against its main radio's transmit antenna; shared transmit antennas
+/// with a fast transition between radios that inhibit each other; members of one shared system),
+/// as text like "1/1 tx 3 with 1/2 rx 4"; empty when there is none.
+std::string FindConflict();
+
+/// A button's availability worked out as the selection defines it: up to three trial
+/// selections per button (the way the server first computed it, kept here to check the
+/// faster pass against).
+void ReferenceAvailability(CAntenna& antenna, CRadio& radio, int32_t& tx, int32_t& rx);
+
+/// The first antenna whose availability for the radio differs from the reference, as text;
+/// empty when every button agrees.
+std::string FindButtonMismatch(CRadio& radio);
+
+}  // namespace testsupport
