@@ -10,6 +10,7 @@
 #include "client/loggers/N1mmInterface.h"
 #include "client/loggers/OrInterface.h"
 #include "client/loggers/WlInterface.h"
+#include "client/loggers/WxLoggerPlatform.h"
 #include "client/loggers/WtInterface.h"
 #include "client/windows/AntDisplay.h"
 #include "client/windows/AntSelector.h"
@@ -36,4 +37,5 @@ void InstallClientShell() {
     Communicator::SetTransportFactory(&WxTransport::Make);
     CommunicationsManager::SetNetworkDialog(&NetworkDialog::Run);
     ClientLogTarget::InstallCoreSinks();
+    WxLoggerPlatform::Install();
 }

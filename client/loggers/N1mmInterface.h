@@ -1,10 +1,55 @@
-// Public. The N1MM Logger interface (type 2, "Interface"). For now its radios, their registration and
-// resending, and its settings dialog; the link to the logging program comes with its own issue.
+// Public. The N1MM Logger interface (type 2): listens for N1MM Logger's "<RadioInfo>" datagrams
+// on its status socket and "<N1MMRotor>" datagrams on its rotator socket, and turns them into
+// "Radio", "Antenna", "Logger" and "Direction" messages, focus broadcasts and minimise-following.
+// Serves two radios. User-interface thread only.
 #pragma once
 
-#include "client/loggers/LoggerInterface.h"
+#include <string>
+#include <string_view>
 
-class N1mmInterface : public LoggerInterface {
+#include "client/loggers/UdpLoggerInterface.h"
+
+/// Reads the frequency at the start of an entry window's title: digits (kHz), ".", two digits
+/// (tens of Hz); false when the title does not begin so.
+bool ParseTitleFrequency(const std::string& title, int& kHz, int& fraction);
+
+class N1mmInterface : public UdpLoggerInterface {
 public:
+    /// What the interface keeps per radio beyond the common record.
+    struct RadioState {
+        int rxFrequency = 0;   // kHz
+        int rxFraction = 0;    // tens of Hz
+        int antenna = -1;      // the last antenna number; -1 before the first
+        std::string caption;   // the last function-key caption sent
+    };
+
     N1mmInterface();
+
+    void Activate() override;
+    bool ReturnToLogger() override;
+
+    /// One datagram of the status socket and of the rotator socket.
+    void HandleStatus(std::string_view text);
+    void HandleRotator(std::string_view text);
+    /// The used radio whose last receive frequency begins the logger window's title.
+    bool FindFocusByTitle(int& station, int& radio);
+
+    const RadioState& State(size_t index) const { return m_state[index]; }
+
+    std::string statusAddress = "127.0.0.1";
+    int statusPort = 12060;
+    std::string rotatorAddress = "127.0.0.1";
+    int rotatorPort = 12040;
+    bool antennaKey = true;     // "altf9"
+    bool sendCaption = false;   // "sendFKeyStatus"
+
+protected:
+    void ReadOwnConfig(SettingsStore& s) override;
+    void WriteOwnConfig(SettingsStore& s) override;
+    std::set<std::string> OwnKeys() const override;
+    DesktopWindow FollowedWindow() const override { return m_loggerWindow.Window(); }
+
+private:
+    RadioState m_state[2];
+    ReportedWindow m_loggerWindow;
 };

@@ -149,7 +149,7 @@ TEST_F(Planning, UnknownSettingsAreKeptThroughASave) {
     EXPECT_EQ(store->ReadInt("color", 0), 12);
     store->SetPath("/configurable/1");
     EXPECT_EQ(store->ReadInt("poll", 0), 300);
-    EXPECT_EQ(store->ReadInt("use_1", 0), 0);   // missing stays missing
+    EXPECT_EQ(store->ReadInt("use_1", 0), 1);   // a missing key is written with its default
 }
 
 TEST_F(Planning, WindowsHoldMessagesOnlyWhileTheyHaveAWindow) {

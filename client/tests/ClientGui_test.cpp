@@ -316,16 +316,14 @@ TEST_F(TreeDialog, ButtonRulesFollowTheSelection) {
 }
 
 TEST_F(TreeDialog, AddConfirmedAppendsAndCancelledLeavesEverythingAsItWas) {
+    // A logger interface's dialog has no name field: the new one keeps its name.
     dialog->Tree()->SelectItem(dialog->TypeNode(3));
-    Answer([](wxDialog* d) {
-        static_cast<SimpleSettingsDialog*>(d)->NameField()->SetValue("WT one");
-        d->EndModal(wxID_OK);
-    });
+    Answer([](wxDialog* d) { EndWith(d, wxID_OK); });
     dialog->DoAdd();
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list.back()->GetType(), 3);
     EXPECT_EQ(list.back()->GetId(), 4);
-    EXPECT_EQ(Children(3), (std::vector<std::string>{"WT one"}));
+    EXPECT_EQ(Children(3), (std::vector<std::string>{"Interface"}));
     EXPECT_EQ(Buttons(), "---");   // the type node stays selected; it has its one object now
 
     dialog->Tree()->SelectItem(FirstChild(6));
