@@ -61,6 +61,9 @@ bool CAntennaList::CanKeep(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBa
 bool CAntennaList::Select(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBand, bool skipAltReceivers,
                           bool noOverrideRetry, bool commit, int32_t f) {
     if (!r) return false;
+    // Same-band protection keeps the radio without antennas until the refresh lifts it; no
+    // path (an operator function included) may give it any meanwhile.
+    if (r->IsSameBandBlocked() && (t || x)) return false;
     CAntenna* const askedTX = t;
     CAntenna* const askedRX = x;
     std::vector<int32_t> equivalents;

@@ -294,5 +294,8 @@ void CUFuncShare::Split(CRadio* reference, const std::vector<CRadio*>& users) {
             if (!seen && (HoldsTX(*q, m_system) || HoldsRX(*q, m_system))) next = q;
         }
     }
+    // A holder that the refresh after a placement moved off the system is not walked to;
+    // nobody may keep the hold once the split is done.
+    theRadios.ReleaseSystem(m_system);
     theAntennas.ApplyChanges();
 }

@@ -1,0 +1,35 @@
+// Random runs on a station with every sharing rule, checking after every step that no two
+// radios in band are on conflicting antennas and that every button tells the truth. (The long
+// run is bench/engine_invariant; this is its short form.)
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+
+#include "server/testsupport/EngineRandomRun.h"
+
+namespace {
+
+constexpr int kSteps = 4500;
+
+TEST(CAntennaList_Invariant, HoldsAfterEveryStepOfRandomRuns) {
+    // Seed 30 splits a shared system while a user out of band is moved off it (step 4445).
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 30u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        testsupport::EngineRandomRun run(seed);
+        ASSERT_TRUE(run.Loaded()) << run.LoadLog();
+        std::deque<std::string> recent;   // the steps that led here, for the failure message
+        for (int step = 0; step < kSteps; ++step) {
+            recent.push_back(std::to_string(step) + ": " + run.Step());
+            if (recent.size() > 8) recent.pop_front();
+            const std::string faults = run.Check();
+            if (!faults.empty()) {
+                std::string steps;
+                for (const std::string& s : recent) steps += "  " + s + "\n";
+                FAIL() << faults << "after the steps\n" << steps;
+            }
+        }
+    }
+}
+
+}  // namespace

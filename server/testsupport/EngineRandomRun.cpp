@@ -1,0 +1,251 @@
+#include "server/testsupport/EngineRandomRun.h"
+
+#include <vector>
+
+#include "server/engine/CAntennaList.h"
+#include "server/engine/CAntennaCommand.h"
+#include "server/engine/CFunction.h"
+#include "server/engine/CFunctionList.h"
+#include "server/engine/EngineSeams.h"
+#include "server/model/CAntenna.h"
+#include "server/model/CRadio.h"
+#include "server/model/CRadioList.h"
+#include "server/model/CRotor.h"
+#include "server/model/CRotorList.h"
+#include "server/testsupport/ConfigFixture.h"
+#include "server/testsupport/EngineInvariant.h"
+
+namespace testsupport {
+
+namespace {
+
+constexpr int kBands[][2] = {{3500, 4000}, {7000, 7300}, {14000, 14350}, {21000, 21450}};
+constexpr int kBandCount = 4;
+constexpr int kGroup = 4;          // antennas of a group conflict with each other
+constexpr int kAntennas = 64;      // IDs 1 to 64, group g on band g mod 4
+constexpr int kSystemFirst = 101;  // 101-103: a shared system on 20 m turned by rotator 3; 104 splits it
+constexpr int kFunctions = 11;
+constexpr int kElectricalRotator = 3;
+
+struct StationRadio {
+    int station, radio;
+};
+// Four positions with two radios each, the sub-receiver 1/3 of 1/1 and the alternate receiver
+// 2/3 of 2/1, in list order.
+const StationRadio kRadios[] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {3, 2}, {4, 1}, {4, 2}, {1, 3}, {2, 3}};
+constexpr int kRadioCount = sizeof kRadios / sizeof kRadios[0];
+
+std::string Pair(int station, int radio) {
+    return "{\"Station\": " + std::to_string(station) + ", \"Radio\": " + std::to_string(radio) + "}";
+}
+
+std::string List(const std::vector<int>& values) {
+    std::string s = "[";
+    for (size_t i = 0; i < values.size(); ++i) s += (i ? ", " : "") + std::to_string(values[i]);
+    return s + "]";
+}
+
+std::string Control(int band) {
+    std::string s = "[{\"LowerFrequency\": " + std::to_string(kBands[band][0]) +
+                    ", \"UpperFrequency\": " + std::to_string(kBands[band][1]) + ", \"Stations\": [";
+    for (int r = 0; r < kRadioCount; ++r) s += (r ? ", " : "") + Pair(kRadios[r].station, kRadios[r].radio);
+    return s + "]}]";
+}
+
+bool HasRangeFor(const CAntenna& a, const CRadio& r) {
+    for (int c = 0; c < a.GetControlCount(); ++c)
+        if (a.Serves(r, c)) return true;
+    return false;
+}
+
+}  // namespace
+
+/// Records what the engine asks of the switches and clients; the rest are the defaults.
+struct EngineRandomRun::Seams : IEngineSwitches, IEngineClients {
+    int deferDepth = 0;
+    void Defer() override { ++deferDepth; }
+    void Release() override { --deferDepth; }
+    bool PortInhibits(const CRadio&, const CRadio&) override { return true; }
+};
+
+std::string EngineRandomRun::StationText(unsigned seed) {
+    std::mt19937 rng(seed * 7919u + 1u);
+    auto chance = [&rng](int percent) { return static_cast<int>(rng() % 100u) < percent; };
+    std::string t = "{\"StartZEVORotator\": false, \"ProtectSameBand\": ";
+    t += seed % 2 ? "true" : "false";
+    t += ",\n\"Antennas\": [\n";
+    for (int a = 0; a < kAntennas; ++a) {
+        const int id = a + 1;
+        const int group = a / kGroup;
+        const int band = group % kBandCount;
+        std::vector<int> members;
+        for (int m = group * kGroup; m < (group + 1) * kGroup; ++m) members.push_back(m + 1);
+        std::string e = "{\"ID\": " + std::to_string(id) + ", \"Conflicts\": " + List(members) +
+                        ", \"Fast\": " + List(members);
+        // Antennas of the same band in the next group may stand in.
+        if (a + kGroup * kBandCount < kAntennas && chance(40))
+            e += ", \"Alternate\": [" + std::to_string(id + kGroup * kBandCount) + "]";
+        const int role = static_cast<int>(rng() % 100u);
+        if (role < 10) e += ", \"RXOnly\": true";
+        else if (role < 22) e += ", \"TXOnly\": true, \"SharedTX\": true";
+        else if (role < 27) e += ", \"SharedTX\": true";
+        else if (role < 30) e += ", \"NoHistory\": true";
+        if (chance(8)) e += ", \"Overrides\": [" + std::to_string(members.front()) + "]";
+        if (a >= 2 * kGroup * kBandCount && chance(8))
+            e += ", \"InUse\": [" + std::to_string(id - kGroup * kBandCount) + ", " +
+                 std::to_string(id - 2 * kGroup * kBandCount) + "]";
+        if (chance(6)) e += ", \"Scenarios\": [" + std::to_string(1 + static_cast<int>(rng() % 2u)) + "]";
+        if (chance(30)) e += ", \"Rotator\": " + std::to_string(1 + static_cast<int>(rng() % 2u));
+        t += e + ", \"Control\": " + Control(band) + "},\n";
+    }
+    // The shared system: three directions of one array (pairwise in conflict), the first two
+    // its shared members, and a plain antenna the Share function splits onto.
+    for (int k = 0; k < 3; ++k) {
+        std::vector<int> others;
+        for (int j = 0; j < 3; ++j)
+            if (j != k) others.push_back(kSystemFirst + j);
+        t += "{\"ID\": " + std::to_string(kSystemFirst + k) + ", \"Conflicts\": " + List(others) +
+             ", \"Rotator\": " + std::to_string(kElectricalRotator) + ", \"Offset\": " + std::to_string(k * 120) +
+             ", \"Control\": " + Control(2) + "},\n";
+    }
+    t += "{\"ID\": " + std::to_string(kSystemFirst + 3) + ", \"Control\": " + Control(2) + "}\n],\n";
+    t += "\"Systems\": [{\"ID\": 1, \"ExclusiveAntennas\": [101, 102, 103], \"SharedAntennas\": [101, 102]}],\n";
+    t += "\"Rotators\": [{\"ID\": 1, \"Control\": \"Test\"}, {\"ID\": 2, \"Control\": \"Test\"}, "
+         "{\"ID\": 3, \"Control\": \"Electrical\"}],\n";
+    t += "\"Scenarios\": [{\"ID\": 1, \"Conflicts\": [2], \"Conditions\": [{\"SameBand\": [" + Pair(1, 1) + ", " +
+         Pair(2, 1) + "]}]}, {\"ID\": 2, \"Conflicts\": [1], \"LastChanged\": [" + Pair(3, 1) +
+         "], \"Conditions\": [{\"SameBand\": [" + Pair(3, 1) + ", " + Pair(4, 1) + "]}]}],\n";
+    t += "\"Functions\": ["
+         "{\"ID\": 1, \"Name\": \"AntennaSwap\", \"IntParams\": [1, 1, 2, 1]},"
+         "{\"ID\": 2, \"Name\": \"RXTX\"}, {\"ID\": 3, \"Name\": \"Store\"}, {\"ID\": 4, \"Name\": \"Recall\"},"
+         "{\"ID\": 5, \"Name\": \"Share\", \"IntParams\": [1, 104]},"
+         "{\"ID\": 6, \"Name\": \"Inhibit\", \"IntParams\": [4, 2, 7]},"
+         "{\"ID\": 7, \"Name\": \"Partner\", \"IntParams\": [3, 1, 4, 1]},"
+         "{\"ID\": 8, \"Name\": \"AltActive\", \"IntParams\": [2, 1, 2, 3]},"
+         "{\"ID\": 9, \"Name\": \"Scenario\", \"IntParams\": [1, 2]},"
+         "{\"ID\": 10, \"Name\": \"Inhibit\", \"IntParams\": [3, 1, 5]},"
+         "{\"ID\": 11, \"Name\": \"Inhibit\", \"IntParams\": [1, 2, 7]}],\n";
+    // Every kind of inhibit: always (1/1 with 1/2), same band (2/1 with 3/1), busses (3/2 on 5,
+    // 4/1 on 7; the functions add 5 to 3/1 and 7 to 4/2 and 1/2).
+    const std::string persist = seed % 3 == 0 ? ", \"PersistSubReceiver\": true" : "";
+    t += "\"Radios\": [\n";
+    t += "{\"Station\": 1, \"Radio\": 1, \"SubReceiver\": 3" + persist + ", \"Always\": [" + Pair(1, 2) + "]},\n";
+    t += "{\"Station\": 1, \"Radio\": 2},\n";
+    t += "{\"Station\": 2, \"Radio\": 1, \"AltReceiver\": 3, \"SameBand\": [" + Pair(3, 1) + "]},\n";
+    t += "{\"Station\": 2, \"Radio\": 2},\n";
+    t += "{\"Station\": 3, \"Radio\": 1},\n";
+    t += "{\"Station\": 3, \"Radio\": 2, \"InhibitBuss\": [5]},\n";
+    t += "{\"Station\": 4, \"Radio\": 1, \"InhibitBuss\": [7]},\n";
+    t += "{\"Station\": 4, \"Radio\": 2},\n";
+    t += "{\"Station\": 1, \"Radio\": 3},\n";
+    t += "{\"Station\": 2, \"Radio\": 3}\n]}\n";
+    return t;
+}
+
+EngineRandomRun::EngineRandomRun(unsigned seed) : m_seams(std::make_unique<Seams>()), m_rng(seed) {
+    const LoadResult result = LoadConfigText(StationText(seed), CLog::kError);
+    m_loaded = result.running;
+    if (!m_loaded) m_loadLog = result.Dump();
+    engine::SetSwitches(m_seams.get());
+    engine::SetClients(m_seams.get());
+}
+
+EngineRandomRun::~EngineRandomRun() {
+    engine::SetSwitches(nullptr);
+    engine::SetClients(nullptr);
+}
+
+int EngineRandomRun::Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
+
+std::string EngineRandomRun::Step() {
+    CRadio* const radio = theRadios.GetAt(Pick(theRadios.GetCount()));
+    const std::string who = std::to_string(radio->GetStation()) + "/" + std::to_string(radio->GetRadio());
+    const int what = Pick(100);
+    if (what < 25) {
+        const int band = Pick(kBandCount + 1);   // the last "band" lies between the others
+        const int f = band == kBandCount ? 10100 + Pick(100)
+                                         : kBands[band][0] + Pick(kBands[band][1] - kBands[band][0]);
+        theAntennas.OnFrequencyChange(radio, f);
+        return "frequency " + std::to_string(f) + " for " + who;
+    }
+    if (what < 60) {
+        const int codes[] = {0, 1, 2, 3, 4, 5, 6, 7, 99};
+        const int tx = codes[Pick(9)], rx = codes[Pick(9)];
+        const int id = Pick(8) == 0 ? kSystemFirst + Pick(4) : 1 + Pick(kAntennas);
+        int32_t position = -1, range = -1;
+        theAntennas.ApplyAntennaCommands(radio, {{tx, rx, id}}, position, range);
+        return "command TX " + std::to_string(tx) + " RX " + std::to_string(rx) + " antenna " + std::to_string(id) +
+               " for " + who;
+    }
+    if (what < 75) {
+        const int id = 1 + Pick(kFunctions);
+        const int state = 1 + Pick(2);
+        if (CFunction* f = theFunctions.Find(id)) f->Execute(state, radio->GetStation(), radio->GetRadio());
+        return "function " + std::to_string(id) + " state " + std::to_string(state) + " from " + who;
+    }
+    if (what < 80) {
+        const int direction = Pick(360);
+        if (CRotor* rotor = theRotors.Find(kElectricalRotator)) rotor->Rotate(direction, 0, false);
+        return "electrical rotator to " + std::to_string(direction);
+    }
+    return PressAvailableButton();
+}
+
+std::string EngineRandomRun::PressAvailableButton() {
+    CRadio* const r = theRadios.GetAt(Pick(theRadios.GetCount()));
+    CAntenna* const a = theAntennas.GetAt(Pick(theAntennas.GetCount()));
+    const std::string what = "press of antenna " + std::to_string(a->GetID()) + " for " +
+                             std::to_string(r->GetStation()) + "/" + std::to_string(r->GetRadio());
+    // A member of a shared system the radio is on shows available without a trial.
+    if (a->IsSystemShared()) return what + " (shared system, not pressed)";
+    int32_t tx = 0, rx = 0;
+    a->GetAvailability(*r, tx, rx);
+    CAntenna* const t = r->GetTXAntenna();
+    CAntenna* const x = r->GetRXAntenna();
+    bool pressed = false, accepted = false;
+    if (tx == 1) {
+        pressed = true;
+        accepted = theAntennas.Select(r, a, x, true, true, false, true, 0) ||
+                   (!a->IsTXOnly() && theAntennas.Select(r, a, a, true, true, false, true, 0));
+    } else if (rx == 1) {
+        pressed = true;
+        accepted = theAntennas.Select(r, t, a, true, true, false, true, 0);
+    }
+    if (!pressed) return what + " (not available)";
+    if (accepted) {
+        theAntennas.Refresh();
+        theAntennas.ApplyChanges();
+    } else {
+        m_pressFault = what + ": the button shows " + std::to_string(tx) + "/" + std::to_string(rx) +
+                       " but the selection is refused";
+    }
+    return what;
+}
+
+std::string EngineRandomRun::Check() {
+    std::string faults;
+    if (!m_pressFault.empty()) faults += m_pressFault + "\n";
+    m_pressFault.clear();
+    if (m_seams->deferDepth != 0) faults += "client updates still held back\n";
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        const CRadio* r = theRadios.GetAt(i);
+        const std::string who = std::to_string(r->GetStation()) + "/" + std::to_string(r->GetRadio()) + ": ";
+        const CAntenna* t = r->GetTXAntenna();
+        const CAntenna* x = r->GetRXAntenna();
+        if (r->IsSameBandBlocked() && (t || x)) faults += who + "blocked but keeps antennas\n";
+        if ((t && r->IsTXHeld()) || (x && r->IsRXHeld())) faults += who + "a shared-system hold is left\n";
+        // (A radio may be left on an antenna that was disabled meanwhile: splitting a shared
+        // system with nowhere to go keeps its users where they are.)
+        if (t && (!HasRangeFor(*t, *r) || t->IsRXOnly())) faults += who + "transmit antenna not usable\n";
+        if (x && (!HasRangeFor(*x, *r) || x->IsTXOnly())) faults += who + "receive antenna not usable\n";
+        if (t && x && t != x && !theAntennas.IsFast(t->GetIndex(), x->GetIndex()))
+            faults += who + "transmit and receive antennas without a fast transition\n";
+    }
+    const std::string conflict = FindConflict();
+    if (!conflict.empty()) faults += "conflict: " + conflict + "\n";
+    const std::string buttons = FindButtonMismatch(*theRadios.GetAt(Pick(theRadios.GetCount())));
+    if (!buttons.empty()) faults += "button: " + buttons + "\n";
+    return faults;
+}
+
+}  // namespace testsupport
