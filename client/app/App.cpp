@@ -8,6 +8,7 @@
 #include "client/app/MainWindow.h"
 #include "client/app/WxTransport.h"
 #include "client/core/ConfigManager.h"
+#include "client/windows/WindowMessageService.h"
 
 wxIMPLEMENT_APP_NO_MAIN(App);
 
@@ -20,6 +21,7 @@ bool App::OnInit() {
     wxInitAllImageHandlers();
     InstallClientShell();
     ConfigManager::Initialize();
+    WindowMessageService::Start();
     auto* window = new MainWindow();
     window->Show();
     return true;
@@ -28,6 +30,7 @@ bool App::OnInit() {
 int App::OnExit() {
     WxTransport::StopLookups();
     ConfigManager::DeleteSettings();
+    WindowMessageService::Stop();
     return 0;
 }
 

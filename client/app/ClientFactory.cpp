@@ -14,6 +14,7 @@
 #include "client/loggers/WtInterface.h"
 #include "client/windows/AntDisplay.h"
 #include "client/windows/AntSelector.h"
+#include "client/windows/ButtonConfigDialog.h"
 #include "client/windows/Rotator.h"
 
 Configurable* CreateClientConfigurable(int type) {
@@ -38,4 +39,5 @@ void InstallClientShell() {
     CommunicationsManager::SetNetworkDialog(&NetworkDialog::Run);
     ClientLogTarget::InstallCoreSinks();
     WxLoggerPlatform::Install();
+    ButtonStyle::SetDialog(&ButtonConfigDialog::Run);
 }

@@ -1,4 +1,115 @@
 #include "client/windows/ClientWindowFrame.h"
 
-ClientWindowFrame::ClientWindowFrame(const wxString& title, bool resizable, bool noActivate)
-    : AllFrame(title, resizable, noActivate) {}
+#include <wx/display.h>
+
+#include "client/core/ConfigManager.h"
+
+namespace {
+
+// How long the window's own move back is left alone before Freeze Windows looks again.
+constexpr int kSnapGuardMs = 300;
+
+bool OnADisplay(int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; }
+
+}  // namespace
+
+ClientWindowFrame::ClientWindowFrame(const wxString& title, bool resizable, bool noActivate,
+                                     bool* windowOpen, const Geometry& geometry)
+    : AllFrame(title, resizable, noActivate),
+      m_windowOpen(windowOpen),
+      m_stored(geometry),
+      m_built(geometry),
+      m_snapGuard(this) {
+    if (m_windowOpen) *m_windowOpen = true;
+    Bind(wxEVT_CLOSE_WINDOW, &ClientWindowFrame::OnClose, this);
+    Bind(wxEVT_MOVE, &ClientWindowFrame::OnGeometry, this);
+    Bind(wxEVT_SIZE, &ClientWindowFrame::OnGeometry, this);
+    Bind(wxEVT_ICONIZE, &ClientWindowFrame::OnIconize, this);
+    Bind(wxEVT_SHOW, &ClientWindowFrame::OnShown, this);
+}
+
+ClientWindowFrame::~ClientWindowFrame() {
+    WindowMessageService::Remove(this);
+    if (m_windowOpen) *m_windowOpen = false;
+}
+
+void ClientWindowFrame::ExportMessages(int id, int index) {
+    WindowMessageService::Add(this, id, index);
+}
+
+void ClientWindowFrame::Detach() {
+    WindowMessageService::Remove(this);
+    m_windowOpen = nullptr;
+}
+
+void ClientWindowFrame::Place() {
+    const Geometry& g = m_stored;
+    if (g.width != -1 || g.height != -1) {
+        if (OnADisplay(g.x, g.y) || OnADisplay(g.x + g.width, g.y + g.height)) {
+            Move(g.x, g.y);
+        }
+        SetSize(g.width, g.height);
+        Layout();
+    } else {
+        Fit();
+    }
+    if (g.maximized) Maximize(true);
+    if (g.iconized) Iconize(true);
+}
+
+void ClientWindowFrame::TakeActualGeometry() {
+    if (m_builtKnown) return;
+    m_builtKnown = true;
+    const wxRect r = GetRect();
+    if (m_built.x == -1) m_built.x = r.x;
+    if (m_built.y == -1) m_built.y = r.y;
+    if (m_built.width == -1) m_built.width = r.width;
+    if (m_built.height == -1) m_built.height = r.height;
+}
+
+void ClientWindowFrame::OnShown(wxShowEvent& event) {
+    event.Skip();
+    if (event.IsShown()) CallAfter([this] { TakeActualGeometry(); });
+}
+
+void ClientWindowFrame::OnGeometry(wxEvent& event) {
+    event.Skip();
+    if (!ConfigManager::FreezeWindows || !m_builtKnown || m_snapGuard.IsRunning()) return;
+    if (IsIconized() || IsMaximized()) return;
+    const wxRect frozen(m_built.x, m_built.y, m_built.width, m_built.height);
+    if (GetRect() == frozen) return;
+    m_snapGuard.StartOnce(kSnapGuardMs);
+    CallAfter([this, frozen] { SetSize(frozen); });
+}
+
+void ClientWindowFrame::OnIconize(wxIconizeEvent& event) {
+    event.Skip();
+    if (!event.IsIconized()) iconizedByLogger = false;
+}
+
+void ClientWindowFrame::OnClose(wxCloseEvent& event) {
+    WindowMessageService::Remove(this);
+    if (m_windowOpen) *m_windowOpen = false;
+    m_windowOpen = nullptr;
+    Destroy();
+    event.Skip(false);
+}
+
+int32_t ClientWindowFrame::WindowMessage(uint32_t message, uint32_t wParam, int32_t lParam) {
+    if (message == WM_APP) {
+        ConfigManager::ReturnToLogger();
+        return 0;
+    }
+    return AppMessage(message, wParam, lParam);
+}
+
+int32_t ClientWindowFrame::AppMessage(uint32_t, uint32_t, int32_t) { return 0; }
+
+std::string ClientWindowFrame::WindowTitle() const {
+    return GetTitle().ToStdString(wxConvUTF8);
+}
+
+void ClientWindowFrame::SetTitle(const wxString& title) {
+    AllFrame::SetTitle(title);
+    WindowMessageService::TitleChanged(this);
+}

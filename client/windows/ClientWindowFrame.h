@@ -1,10 +1,72 @@
-// Public. The frame of an operator window (antenna display, antenna selector, rotator display).
-// For now a bare titled frame; the windows' own content comes with their own classes.
+// Public. The frame of an operator window (antenna selector, antenna display, rotator display)
+// with the behaviour the three share:
+// - built at a stored geometry (x, y, width, height; -1 = not stored), or fitted to its contents;
+// - Freeze Windows: while the main window's setting is on, a move or resize is undone (GTK cannot
+//   veto one before it happens), back to the geometry the window was built with; values that
+//   were not stored are those the window actually got when it was built;
+// - window messages: exported on the session bus (WindowMessageService) under the owner's id;
+//   WM_APP gives the focus back to the logging program, other numbers go to AppMessage;
+// - closing clears the owner's window-open flag; every restore clears iconizedByLogger.
+// A derived window builds its contents in its constructor and then calls Place().
+// User-interface thread only.
 #pragma once
 
-#include "client/app/AllFrame.h"
+#include <wx/timer.h>
 
-class ClientWindowFrame : public AllFrame {
+#include <string>
+
+#include "client/app/AllFrame.h"
+#include "client/windows/WindowMessageService.h"
+
+class ClientWindowFrame : public AllFrame, public WindowMessageTarget {
 public:
-    ClientWindowFrame(const wxString& title, bool resizable, bool noActivate);
+    struct Geometry {
+        int x = -1, y = -1, width = -1, height = -1;
+        bool iconized = false;
+        bool maximized = false;
+    };
+
+    /// Sets *windowOpen (the owner's flag, which must outlive the frame or be cleared by the
+    /// owner's destruction of it) and clears it again when the window closes.
+    ClientWindowFrame(const wxString& title, bool resizable, bool noActivate, bool* windowOpen,
+                      const Geometry& geometry);
+    ~ClientWindowFrame() override;
+
+    /// Exports the window for window messages under the owner's id and configuration index.
+    void ExportMessages(int id, int index);
+    /// The owner lets the window go (before destroying it): its flag is no longer touched and
+    /// no more window messages arrive.
+    void Detach();
+    /// Position and size from the stored geometry (when a width or height is stored), else the
+    /// size that fits the contents; then maximised or minimised as stored. A derived window
+    /// calls it once its contents are built.
+    void Place();
+
+    int32_t WindowMessage(uint32_t message, uint32_t wParam, int32_t lParam) override;
+    std::string WindowTitle() const override;
+    void SetTitle(const wxString& title) override;
+
+    /// The geometry Freeze Windows holds the window to.
+    const Geometry& BuiltGeometry() const { return m_built; }
+
+    /// The window was minimised at the logging program's request.
+    bool iconizedByLogger = false;
+
+protected:
+    /// The window's own messages (numbers other than WM_APP); 0 unless overridden.
+    virtual int32_t AppMessage(uint32_t message, uint32_t wParam, int32_t lParam);
+
+private:
+    void OnClose(wxCloseEvent& event);
+    void OnGeometry(wxEvent& event);
+    void OnIconize(wxIconizeEvent& event);
+    void OnShown(wxShowEvent& event);
+    /// Fills the values that were not stored with those the window got.
+    void TakeActualGeometry();
+
+    bool* m_windowOpen;
+    Geometry m_stored;
+    Geometry m_built;
+    bool m_builtKnown = false;
+    wxTimer m_snapGuard;   // running while the window moves back to its frozen geometry
 };

@@ -21,7 +21,10 @@ OperatorWindow::OperatorWindow(int type, const char* name, const char* dialogTit
       m_dialogHeight(dialogHeight) {}
 
 OperatorWindow::~OperatorWindow() {
-    if (m_frame) m_frame->Destroy();
+    if (m_frame) {
+        m_frame->Detach();
+        m_frame->Destroy();
+    }
     ReleaseAll();
 }
 
@@ -46,23 +49,45 @@ bool OperatorWindow::Configure() {
     return true;
 }
 
+ClientWindowFrame* OperatorWindow::CreateFrame(bool* windowOpen,
+                                               const ClientWindowFrame::Geometry& geometry) {
+    const bool resizable = m_kept.GetInt("allowresize", 1) != 0;
+    auto* frame = new ClientWindowFrame(wxString::FromUTF8(GetName().c_str()), resizable, true,
+                                        windowOpen, geometry);
+    frame->Place();
+    return frame;
+}
+
+int OperatorWindow::ConfigurationIndex() const {
+    if (!ConfigManager::Configurables) return 0;
+    const ConfigurableList& list = *ConfigManager::Configurables;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].get() == this) return static_cast<int>(i);
+    }
+    return 0;
+}
+
 void OperatorWindow::Activate() {
     if (m_frame) return;
-    const bool resizable = m_kept.GetInt("allowresize", 1) != 0;
-    m_frame = new ClientWindowFrame(wxString::FromUTF8(GetName().c_str()), resizable, true);
-    if (x != -1 || y != -1) m_frame->Move(x, y);
-    if (w > 0 && h > 0) m_frame->SetSize(w, h);
-    m_frame->Show();
-    if (maximized) m_frame->Maximize(true);
-    if (iconized) m_frame->Iconize(true);
+    ClientWindowFrame::Geometry g;
+    g.x = x;
+    g.y = y;
+    g.width = w;
+    g.height = h;
+    g.iconized = iconized;
+    g.maximized = maximized;
+    m_frame = CreateFrame(&m_windowOpen, g);
+    m_frame->ExportMessages(GetId(), ConfigurationIndex());
+    m_frame->ShowWithoutActivating();
 }
 
 void OperatorWindow::RememberGeometry() {
-    if (!m_frame) return;
-    iconized = m_frame->IsIconized();
-    maximized = m_frame->IsMaximized();
+    ClientWindowFrame* frame = Window();
+    if (!frame) return;
+    iconized = frame->IsIconized();
+    maximized = frame->IsMaximized();
     if (!iconized && !maximized) {
-        const wxRect r = m_frame->GetRect();
+        const wxRect r = frame->GetRect();
         x = r.x;
         y = r.y;
         w = r.width;
@@ -73,27 +98,30 @@ void OperatorWindow::RememberGeometry() {
 void OperatorWindow::Deactivate() {
     if (m_frame) {
         RememberGeometry();
+        m_frame->Detach();
         m_frame->Destroy();
         m_frame = nullptr;
     }
+    m_windowOpen = false;
     ReleaseAll();
 }
 
 void OperatorWindow::Iconize(bool iconize, bool byLogger) {
-    if (!m_frame) return;
+    ClientWindowFrame* frame = Window();
+    if (!frame) return;
     if (iconize) {
-        if (!m_frame->IsIconized()) {
-            m_frame->Iconize(true);
-            m_iconizedByLogger = byLogger;
+        if (!frame->IsIconized()) {
+            frame->iconizedByLogger = byLogger;
+            frame->Iconize(true);
         }
-    } else if (!byLogger || m_iconizedByLogger) {
-        m_frame->Iconize(false);
-        m_iconizedByLogger = false;
+    } else if (!byLogger || frame->iconizedByLogger) {
+        frame->Iconize(false);
+        frame->iconizedByLogger = false;
     }
 }
 
 void OperatorWindow::BringToFront() {
-    if (m_frame) m_frame->Raise();
+    if (ClientWindowFrame* frame = Window()) frame->Raise();
 }
 
 void OperatorWindow::ConnectionLost() { ReleaseAll(); }

@@ -1,7 +1,10 @@
-// Public. What the three operator windows share for now: their settings are kept as read (the
-// keys that decide their registrations are interpreted), Activate shows a bare frame at the
-// stored geometry, Deactivate remembers the geometry and closes it, Iconize and BringToFront act
-// on the frame, and the server messages they keep are held with a reference each.
+// Public. What the three operator windows share: the window geometry and the window-open flag,
+// Activate builds the window at the stored geometry (CreateFrame) and shows it without taking
+// the focus, exported for window messages under the object's id; Deactivate remembers the
+// geometry and closes it; Iconize and BringToFront act on the window; server messages kept
+// beyond a HandleMessage call are held with a reference each. A window closed by the operator
+// stays closed (the flag is false) until the next start.
+// The settings the class does not interpret itself are kept as read and written back.
 // User-interface thread only.
 #pragma once
 
@@ -32,7 +35,9 @@ public:
     void BringToFront() override;
     void ConnectionLost() override;
 
-    ClientWindowFrame* Window() const { return m_frame.get(); }
+    /// The window while it is open; null before Activate and once closed.
+    ClientWindowFrame* Window() const { return m_windowOpen ? m_frame.get() : nullptr; }
+    bool WindowOpen() const { return m_windowOpen; }
     /// Messages held, by the slot that holds them.
     const std::map<std::string, Message*>& Held() const { return m_held; }
 
@@ -41,21 +46,26 @@ protected:
                    int dialogHeight);
     /// Reads the interpreted keys from what is kept.
     virtual void ParseSettings() = 0;
+    /// Builds the window (not yet shown) with its contents at the stored geometry. Base: a bare
+    /// titled frame.
+    virtual ClientWindowFrame* CreateFrame(bool* windowOpen,
+                                           const ClientWindowFrame::Geometry& geometry);
     /// Keeps a message in a slot (one more reference) and lets go of the one it replaces.
     void Hold(const std::string& slot, Message* message);
     void ReleaseAll();
+    /// Takes the window's position and size (its normal rectangle is kept while it is
+    /// minimised or maximised) and its minimised and maximised flags into the geometry.
+    void RememberGeometry();
+    /// The object's place in the running configuration (0 when it is not in it).
+    int ConfigurationIndex() const;
 
     KeptSettings m_kept;
 
 private:
-    /// Takes the frame's position and size (its normal rectangle is kept while it is minimised
-    /// or maximised) into the geometry keys.
-    void RememberGeometry();
-
     const char* m_dialogTitle;
     int m_dialogWidth;
     int m_dialogHeight;
-    wxWeakRef<ClientWindowFrame> m_frame;   // null once the user has closed the window
-    bool m_iconizedByLogger = false;
+    wxWeakRef<ClientWindowFrame> m_frame;
+    bool m_windowOpen = false;   // set by the window when built, cleared when it closes
     std::map<std::string, Message*> m_held;
 };

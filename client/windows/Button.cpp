@@ -1,0 +1,243 @@
+#include "client/windows/Button.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+
+#include <algorithm>
+
+#include "client/windows/WxStyle.h"
+
+namespace {
+
+// Colour of a state: 0 unavailable, 1 available, 2 selected (or available with stripes).
+wxColour StateColour(const ButtonStyle& s, int state) {
+    switch (state) {
+    case 0: return ToWxColour(s.colours[0]);
+    case 2: return ToWxColour(s.colours[s.selectShowsStripes ? 1 : 2]);
+    default: return ToWxColour(s.colours[1]);
+    }
+}
+
+int Combined(int tx, int rx) {
+    if (tx == 2 || rx == 2) return 2;
+    if (tx == 1 || rx == 1) return 1;
+    return 0;
+}
+
+const wxPen& GreyPen(int level) {
+    static wxPen pens[256];
+    wxPen& p = pens[level & 0xFF];
+    if (!p.IsOk()) p = wxPen(wxColour(level, level, level), 1);
+    return p;
+}
+
+// The bevel of the "3D" style: four lines each in a light and a dark grey.
+void DrawBevel(wxDC& dc, int w, int h, bool pressed) {
+    dc.SetPen(GreyPen(pressed ? 105 : 255));
+    dc.DrawLine(0, 0, w - 1, 0);
+    dc.DrawLine(0, 0, 0, h - 1);
+    dc.SetPen(GreyPen(pressed ? 160 : 227));
+    dc.DrawLine(1, 1, w - 2, 1);
+    dc.DrawLine(1, 2, 1, h - 2);
+    dc.SetPen(GreyPen(pressed ? 255 : 105));
+    dc.DrawLine(w - 1, 0, w - 1, h - 1);
+    dc.DrawLine(0, h - 1, w, h - 1);
+    dc.SetPen(GreyPen(pressed ? 227 : 160));
+    dc.DrawLine(w - 2, 1, w - 2, h - 1);
+    dc.DrawLine(1, h - 2, w - 2, h - 2);
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(Button, wxControl)
+    EVT_PAINT(Button::OnPaint)
+    EVT_MOUSE_EVENTS(Button::OnMouse)
+    EVT_MOUSE_CAPTURE_LOST(Button::OnCaptureLost)
+wxEND_EVENT_TABLE()
+
+Button::Button(wxWindow* parent, wxWindowID id, const wxString& text, const ButtonStyle& style)
+    : wxControl(parent, id, wxDefaultPosition, wxSize(style.width, style.height),
+                wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
+      label(text),
+      m_style(&style) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    txState = rxState = style.HasRole(0) ? 0 : 1;
+    ApplyStyle();
+}
+
+wxSize Button::DoGetBestSize() const { return wxSize(m_style->width, m_style->height); }
+
+void Button::ApplyStyle() {
+    const wxSize size(m_style->width, m_style->height);
+    if (GetSize() != size) {
+        SetMinSize(size);
+        SetSize(size);
+        InvalidateBestSize();
+    }
+    const wxColour background = GetParent()->GetBackgroundColour();
+    if (m_drawn && m_drawnLabel == label && m_drawnTx == txState && m_drawnRx == rxState &&
+        m_drawnBackground == background && m_drawnStyle == *m_style) {
+        return;
+    }
+    RebuildBitmaps();
+    m_drawn = true;
+    m_drawnStyle = *m_style;
+    m_drawnLabel = label;
+    m_drawnTx = txState;
+    m_drawnRx = rxState;
+    m_drawnBackground = background;
+    Refresh(false);
+}
+
+wxColour Button::Rollover(const wxColour& c, const ButtonStyle& style) {
+    const ColourValue tint = style.colours[6];
+    auto add = [](int channel, int tintChannel) {
+        return static_cast<unsigned char>(std::clamp(channel + tintChannel - 128, 0, 255));
+    };
+    return wxColour(add(c.Red(), ColourRed(tint)), add(c.Green(), ColourGreen(tint)),
+                    add(c.Blue(), ColourBlue(tint)));
+}
+
+void Button::RebuildBitmaps() {
+    ++m_rebuilds;
+    const ButtonStyle& s = *m_style;
+    const int w = std::max(1, s.width), h = std::max(1, s.height);
+    const wxColour background = GetParent()->GetBackgroundColour();
+    if (label.empty()) {
+        m_normal = wxBitmap(w, h);
+        {
+            wxMemoryDC dc(m_normal);
+            dc.SetBackground(wxBrush(background));
+            dc.Clear();
+        }
+        m_rollover = m_pressed = m_normal;
+        Enable(false);
+        return;
+    }
+    int upperState = txState, lowerState = rxState;
+    if (s.noSplitColor) upperState = lowerState = Combined(txState, rxState);
+    wxColour upper = StateColour(s, upperState);
+    wxColour lower = s.IsSplit() ? StateColour(s, lowerState) : upper;
+
+    m_normal = wxBitmap(w, h);
+    DrawFace(m_normal, s, label, txState, rxState, background, upper, lower, false);
+    if (s.HasRole(6)) {
+        upper = Rollover(upper, s);
+        lower = Rollover(lower, s);
+        m_rollover = wxBitmap(w, h);
+        DrawFace(m_rollover, s, label, txState, rxState, background, upper, lower, false);
+    } else {
+        m_rollover = m_normal;
+    }
+    m_pressed = wxBitmap(w, h);
+    DrawFace(m_pressed, s, label, txState, rxState, background, upper, lower, true);
+    Enable(true);
+}
+
+void Button::DrawFace(wxBitmap& bitmap, const ButtonStyle& s, const wxString& text, int tx,
+                      int rx, const wxColour& background, const wxColour& upperIn,
+                      const wxColour& lowerIn, bool pressed) {
+    const int w = bitmap.GetWidth(), h = bitmap.GetHeight();
+    wxColour upper = upperIn, lower = lowerIn;
+    if (pressed && s.buttonStyle != ButtonStyle::THREE_D) {
+        const bool dark = upper.Red() < 128 && upper.Green() < 128 && upper.Blue() < 128;
+        upper = upper.ChangeLightness(dark ? 120 : 90);
+        lower = lower.ChangeLightness(dark ? 120 : 90);
+    }
+    wxMemoryDC dc(bitmap);
+    const double radius = 0.1 * std::min(w, h);
+    const bool rounded = s.buttonStyle == ButtonStyle::FLAT_ROUNDED ||
+                         s.buttonStyle == ButtonStyle::FLAT_ROUNDED_WITH_BORDER;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    if (rounded) {
+        dc.SetBackground(wxBrush(background));
+        dc.Clear();
+        dc.SetBrush(wxBrush(upper));
+        dc.DrawRoundedRectangle(0, 0, w, h, radius);
+        if (s.IsSplit()) {
+            dc.SetBrush(wxBrush(lower));
+            dc.DrawRoundedRectangle(0, (h + 1) / 2, w, h / 2, radius);
+            dc.DrawRectangle(0, h / 2, w, h / 4);
+        }
+    } else {
+        dc.SetBackground(wxBrush(upper));
+        dc.Clear();
+        if (s.IsSplit()) {
+            dc.SetBrush(wxBrush(lower));
+            dc.DrawRectangle(0, (h + 1) / 2, w, h / 2);
+        }
+    }
+    if (s.selectShowsStripes) {
+        wxPen pen(ToWxColour(s.colours[3]), s.stripeWidth);
+        pen.SetCap(wxCAP_BUTT);
+        if (tx == 2) {
+            dc.SetPen(pen);
+            const int y = s.stripeWidth / 2 + 6;
+            dc.DrawLine(10, y, w - 10, y);
+        }
+        if (rx == 2) {
+            pen.SetColour(ToWxColour(s.colours[s.useBottomStripeColor ? 4 : 3]));
+            dc.SetPen(pen);
+            const int y = h - s.stripeWidth / 2 - 6;
+            dc.DrawLine(10, y, w - 10, y);
+        }
+    }
+    if (s.buttonStyle == ButtonStyle::THREE_D) DrawBevel(dc, w, h, pressed);
+    if (s.buttonStyle == ButtonStyle::FLAT_WITH_BORDER ||
+        s.buttonStyle == ButtonStyle::FLAT_ROUNDED_WITH_BORDER) {
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.SetPen(GreyPen(172));
+        if (s.buttonStyle == ButtonStyle::FLAT_WITH_BORDER) {
+            dc.DrawRectangle(0, 0, w, h);
+        } else {
+            dc.DrawRoundedRectangle(0, 0, w, h, radius);
+        }
+    }
+    dc.SetFont(FontFromDescription(s.textFont));
+    dc.SetTextForeground(ToWxColour(s.textColor));
+    dc.DrawLabel(text, wxRect(0, 0, w, h), wxALIGN_CENTRE);
+}
+
+void Button::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    const wxBitmap* image = &m_normal;
+    if (IsEnabled()) {
+        if (m_down && m_hover) {
+            image = &m_pressed;
+        } else if (m_hover) {
+            image = &m_rollover;
+        }
+    }
+    if (image->IsOk()) dc.DrawBitmap(*image, 0, 0, false);
+}
+
+void Button::OnCaptureLost(wxMouseCaptureLostEvent&) {
+    m_down = false;
+    Refresh(false);
+}
+
+void Button::OnMouse(wxMouseEvent& event) {
+    const bool wasDown = m_down, wasHover = m_hover;
+    if (event.Entering()) m_hover = true;
+    if (event.Leaving()) m_hover = false;
+    if (event.LeftDown() || event.LeftDClick()) {
+        m_down = true;
+        m_hover = true;
+        if (!HasCapture()) CaptureMouse();
+    } else if (event.LeftUp()) {
+        if (HasCapture()) ReleaseMouse();
+        const bool inside = wxRect(GetClientSize()).Contains(event.GetPosition());
+        m_down = false;
+        m_hover = inside;
+        if (wasDown && inside && IsEnabled()) {
+            wxCommandEvent click(wxEVT_BUTTON, GetId());
+            click.SetEventObject(this);
+            ProcessWindowEvent(click);
+        }
+    } else if (event.Dragging() && m_down) {
+        m_hover = wxRect(GetClientSize()).Contains(event.GetPosition());
+    }
+    if (m_down != wasDown || m_hover != wasHover) Refresh(false);
+    event.Skip();
+}

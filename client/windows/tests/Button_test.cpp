@@ -1,0 +1,180 @@
+// The button's prepared images, drawn into bitmaps and sampled where the styles differ: fill and
+// split halves, rounded corners, borders, the 3D bevel, stripes, merged halves, pressed and
+// rollover faces, and the blank disabled cell.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+
+#include <memory>
+
+#include "client/windows/Button.h"
+#include "client/windows/tests/WxTestSupport.h"
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new wxtest::Environment);
+using wxtest::Pixel;
+
+constexpr unsigned kBackground = 10 | 20 << 8 | 30 << 16;
+constexpr unsigned kUnavailable = 16579836, kAvailable = 15790320, kSelected = 13158600;
+constexpr unsigned kCorner = 0xFFFFFFFF;   // a rounded corner: mostly the window's colour
+constexpr unsigned kTopStripe = 240, kBottomStripe = 8421616;
+
+unsigned Grey(int level) { return level | level << 8 | level << 16; }
+
+unsigned Rgb(const wxColour& c) { return c.Red() | c.Green() << 8 | c.Blue() << 16; }
+
+class ButtonImages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_DISPLAY();
+        parent = new wxFrame(nullptr, wxID_ANY, "buttons");
+        parent->SetBackgroundColour(wxColour(10, 20, 30));
+        style.colourRoles = &AntennaButtonRoles;
+    }
+    void TearDown() override {
+        if (parent) parent->Destroy();
+        wxtest::Pump();
+    }
+    // A button drawn with the style and states; its normal image.
+    wxImage Draw(int tx, int rx, const wxString& label = "x") {
+        button = new Button(parent, wxID_ANY, label, style);
+        button->txState = tx;
+        button->rxState = rx;
+        button->ApplyStyle();
+        return button->NormalImage().ConvertToImage();
+    }
+    wxFrame* parent = nullptr;
+    Button* button = nullptr;
+    ButtonStyle style;
+};
+
+TEST_F(ButtonImages, EachStyleFillsItsShape) {
+    struct Sample {
+        int x, y;
+        unsigned colour;
+    };
+    struct Case {
+        const char* name;
+        int buttonStyle;
+        std::vector<Sample> samples;   // on a 75 x 23 button, tx 1 and rx 1
+    };
+    const Case cases[] = {
+        {"flat", 0, {{2, 2, kAvailable}, {0, 0, kAvailable}, {74, 22, kAvailable}}},
+        {"flat rounded: corners show the window", 1, {{0, 0, kCorner}, {3, 11, kAvailable}}},
+        {"flat with border", 2, {{0, 11, Grey(172)}, {37, 0, Grey(172)}, {3, 3, kAvailable}}},
+        {"flat rounded with border", 3, {{0, 0, kCorner}, {37, 0, Grey(172)}, {3, 11, kAvailable}}},
+        {"3D bevel", 4, {{37, 0, Grey(255)}, {37, 1, Grey(227)}, {74, 11, Grey(105)},
+                         {73, 11, Grey(160)}, {5, 5, kAvailable}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        style.buttonStyle = c.buttonStyle;
+        const wxImage image = Draw(1, 1);
+        ASSERT_EQ(image.GetWidth(), 75);
+        ASSERT_EQ(image.GetHeight(), 23);
+        for (const Sample& s : c.samples) {
+            if (s.colour == kCorner) {
+                // Anti-aliased: the window's colour shows through the rounded corner.
+                EXPECT_LT(image.GetRed(s.x, s.y), 200) << "at " << s.x << "," << s.y;
+            } else {
+                EXPECT_EQ(Pixel(image, s.x, s.y), s.colour) << "at " << s.x << "," << s.y;
+            }
+        }
+    }
+}
+
+TEST_F(ButtonImages, SplitHalvesStripesAndMergedStates) {
+    struct Case {
+        const char* name;
+        int tx, rx;
+        bool noSplit, stripes, bottomColour;
+        unsigned upper, lower;          // at x 3, y 3 and y 20
+        unsigned topStripe, bottomStripe;   // at x 37, y 6 and y 17; 0 = no stripe
+    };
+    const Case cases[] = {
+        {"upper transmit, lower receive", 2, 0, false, false, false, kSelected, kUnavailable, 0, 0},
+        {"merged: the higher state everywhere", 1, 2, true, false, false, kSelected, kSelected, 0, 0},
+        {"stripes on the available colour", 2, 2, false, true, false, kAvailable, kAvailable,
+         kTopStripe, kTopStripe},
+        {"bottom stripe in its own colour", 0, 2, false, true, true, kUnavailable, kAvailable, 0,
+         kBottomStripe},
+        {"merged halves keep the receive stripe", 1, 2, true, true, false, kAvailable, kAvailable,
+         0, kTopStripe},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        style.noSplitColor = c.noSplit;
+        style.selectShowsStripes = c.stripes;
+        style.useBottomStripeColor = c.bottomColour;
+        const wxImage image = Draw(c.tx, c.rx);
+        EXPECT_EQ(Pixel(image, 3, 3), c.upper);
+        EXPECT_EQ(Pixel(image, 3, 20), c.lower);
+        if (c.topStripe) EXPECT_EQ(Pixel(image, 37, 6), c.topStripe);
+        if (!c.topStripe) EXPECT_NE(Pixel(image, 37, 6), kTopStripe);
+        if (c.bottomStripe) EXPECT_EQ(Pixel(image, 37, 17), c.bottomStripe);
+        EXPECT_NE(Pixel(image, 9, 6), kTopStripe) << "stripes start at x 10";
+    }
+}
+
+TEST_F(ButtonImages, ButtonsWithoutBottomStripeNeverSplit) {
+    style.colourRoles = &FunctionButtonRoles;
+    const wxImage image = Draw(2, 0);
+    EXPECT_EQ(Pixel(image, 3, 20), kSelected);
+    EXPECT_EQ(button->txState, 2);
+}
+
+TEST_F(ButtonImages, PressedAndRolloverFaces) {
+    // Rollover: each channel + (136 - 128); pressed from the rollover colours, darkened.
+    Draw(1, 1);
+    EXPECT_EQ(Pixel(button->RolloverImage().ConvertToImage(), 3, 3), Grey(248));
+    EXPECT_EQ(Pixel(button->PressedImage().ConvertToImage(), 3, 3),
+              Rgb(wxColour(248, 248, 248).ChangeLightness(90)));
+    // A dark button is lightened when pressed.
+    style.colours[1] = 0x101010;
+    style.colours[6] = Grey(128);
+    Draw(1, 1);
+    EXPECT_EQ(Pixel(button->PressedImage().ConvertToImage(), 3, 3),
+              Rgb(wxColour(16, 16, 16).ChangeLightness(120)));
+    // "3D" keeps its colours and inverts the bevel.
+    style.buttonStyle = ButtonStyle::THREE_D;
+    Draw(1, 1);
+    const wxImage pressed = button->PressedImage().ConvertToImage();
+    EXPECT_EQ(Pixel(pressed, 5, 5), Grey(16));
+    EXPECT_EQ(Pixel(pressed, 37, 0), Grey(105));
+    EXPECT_EQ(Pixel(pressed, 74, 11), Grey(255));
+}
+
+TEST_F(ButtonImages, BlankLabelIsADisabledCellOfTheWindowColour) {
+    style.selectShowsStripes = true;
+    const wxImage image = Draw(2, 2, "");
+    EXPECT_FALSE(button->IsEnabled());
+    for (auto [x, y] : {std::pair{0, 0}, {37, 6}, {37, 11}, {74, 22}}) {
+        EXPECT_EQ(Pixel(image, x, y), kBackground);
+    }
+}
+
+TEST_F(ButtonImages, NewButtonsStartByTheirRolesAndRedrawOnlyOnChange) {
+    Draw(0, 0);
+    Button* antenna = new Button(parent, wxID_ANY, "a", style);
+    EXPECT_EQ(antenna->txState, 0);
+    ButtonStyle onOff;
+    onOff.colourRoles = &FunctionButtonRoles;
+    Button* toggle = new Button(parent, wxID_ANY, "TX", onOff);
+    EXPECT_EQ(toggle->txState, 1);
+    EXPECT_EQ(toggle->rxState, 1);
+    EXPECT_EQ(toggle->GetSize(), wxSize(75, 23));
+
+    const int drawn = antenna->Rebuilds();
+    antenna->ApplyStyle();
+    EXPECT_EQ(antenna->Rebuilds(), drawn);
+    antenna->txState = 2;
+    antenna->ApplyStyle();
+    EXPECT_EQ(antenna->Rebuilds(), drawn + 1);
+    style.width = 90;   // the shared style changed: picked up at the next ApplyStyle
+    antenna->ApplyStyle();
+    EXPECT_EQ(antenna->Rebuilds(), drawn + 2);
+    EXPECT_EQ(antenna->GetSize(), wxSize(90, 23));
+}
+
+}  // namespace
