@@ -140,7 +140,11 @@ CRotator::CRotator(wxWindow* parent, TesselPanel& panel, int index)
     }
     column->Add(turn, 0, wxALL, DluX(7));
     SetSizerAndFit(column);
-    SetEscapeId(wxID_CANCEL);
+    // No OK or Cancel: the close box and Escape end it.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_ESCAPE) EndModal(wxID_CANCEL);
+        else e.Skip();
+    });
 }
 
 void CRotator::RefreshCompass() { m_compass->Refresh(); }

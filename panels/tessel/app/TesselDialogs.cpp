@@ -32,6 +32,7 @@ CColorsDialog::CColorsDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Col
     }
     column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(column);
+    if (wxWindow* ok = FindWindow(wxID_OK)) ok->SetFocus();   // Enter stores, as OK is the default
     m_chooser.SetChooseFull(true);
 }
 
