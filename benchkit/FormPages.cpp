@@ -3,22 +3,22 @@
 namespace benchkit {
 
 const PageInfo kPageInfo[kPageCount] = {
-    {32784, "&Antennas", "Show the antennas", "Antennas", "", "", "", 0, 0, false, false, false, 0, 0},
-    {32782, "&Conflicts", "Show the conflicts table", "Conflicts", "", "Antenna", "Conflicting Antennas",
+    {12784, "&Antennas", "Show the antennas", "Antennas", "", "", "", 0, 0, false, false, false, 0, 0},
+    {12782, "&Conflicts", "Show the conflicts table", "Conflicts", "", "Antenna", "Conflicting Antennas",
      64, 64, true, true, true, 3400, 2040},
-    {32780, "&Inhibits", "Show the inhibits table", "Inhibits", "", "Station", "Inhibited Stations",
+    {12780, "&Inhibits", "Show the inhibits table", "Inhibits", "", "Station", "Inhibited Stations",
      6, 6, false, false, false, 380, 300},
-    {32783, "&Fast", "Show the fast switching table", "Fast", "", "Antenna", "Fast switch Antennas",
+    {12783, "&Fast", "Show the fast switching table", "Fast", "", "Antenna", "Fast switch Antennas",
      64, 64, true, true, true, 3400, 2040},
-    {32781, "&Relays", "Show the relays table", "Relays", "Station", "Antenna", "Relays",
+    {12781, "&Relays", "Show the relays table", "Relays", "Station", "Antenna", "Relays",
      64, 64, false, true, false, 3400, 2040},
-    {32791, "St&ations", "Show the Station Setup", "Stations", "", "RX Delay", "", 0, 0, false, false,
+    {12791, "St&ations", "Show the Station Setup", "Stations", "", "RX Delay", "", 0, 0, false, false,
      false, 0, 0},
-    {32795, "Set &on Transmit", "", "Set on Transmit", "", "Station", "Relays", 6, 64, false, true,
+    {12795, "Set &on Transmit", "", "Set on Transmit", "", "Station", "Relays", 6, 64, false, true,
      false, 3400, 300},
-    {32796, "Reset o&n Transmit", "", "Reset on Transmit", "", "Station", "Relays", 6, 64, false, true,
+    {12796, "Reset o&n Transmit", "", "Reset on Transmit", "", "Station", "Relays", 6, 64, false, true,
      false, 3400, 300},
-    {32797, "Alternates", "", "Alternates", "", "Station", "Stations which will use their alternate antenna",
+    {12797, "Alternates", "", "Alternates", "", "Station", "Stations which will use their alternate antenna",
      6, 6, false, false, false, 380, 300},
 };
 

@@ -24,7 +24,7 @@ enum FormPage {
 };
 
 struct PageInfo {
-    int menuId;                  // the View menu item
+    int menuId;                  // the View menu item (resource number less 20000)
     const char* menuLabel;
     const char* statusText;      // "" for none
     const char* title;

@@ -1,0 +1,4 @@
+// The benchkit program.
+#include "benchkit/CBenchkitApp.h"
+
+wxIMPLEMENT_APP(CBenchkitApp);
