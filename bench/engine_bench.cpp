@@ -6,10 +6,15 @@
 //
 // Measured: one "Antenna" command (exclusive transmit and receive on a button's antenna), one
 // frequency change to another band (automatic selection), and each of them followed by the
-// availability of every button of every radio, as the State messages need it. The reference is
-// the availability pass alone, which is the bulk of a State update.
+// availability of every button of every radio, as the State messages need it. At the end the
+// headline figures ("figure: ..." lines): one command with every button recomputed, and how
+// that grows with the number of radios, each against its reference (the buttons worked out one
+// trial selection at a time, every radio scanned).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,12 +24,12 @@
 #include "server/model/CRadio.h"
 #include "server/model/CRadioList.h"
 #include "server/testsupport/ConfigFixture.h"
+#include "server/testsupport/EngineInvariant.h"
 
 namespace {
 
 constexpr int kAntennas = 500;
-constexpr int kStations = 16;
-constexpr int kRadios = kStations * 2;
+constexpr int kRadios = 32;   // 16 operating positions with two radios each
 constexpr int kGroup = 5;
 constexpr int kButtons = 24;
 
@@ -43,7 +48,7 @@ std::string List(const std::vector<int>& ids) {
     return s;
 }
 
-std::string GenerateStation() {
+std::string GenerateStation(int radios) {
     std::string t = "{\"StartZEVORotator\": false, \"ProtectSameBand\": false, \"Antennas\": [\n";
     for (int a = 0; a < kAntennas; ++a) {
         const int group = a / kGroup;
@@ -63,13 +68,13 @@ std::string GenerateStation() {
         }
         t += ", \"Control\": [{\"LowerFrequency\": " + std::to_string(b.lower) + ", \"UpperFrequency\": " +
              std::to_string(b.upper) + ", \"Stations\": [";
-        for (int r = 0; r < kRadios; ++r)
+        for (int r = 0; r < radios; ++r)
             t += (r ? ", " : "") + std::string("{\"Station\": ") + std::to_string(r / 2 + 1) + ", \"Radio\": " +
                  std::to_string(r % 2 + 1) + "}";
         t += "]}]}";
     }
     t += "],\n\"Radios\": [\n";
-    for (int r = 0; r < kRadios; ++r)
+    for (int r = 0; r < radios; ++r)
         t += (r ? ",\n" : "") + std::string("{\"Station\": ") + std::to_string(r / 2 + 1) + ", \"Radio\": " +
              std::to_string(r % 2 + 1) + ", \"Always\": [{\"Station\": " + std::to_string(r / 2 + 1) +
              ", \"Radio\": " + std::to_string(2 - r % 2) + "}]}";
@@ -79,14 +84,15 @@ std::string GenerateStation() {
 
 int Middle(int band) { return (kBands[band].lower + kBands[band].upper) / 2; }
 
-/// The station loaded once, every radio on a band (radio r on band r mod 6).
+/// The station loaded, every radio on a band (radio r on band r mod 6).
 struct Station {
     std::vector<CRadio*> radios;
     std::vector<std::vector<CAntenna*>> buttons;   // per band
     bool ok = false;
+    bool reference = false;   // buttons worked out by the reference (trial selections, scans)
 
-    Station() {
-        const testsupport::LoadResult r = testsupport::LoadConfigText(GenerateStation(), CLog::kError);
+    explicit Station(int radioCount = kRadios) {
+        const testsupport::LoadResult r = testsupport::LoadConfigText(GenerateStation(radioCount), CLog::kError);
         if (!r.running) {
             std::fprintf(stderr, "generated station did not load:\n%s\n", r.Dump().c_str());
             return;
@@ -116,7 +122,8 @@ struct Station {
         for (CRadio* r : radios) {
             for (CAntenna* a : buttons[BandOfRadio(r)]) {
                 int32_t tx = 0, rx = 0;
-                a->GetAvailability(*r, tx, rx);
+                if (reference) testsupport::ReferenceAvailability(*a, *r, tx, rx);
+                else a->GetAvailability(*r, tx, rx);
                 available += (tx != 0) + (rx != 0);
             }
         }
@@ -130,15 +137,15 @@ Station& TheStation() {
 }
 
 void Command(Station& s, int64_t i) {
-    CRadio* r = s.radios[i % kRadios];
+    CRadio* r = s.radios[i % s.radios.size()];
     const std::vector<CAntenna*>& list = s.buttons[s.BandOfRadio(r)];
-    const int32_t id = list[(i / kRadios) % list.size()]->GetID();
+    const int32_t id = list[(i / s.radios.size()) % list.size()]->GetID();
     int32_t position = -1, range = -1;
     theAntennas.ApplyAntennaCommands(r, {{2, 2, id}}, position, range);
 }
 
 void FrequencyChange(Station& s, int64_t i) {
-    const int index = static_cast<int>(i % kRadios);
+    const int index = static_cast<int>(i % s.radios.size());
     CRadio* r = s.radios[index];
     const int home = index % kBandCount;
     const int band = s.BandOfRadio(r) == home ? (home + 1) % kBandCount : home;
@@ -196,6 +203,71 @@ void BM_FrequencyChangeWithAllButtons(benchmark::State& state) {
 }
 BENCHMARK(BM_FrequencyChangeWithAllButtons)->Unit(benchmark::kMicrosecond);
 
+/// Microseconds per antenna command with every button of every radio recomputed: the best of
+/// a few rounds, so that other work on the machine counts as little as it can.
+double CommandWithAllButtonsUs(Station& s, int iterations) {
+    double best = 1e30;
+    int64_t i = 0;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < iterations; ++k) {
+            Command(s, i++);
+            benchmark::DoNotOptimize(s.AllButtons());
+        }
+        const double us =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / iterations;
+        best = std::min(best, us);
+    }
+    return best;
+}
+
+/// The slope of log(time) over log(radios), least squares.
+double Exponent(const std::vector<std::pair<int, double>>& points) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const auto& [n, us] : points) {
+        const double x = std::log(n), y = std::log(us);
+        sx += x, sy += y, sxx += x * x, sxy += x * y;
+    }
+    const double m = static_cast<double>(points.size());
+    return (m * sxy - sx * sy) / (m * sxx - sx * sx);
+}
+
+/// The headline figures: the availability pass on the bench station and its growth with the
+/// number of radios (the same 500 antennas, 2 to 64 radios), each against the reference, the
+/// buttons worked out one trial selection at a time with every radio scanned.
+void Figures() {
+    std::printf("\nOne antenna command with every button of every radio recomputed:\n");
+    std::printf("%8s %10s %14s %8s\n", "radios", "us", "reference us", "ratio");
+    std::vector<std::pair<int, double>> curve, referenceCurve;
+    double headline = 0, headlineReference = 0;
+    for (int radios : {2, 8, 16, 32, 64}) {
+        Station s(radios);
+        if (!s.ok) return;
+        const int iterations = std::max(20, 2000 / radios);
+        const double us = CommandWithAllButtonsUs(s, iterations);
+        s.reference = true;
+        const double referenceUs = CommandWithAllButtonsUs(s, std::max(5, iterations / 4));
+        curve.push_back({radios, us});
+        referenceCurve.push_back({radios, referenceUs});
+        std::printf("%8d %10.1f %14.1f %8.2f\n", radios, us, referenceUs, us / referenceUs);
+        if (radios == kRadios) headline = us, headlineReference = referenceUs;
+    }
+    const double exponent = Exponent(curve), referenceExponent = Exponent(referenceCurve);
+    std::printf("figure: availability_us %.1f\n", headline);
+    std::printf("availability_us ratio to reference: %.3f (reference %.1f us)\n", headline / headlineReference,
+                headlineReference);
+    std::printf("figure: availability_radio_exponent %.2f\n", exponent);
+    std::printf("availability_radio_exponent ratio to reference: %.3f (reference %.2f)\n",
+                exponent / referenceExponent, referenceExponent);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Figures();
+    return 0;
+}

@@ -62,6 +62,8 @@ bool CAntennaList::Resolve() {
     // 6.-7. Matrices, made symmetric.
     const size_t cells = static_cast<size_t>(count) * count;
     m_conflictMatrix.assign(cells, 0);
+    m_conflictRows.clear();
+    m_selectionParts.clear();
     m_fastMatrix.assign(cells, 0);
     for (const auto& a : m_antennas) a->CheckSymmetry(m_conflictMatrix, m_fastMatrix, count);
 
@@ -350,5 +352,11 @@ void CAntennaList::Clear() {
     m_pairs.clear();
     m_pairNumbers.clear();
     m_protectSameBand = true;
+    m_conflictRows.clear();
+    m_blockerStart.clear();
+    m_blockerEntries.clear();
+    m_blockersValid = false;
+    m_candidates.clear();
+    m_selectionParts.clear();
     ResetEngine();
 }

@@ -18,6 +18,7 @@
 #include "server/engine/CAntennaCommand.h"
 #include "server/engine/CAntennaPair.h"
 #include "server/model/CAntenna.h"
+#include "server/model/CRadio.h"
 
 /// One remembered band of a radio; new nodes go to the head of their list and stay for the run.
 struct CAntennaHistory {
@@ -159,6 +160,16 @@ public:
                               int32_t frequency);
     bool SelectRXByComponents(CRadio* radio, CAntenna* antenna, int32_t frequency);
 
+    /// Antenna a is the selected antenna s, one of its components, one of its alternates or a
+    /// component of one (the button shows "selected"). Worked out once per selected antenna.
+    bool IsPartOfSelection(const CAntenna& a, const CAntenna& s);
+
+    /// Works out which radios' antennas conflict with each antenna, for the trials that follow
+    /// while no selection changes (the availability of every button); cheap when still current.
+    void IndexBlockers();
+    /// Tests only: off, every conflict test scans all radios (to compare the two).
+    void SetBlockerIndex(bool on) { m_blockerIndexOn = on; }
+
     /// Shared-TX conflict marks of all radios, before every switch update.
     void ComputeSharedConflicts();
 
@@ -226,13 +237,66 @@ private:
     int m_autoSelectDepth = 0;
     std::vector<int32_t> m_rotatorUsers;
     std::vector<const CAntenna*> m_rotatorLastUser;   // the antenna last reported with each count
-    std::vector<int32_t> m_scratch[4];   // candidate lists of the alternates search
+    // Candidates of the alternates search: an antenna's enabled equivalents for a radio at a
+    // frequency (the antenna itself first), or just "none" (-1) for no antenna. Kept per antenna
+    // and radio while the frequency and the enable flags stay.
+    struct EquivalentCandidates {
+        bool known = false;
+        int32_t frequency = 0;
+        uint64_t enableEpoch = 0;
+        std::vector<int32_t> list;
+    };
+    std::vector<EquivalentCandidates> m_candidates;   // antenna index × radio count + radio index
+    std::vector<int32_t> m_candidatesSpare[4];        // for a radio or antenna outside the lists
+    unsigned m_nextSpare = 0;
+    const std::vector<int32_t>& Candidates(const CAntenna* a, const CRadio& radio, int32_t f);
     std::vector<uint8_t> m_scratchFlags;
     std::vector<uint8_t> m_scratchHFlags;
     bool m_keepExact = false;       // the trial under way is a CanKeep
-    /// Radio p's antennas conflict with antenna index a asked by radio r.
-    bool BlocksAntenna(const CRadio* p, const CRadio* r, int32_t a, bool asTransmit, bool skipOutOfBand,
-                       bool skipAltReceivers) const;
+    // The selection core's parts.
+    static constexpr bool kTransmit = true;
+    static constexpr bool kReceive = false;
+    /// The pair may be used by the radio at all (ranges, fast transitions, receivers' rules,
+    /// transmit-only and receive-only antennas).
+    bool IsUsablePair(const CRadio* r, const CAntenna* te, const CAntenna* x) const;
+    /// Radio p's slot (transmit or receive) is in the way of antenna a asked by r on that side.
+    bool HitsSlot(const CRadio* r, const CAntenna* a, bool side, const CRadio* p, bool viaTX, bool overrideOn,
+                  int32_t f) const;
+    /// The first radio, in list order, in the way of the pair; null when none is.
+    CRadio* FindInTheWay(CRadio* r, CAntenna* te, CAntenna* x, bool skipOutOfBand, bool txOverride, bool rxOverride,
+                         int32_t f) const;
+    /// Where the radio in the way (h) and r could go among their equivalent alternates; indices,
+    /// -1 for none.
+    struct MoveAside {
+        int32_t hTX, hRX, tx, rx;
+    };
+    /// Searches the alternates for a place for h that frees what r asks; changes nothing.
+    bool FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h, bool skipOutOfBand, bool skipAltReceivers,
+                       int32_t f, MoveAside& move);
+
+    // Which radios' antennas conflict with each antenna, worked out from the selections of all
+    // radios when a pass of trials starts (every button of every radio) and used while no
+    // selection has changed since: the conflict tests then read a short list instead of
+    // scanning every radio. (Held slots, out-of-band flags and overrides are looked at when
+    // asked.)
+    struct Blocker {
+        CRadio* radio;
+        bool viaTX;         // through its transmit antenna, else its receive antenna
+        bool held;          // that slot is held (as it was when the index was made)
+        bool outOfBand;
+        bool altReceiver;
+    };
+    std::vector<std::vector<uint64_t>> m_selectionParts;   // per antenna: bits of the antennas part of it
+    std::vector<std::vector<int32_t>> m_conflictRows;      // per antenna: the indices it conflicts with
+    std::vector<int32_t> m_blockerStart;                   // antenna a's entries: [start[a], start[a + 1])
+    std::vector<Blocker> m_blockerEntries;                 // per antenna, in radio list order
+    std::vector<int32_t> m_blockerFill;
+    uint64_t m_blockersEpoch = 0;
+    bool m_blockersValid = false;
+    bool m_blockerIndexOn = true;
+    bool BlockersCurrent() const {
+        return m_blockerIndexOn && m_blockersValid && m_blockersEpoch == CRadio::GetSelectionEpoch();
+    }
     void Settle();
     void UpdateRotatorUsers();
     void AutoSelectBody(CRadio* radio, int32_t frequency, bool fallback);

@@ -31,16 +31,6 @@ bool SharedTXExempt(const CAntenna* a, const CAntenna* b, const CRadio& r, const
            r.IsInhibitedWith(h, f);
 }
 
-/// Candidates for a trial move: the antenna's enabled equivalents, or just "none".
-void Candidates(const CAntenna* a, const CRadio& radio, int32_t f, std::vector<int32_t>& list) {
-    if (a) {
-        a->CollectEquivalentAlternates(radio, f, list);
-    } else {
-        list.clear();
-        list.push_back(-1);
-    }
-}
-
 /// Index of a slot's antenna; the slot is known not to be empty.
 int32_t TXIndexOf(const CRadio* r) { return r->GetTXAntenna()->GetIndex(); }
 int32_t RXIndexOf(const CRadio* r) { return r->GetRXAntenna()->GetIndex(); }
@@ -197,145 +187,21 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
         SetRadioFrequency(r, f, nullptr, nullptr);
         return true;
     }
+    if (!IsUsablePair(r, te, x)) return false;
 
-    // Validity.
-    if (te && !te->ServesRadio(*r, 0)) return false;
-    if (x && !x->ServesRadio(*r, 0)) return false;
-    if (te && x && te != x && !IsFast(te->GetIndex(), x->GetIndex())) return false;
-    if (r->IsSubReceiver()) {
-        const CRadio* main = r->GetMainRadio();
-        if (const CAntenna* m = main->GetTXAntenna()) {
-            const bool persist = main->PersistsSubReceiver() || r->PersistsSubReceiver();
-            if ((!persist || ConflictsWith(m->GetIndex(), IndexOf(x))) && !IsFast(m->GetIndex(), IndexOf(x)))
-                return false;
-        }
-    }
-    if (r->IsAltReceiver()) {
-        if (const CAntenna* m = r->GetAltMainRadio()->GetRXAntenna())
-            if (!IsFast(m->GetIndex(), IndexOf(x))) return false;
-    }
-    if ((te && te->IsRXOnly()) || (x && x->IsTXOnly())) return false;
-
-    // Conflict scan: the first other radio in the way.
-    CRadio* h = nullptr;
-    for (int i = 0; i < theRadios.GetCount() && !h; ++i) {
-        CRadio* other = theRadios.GetAt(i);
-        if (other == r || (skipOutOfBand && other->IsOutOfBand())) continue;
-        CAntenna* const ht = other->GetTXAntenna();
-        CAntenna* const hx = other->GetRXAntenna();
-        bool conflict = false;
-        if (te) {
-            if (!other->IsTXHeld() && !Overrides(txOverride, te, ht) && ConflictsWith(ht->GetIndex(), te->GetIndex()) &&
-                !SharedTXExempt(te, ht, *r, *other, f))
-                conflict = true;
-            if (!other->IsRXHeld() && !Overrides(txOverride, te, hx) && ConflictsWith(hx->GetIndex(), te->GetIndex()) &&
-                other != r->GetSubReceiver() && !SharedTXExempt(te, hx, *r, *other, f))
-                conflict = true;
-        }
-        if (x && !conflict) {
-            if (!other->IsTXHeld() && !Overrides(rxOverride, x, ht) && ConflictsWith(ht->GetIndex(), x->GetIndex()) &&
-                other != r->GetMainRadio() && !SharedTXExempt(ht, x, *r, *other, f))
-                conflict = true;
-            if (!other->IsRXHeld() && !Overrides(rxOverride, x, hx) && ConflictsWith(hx->GetIndex(), x->GetIndex()))
-                conflict = true;
-        }
-        if (conflict) h = other;
-    }
-
-    if (h) {
+    if (CRadio* const h = FindInTheWay(r, te, x, skipOutOfBand, txOverride, rxOverride, f)) {
         // A radio keeps its pair only when that very pair is free of conflicts.
         if (m_keepExact) return false;
         // Try to move the radio in the way onto equivalent alternates.
-        CAntenna* const ht = h->GetTXAntenna();
-        CAntenna* const hx = h->GetRXAntenna();
-        if (!HasAlternates(te) && !HasAlternates(x) && !HasAlternates(ht) && !HasAlternates(hx)) return false;
-        // The search runs no nested selection, so the engine's scratch lists serve it.
-        std::vector<int32_t>& teList = m_scratch[0];
-        std::vector<int32_t>& xList = m_scratch[1];
-        std::vector<int32_t>& htList = m_scratch[2];
-        std::vector<int32_t>& hxList = m_scratch[3];
-        Candidates(te, *r, f, teList);
-        Candidates(x, *r, f, xList);
-        Candidates(ht, *h, h->GetFrequency(), htList);
-        Candidates(hx, *h, h->GetFrequency(), hxList);
-        // Whether R's candidates are free of every radio but H does not depend on where H is
-        // put: worked out once when first needed (0 unknown, 1 free, 2 not), and only the
-        // test against H is repeated inside the search.
-        std::vector<uint8_t>& freeOfOthers = m_scratchFlags;
-        freeOfOthers.assign(xList.size() + teList.size(), 0);
-        auto isFree = [&](size_t slot, CAntenna* a, bool asTransmit) {
-            if (BlocksAntenna(h, r, a->GetIndex(), asTransmit, skipOutOfBand, skipAltReceivers)) return false;
-            if (freeOfOthers[slot] == 0)
-                freeOfOthers[slot] = IsFreeOfConflicts(r, a, asTransmit, skipOutOfBand, skipAltReceivers, h) ? 1 : 2;
-            return freeOfOthers[slot] == 1;
-        };
-        // When no candidate on one side is free of the radios other than H, moving H cannot
-        // help: stop before trying its combinations.
-        bool anyRX = false, anyTX = false;
-        for (size_t k = 0; k < xList.size() && !anyRX; ++k) {
-            CAntenna* const a = At(xList[k]);
-            if (!a) anyRX = true;
-            else if (!a->IsTXOnly())
-                anyRX = (freeOfOthers[k] = IsFreeOfConflicts(r, a, false, skipOutOfBand, skipAltReceivers, h) ? 1 : 2) == 1;
+        MoveAside move;
+        if (!FindMoveAside(r, te, x, h, skipOutOfBand, skipAltReceivers, f, move)) return false;
+        if (commit) {
+            // H is recorded once, from the pair it really had, so that its previous antennas
+            // and change flags are those of the real move.
+            SetRadioFrequency(h, 0, At(move.hTX), At(move.hRX));
+            SetRadioFrequency(r, f, At(move.tx), At(move.rx));
         }
-        for (size_t n = 0; n < teList.size() && !anyTX && anyRX; ++n) {
-            CAntenna* const a = At(teList[n]);
-            const size_t slot = xList.size() + n;
-            if (!a) anyTX = true;
-            else if (!a->IsRXOnly())
-                anyTX = (freeOfOthers[slot] = IsFreeOfConflicts(r, a, true, skipOutOfBand, skipAltReceivers, h) ? 1 : 2) == 1;
-        }
-        if (!anyRX || !anyTX) return false;
-        // H is moved only onto antennas it may use on that side and that are free of every
-        // radio but R (R's new pair is tested against H below). Worked out once per candidate.
-        std::vector<uint8_t>& hUsable = m_scratchHFlags;
-        hUsable.assign(htList.size() + hxList.size(), 0);
-        for (size_t n = 0; n < htList.size(); ++n) {
-            CAntenna* const a = At(htList[n]);
-            hUsable[n] = !a || (!a->IsRXOnly() && IsFreeOfConflicts(h, a, true, skipOutOfBand, skipAltReceivers, r));
-        }
-        for (size_t k = 0; k < hxList.size(); ++k) {
-            CAntenna* const b = At(hxList[k]);
-            hUsable[htList.size() + k] =
-                !b || (!b->IsTXOnly() && IsFreeOfConflicts(h, b, false, skipOutOfBand, skipAltReceivers, r));
-        }
-        const CRadio::RunState copy = h->SaveRunState();
-        for (size_t k = 0; k < hxList.size(); ++k) {
-            const int32_t b = hxList[k];
-            if (!hUsable[htList.size() + k]) continue;
-            for (size_t n = 0; n < htList.size(); ++n) {
-                const int32_t a = htList[n];
-                if (!hUsable[n]) continue;
-                if (a >= 0 && b >= 0 && a != b && !IsFast(a, b)) continue;
-                SetRadioFrequency(h, 0, At(a), At(b));
-                for (size_t k = 0; k < xList.size(); ++k) {
-                    const int32_t rr = xList[k];
-                    CAntenna* const rx = At(rr);
-                    if (rx && (rx->IsTXOnly() || !isFree(k, rx, false))) continue;
-                    for (size_t n = 0; n < teList.size(); ++n) {
-                        const int32_t tt = teList[n];
-                        CAntenna* const tx = At(tt);
-                        bool found = false;
-                        if (!tx) {
-                            found = true;
-                        } else if (!tx->IsRXOnly() && !(rx && tt != rr && !IsFast(tt, rr))) {
-                            found = isFree(xList.size() + n, tx, true);
-                        }
-                        if (!found) continue;
-                        // H is recorded once, from the pair it really had, so that its
-                        // previous antennas and change flags are those of the real move.
-                        h->RestoreRunState(copy);
-                        if (commit) {
-                            SetRadioFrequency(h, 0, At(a), At(b));
-                            SetRadioFrequency(r, f, tx, rx);
-                        }
-                        return true;
-                    }
-                }
-            }
-        }
-        h->RestoreRunState(copy);
-        return false;
+        return true;
     }
 
     if (!commit) return true;
@@ -381,17 +247,262 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
     return true;
 }
 
-bool CAntennaList::BlocksAntenna(const CRadio* p, const CRadio* r, int32_t a, bool asTransmit, bool skipOutOfBand,
-                                 bool skipAltReceivers) const {
-    if (p == r || (skipOutOfBand && p->IsOutOfBand()) || (skipAltReceivers && p->IsAltReceiver())) return false;
-    if (!p->IsTXHeld() && ConflictsWith(TXIndexOf(p), a) && (asTransmit || p != r->GetMainRadio())) return true;
-    return !p->IsRXHeld() && ConflictsWith(RXIndexOf(p), a) && (!asTransmit || p != r->GetSubReceiver());
+bool CAntennaList::IsUsablePair(const CRadio* r, const CAntenna* te, const CAntenna* x) const {
+    if (te && !te->ServesRadio(*r, 0)) return false;
+    if (x && !x->ServesRadio(*r, 0)) return false;
+    if (te && x && te != x && !IsFast(te->GetIndex(), x->GetIndex())) return false;
+    if (r->IsSubReceiver()) {
+        const CRadio* main = r->GetMainRadio();
+        if (const CAntenna* m = main->GetTXAntenna()) {
+            const bool persist = main->PersistsSubReceiver() || r->PersistsSubReceiver();
+            if ((!persist || ConflictsWith(m->GetIndex(), IndexOf(x))) && !IsFast(m->GetIndex(), IndexOf(x)))
+                return false;
+        }
+    }
+    if (r->IsAltReceiver()) {
+        if (const CAntenna* m = r->GetAltMainRadio()->GetRXAntenna())
+            if (!IsFast(m->GetIndex(), IndexOf(x))) return false;
+    }
+    return !((te && te->IsRXOnly()) || (x && x->IsTXOnly()));
+}
+
+bool CAntennaList::HitsSlot(const CRadio* r, const CAntenna* a, bool side, const CRadio* p, bool viaTX,
+                            bool overrideOn, int32_t f) const {
+    CAntenna* const own = viaTX ? p->GetTXAntenna() : p->GetRXAntenna();
+    if ((viaTX ? p->IsTXHeld() : p->IsRXHeld()) || Overrides(overrideOn, a, own) ||
+        !ConflictsWith(own->GetIndex(), a->GetIndex()))
+        return false;
+    if (side == kTransmit) {
+        // Shared transmit antennas of radios that inhibit each other; a radio's own
+        // sub-receiver may listen on what it transmits on.
+        if (!viaTX && p == r->GetSubReceiver()) return false;
+        return !SharedTXExempt(a, own, *r, *p, f);
+    }
+    if (!viaTX) return true;
+    return p != r->GetMainRadio() && !SharedTXExempt(own, a, *r, *p, f);
+}
+
+CRadio* CAntennaList::FindInTheWay(CRadio* r, CAntenna* te, CAntenna* x, bool skipOutOfBand, bool txOverride,
+                                   bool rxOverride, int32_t f) const {
+    auto counts = [&](const CRadio* p) { return p != r && !(skipOutOfBand && p->IsOutOfBand()); };
+    if (!BlockersCurrent()) {
+        for (int i = 0; i < theRadios.GetCount(); ++i) {
+            CRadio* const p = theRadios.GetAt(i);
+            if (!counts(p)) continue;
+            if (te && (HitsSlot(r, te, kTransmit, p, true, txOverride, f) ||
+                       HitsSlot(r, te, kTransmit, p, false, txOverride, f)))
+                return p;
+            if (x && (HitsSlot(r, x, kReceive, p, true, rxOverride, f) || HitsSlot(r, x, kReceive, p, false, rxOverride, f)))
+                return p;
+        }
+        return nullptr;
+    }
+    // Only the radios whose antennas conflict with the two can be in the way: the first of
+    // them in list order, over both lists.
+    CRadio* first = nullptr;
+    auto firstIn = [&](const CAntenna* a, bool side, bool overrideOn) {
+        const int32_t ai = a->GetIndex();
+        if (ai < 0 || static_cast<size_t>(ai) + 1 >= m_blockerStart.size()) return;
+        for (int32_t e = m_blockerStart[ai]; e < m_blockerStart[ai + 1]; ++e) {
+            CRadio* const p = m_blockerEntries[e].radio;
+            if (first && first->GetIndex() <= p->GetIndex()) return;
+            if (counts(p) && HitsSlot(r, a, side, p, m_blockerEntries[e].viaTX, overrideOn, f)) {
+                first = p;
+                return;
+            }
+        }
+    };
+    if (te) firstIn(te, kTransmit, txOverride);
+    if (x) firstIn(x, kReceive, rxOverride);
+    return first;
+}
+
+bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h, bool skipOutOfBand,
+                                 bool skipAltReceivers, int32_t f, MoveAside& move) {
+    CAntenna* const ht = h->GetTXAntenna();
+    CAntenna* const hx = h->GetRXAntenna();
+    if (!HasAlternates(te) && !HasAlternates(x) && !HasAlternates(ht) && !HasAlternates(hx)) return false;
+    const std::vector<int32_t>& teList = Candidates(te, *r, f);
+    const std::vector<int32_t>& xList = Candidates(x, *r, f);
+    const std::vector<int32_t>& htList = Candidates(ht, *h, h->GetFrequency());
+    const std::vector<int32_t>& hxList = Candidates(hx, *h, h->GetFrequency());
+    // Whether R's candidates are free of every radio but H does not depend on where H is put:
+    // worked out once when first needed (0 unknown, 1 free, 2 not), and only the test against
+    // H is repeated inside the search.
+    std::vector<uint8_t>& freeOfOthers = m_scratchFlags;
+    freeOfOthers.assign(xList.size() + teList.size(), 0);
+    auto freeOfAllButH = [&](size_t slot, const CAntenna* a, bool asTransmit) {
+        if (freeOfOthers[slot] == 0)
+            freeOfOthers[slot] = IsFreeOfConflicts(r, a, asTransmit, skipOutOfBand, skipAltReceivers, h) ? 1 : 2;
+        return freeOfOthers[slot] == 1;
+    };
+    // When no candidate on one side is free of the radios other than H, moving H cannot help:
+    // stop before trying its combinations.
+    bool anyRX = false, anyTX = false;
+    for (size_t k = 0; k < xList.size() && !anyRX; ++k) {
+        const CAntenna* const a = At(xList[k]);
+        anyRX = !a || (!a->IsTXOnly() && freeOfAllButH(k, a, false));
+    }
+    for (size_t n = 0; n < teList.size() && !anyTX && anyRX; ++n) {
+        const CAntenna* const a = At(teList[n]);
+        anyTX = !a || (!a->IsRXOnly() && freeOfAllButH(xList.size() + n, a, true));
+    }
+    if (!anyRX || !anyTX) return false;
+    // H is moved only onto antennas it may use on that side and that are free of every radio
+    // but R (R's new pair is tested against H below). Worked out once per candidate, when first
+    // needed (0 unknown, 1 usable, 2 not).
+    std::vector<uint8_t>& hUsable = m_scratchHFlags;
+    hUsable.assign(htList.size() + hxList.size(), 0);
+    auto usableForH = [&](size_t slot, int32_t c, bool asTransmit) {
+        if (c < 0) return true;
+        if (hUsable[slot] == 0) {
+            const CAntenna* const a = At(c);
+            hUsable[slot] = (asTransmit ? !a->IsRXOnly() : !a->IsTXOnly()) &&
+                                    IsFreeOfConflicts(h, a, asTransmit, skipOutOfBand, skipAltReceivers, r)
+                                ? 1
+                                : 2;
+        }
+        return hUsable[slot] == 1;
+    };
+    // Does H, put on (a, b), block R's candidate c? A slot it would leave empty, or one whose
+    // system it holds, blocks nothing. (H is never an out-of-band radio that is skipped: the
+    // scan passed over those.)
+    const bool hIgnored = skipAltReceivers && h->IsAltReceiver();
+    const bool txHeld = h->IsTXHeld(), rxHeld = h->IsRXHeld();
+    auto hBlocks = [&](int32_t a, int32_t b, int32_t c, bool asTransmit) {
+        if (hIgnored) return false;
+        if (a >= 0 && !txHeld && ConflictsWith(a, c) && (asTransmit || h != r->GetMainRadio())) return true;
+        return b >= 0 && !rxHeld && ConflictsWith(b, c) && (!asTransmit || h != r->GetSubReceiver());
+    };
+    for (size_t k = 0; k < hxList.size(); ++k) {
+        const int32_t b = hxList[k];
+        if (!usableForH(htList.size() + k, b, false)) continue;
+        for (size_t n = 0; n < htList.size(); ++n) {
+            const int32_t a = htList[n];
+            if (a >= 0 && b >= 0 && a != b && !IsFast(a, b)) continue;
+            if (!usableForH(n, a, true)) continue;
+            for (size_t i = 0; i < xList.size(); ++i) {
+                const int32_t rr = xList[i];
+                const CAntenna* const rx = At(rr);
+                if (rx && (rx->IsTXOnly() || hBlocks(a, b, rr, false) || !freeOfAllButH(i, rx, false))) continue;
+                for (size_t j = 0; j < teList.size(); ++j) {
+                    const int32_t tt = teList[j];
+                    const CAntenna* const tx = At(tt);
+                    const bool found =
+                        !tx || (!tx->IsRXOnly() && !(rx && tt != rr && !IsFast(tt, rr)) && !hBlocks(a, b, tt, true) &&
+                                freeOfAllButH(xList.size() + j, tx, true));
+                    if (!found) continue;
+                    move = {a, b, tt, rr};
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+const std::vector<int32_t>& CAntennaList::Candidates(const CAntenna* a, const CRadio& radio, int32_t f) {
+    static const std::vector<int32_t> kNone = {-1};
+    if (!a) return kNone;
+    if (f == 0) f = radio.GetFrequency();
+    const int radios = theRadios.GetCount();
+    const int32_t ri = radio.GetIndex();
+    if (ri < 0 || ri >= radios || a->GetIndex() < 0 || a->GetIndex() >= GetCount()) {
+        // Not one of the lists' own (never in a loaded station): worked out afresh, in turn in
+        // one of four lists, one for each list a search uses at once.
+        std::vector<int32_t>& spare = m_candidatesSpare[m_nextSpare++ % 4];
+        a->CollectEquivalentAlternates(radio, f, spare);
+        return spare;
+    }
+    // Kept per antenna and radio: they change only with the radio's frequency and the
+    // antennas' enable flags.
+    const size_t cells = static_cast<size_t>(GetCount()) * static_cast<size_t>(radios);
+    if (m_candidates.size() != cells) m_candidates.assign(cells, {});
+    EquivalentCandidates& e = m_candidates[static_cast<size_t>(a->GetIndex()) * radios + ri];
+    if (!e.known || e.frequency != f || e.enableEpoch != CAntenna::GetEnableEpoch()) {
+        a->CollectEquivalentAlternates(radio, f, e.list);
+        e.known = true;
+        e.frequency = f;
+        e.enableEpoch = CAntenna::GetEnableEpoch();
+    }
+    return e.list;
+}
+
+bool CAntennaList::IsPartOfSelection(const CAntenna& a, const CAntenna& s) {
+    const int count = GetCount();
+    const int32_t ai = a.GetIndex(), si = s.GetIndex();
+    if (ai < 0 || ai >= count || si < 0 || si >= count) return &a == &s;
+    if (m_selectionParts.size() != static_cast<size_t>(count)) m_selectionParts.assign(count, {});
+    std::vector<uint64_t>& bits = m_selectionParts[si];
+    if (bits.empty()) {
+        // Components and alternates never change after loading.
+        bits.assign((count + 63) / 64, 0);
+        auto mark = [&](int32_t i) {
+            if (i >= 0 && i < count) bits[i / 64] |= uint64_t(1) << (i % 64);
+        };
+        auto markWithComponents = [&](const CAntenna& x) {
+            mark(x.GetIndex());
+            for (int k = 0; k < x.GetInUseCount(); ++k) mark(x.GetInUseAt(k));
+        };
+        markWithComponents(s);
+        for (int k = 0; k < s.GetAlternateCount(); ++k) markWithComponents(*GetAt(s.GetAlternateAt(k)));
+    }
+    return (bits[ai / 64] >> (ai % 64)) & 1;
+}
+
+void CAntennaList::IndexBlockers() {
+    if (BlockersCurrent()) return;
+    const size_t count = m_antennas.size();
+    if (m_conflictRows.size() != count) {
+        // The matrix never changes after loading: each antenna's conflicts as a list, once.
+        m_conflictRows.assign(count, {});
+        for (size_t a = 0; a < count && m_conflictMatrix.size() == count * count; ++a)
+            for (size_t b = 0; b < count; ++b)
+                if (m_conflictMatrix[a * count + b]) m_conflictRows[a].push_back(static_cast<int32_t>(b));
+    }
+    // One list per antenna, all in one array: counted, then filled in radio order.
+    m_blockerStart.assign(count + 1, 0);
+    auto eachSlot = [&](auto&& visit) {
+        for (int i = 0; i < theRadios.GetCount(); ++i) {
+            CRadio* const p = theRadios.GetAt(i);
+            for (const bool viaTX : {true, false}) {
+                const CAntenna* const own = viaTX ? p->GetTXAntenna() : p->GetRXAntenna();
+                if (!own || own->GetIndex() < 0 || static_cast<size_t>(own->GetIndex()) >= count) continue;
+                for (int32_t c : m_conflictRows[own->GetIndex()]) visit(p, viaTX, c);
+            }
+        }
+    };
+    eachSlot([&](CRadio*, bool, int32_t c) { ++m_blockerStart[c + 1]; });
+    for (size_t a = 0; a < count; ++a) m_blockerStart[a + 1] += m_blockerStart[a];
+    m_blockerEntries.resize(m_blockerStart[count]);
+    std::vector<int32_t>& fill = m_blockerFill;
+    fill.assign(m_blockerStart.begin(), m_blockerStart.end() - 1);
+    eachSlot([&](CRadio* p, bool viaTX, int32_t c) {
+        m_blockerEntries[fill[c]++] = {p, viaTX, viaTX ? p->IsTXHeld() : p->IsRXHeld(), p->IsOutOfBand(),
+                                       p->IsAltReceiver()};
+    });
+    m_blockersEpoch = CRadio::GetSelectionEpoch();
+    m_blockersValid = true;
 }
 
 bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool asTransmit, bool skipOutOfBand,
                                      bool skipAltReceivers, const CRadio* except) const {
-    // The same test as BlocksAntenna for every radio, with what does not depend on the radio
-    // read once: this runs for nearly every button of every radio in the availability pass.
+    if (BlockersCurrent()) {
+        // Only the radios whose antennas conflict with this one need a look.
+        const int32_t ai = a->GetIndex();
+        if (ai < 0 || static_cast<size_t>(ai) + 1 >= m_blockerStart.size()) return true;
+        const CRadio* const main = asTransmit ? nullptr : r->GetMainRadio();
+        const CRadio* const sub = asTransmit ? r->GetSubReceiver() : nullptr;
+        for (int32_t e = m_blockerStart[ai]; e < m_blockerStart[ai + 1]; ++e) {
+            const Blocker& b = m_blockerEntries[e];
+            if (b.held || b.radio == except || b.radio == r || (skipOutOfBand && b.outOfBand) ||
+                (skipAltReceivers && b.altReceiver))
+                continue;
+            if (b.radio != (b.viaTX ? main : sub)) return false;
+        }
+        return true;
+    }
+    // Every radio, with what does not depend on the radio read once.
     const size_t count = m_antennas.size();
     const int32_t ai = a->GetIndex();
     if (ai < 0 || static_cast<size_t>(ai) >= count || m_conflictMatrix.size() != count * count) return true;

@@ -103,8 +103,17 @@ public:
     /// The antenna's system is an additive part of its parent system.
     bool IsInAdditiveSubsystem() const;
     bool IsEnabled() const { return m_enabled && m_scenarioEnabled; }
-    void SetEnabled(bool on) { m_enabled = on; }
-    void SetScenarioEnabled(bool on) { m_scenarioEnabled = on; }
+    void SetEnabled(bool on) {
+        if (m_enabled != on) ++s_enableEpoch;
+        m_enabled = on;
+    }
+    void SetScenarioEnabled(bool on) {
+        if (m_scenarioEnabled != on) ++s_enableEpoch;
+        m_scenarioEnabled = on;
+    }
+    /// Counts the changes of any antenna's enable flags: what is worked out from them stays
+    /// valid while it is the same.
+    static uint64_t GetEnableEpoch() { return s_enableEpoch; }
     int32_t GetIndex() const { return m_index; }
     void SetIndex(int32_t index) { m_index = index; }
     int32_t GetSharedTXNumber() const { return m_sharedTXNumber; }
@@ -212,4 +221,5 @@ private:
     int32_t m_rotatorIndex = -1;
     std::vector<uint64_t> m_servedMask;   // per range, m_maskWords words of radio-index bits
     int m_maskWords = 0;
+    static inline uint64_t s_enableEpoch = 0;
 };

@@ -16,21 +16,14 @@ namespace {
 
 int64_t Distance(int32_t a, int32_t b) { return std::llabs(int64_t(a) - int64_t(b)); }
 
+/// Is a the antenna b, a component of b, an alternate of b or a component of an alternate of b.
+bool IsPartOfSelection(const CAntenna& a, const CAntenna& b) { return theAntennas.IsPartOfSelection(a, b); }
+
 /// Distance from f to the nearer edge of [lower, upper].
 int64_t NearerEdgeDistance(int32_t lower, int32_t upper, int32_t f) {
     const int64_t dl = Distance(lower, f);
     const int64_t du = Distance(upper, f);
     return dl < du ? dl : du;
-}
-
-/// Is a the antenna b, a component of b, an alternate of b or a component of an alternate of b.
-bool IsPartOfSelection(const CAntenna& a, const CAntenna& b) {
-    if (&a == &b || b.HasComponent(a.GetIndex())) return true;
-    for (int i = 0; i < b.GetAlternateCount(); ++i) {
-        const CAntenna* alt = theAntennas.GetAt(b.GetAlternateAt(i));
-        if (alt == &a || alt->HasComponent(a.GetIndex())) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -275,6 +268,9 @@ CAntenna* CAntenna::ReplaceInSystem(CAntenna* chosen, const CRadio& radio) {
 void CAntenna::GetAvailability(CRadio& radio, int32_t& tx, int32_t& rx) {
     tx = rx = 0;
     if (radio.IsSameBandBlocked()) return;
+    // Buttons are asked for many at a time with nothing changing in between: the trials below
+    // read who blocks what from an index that is worked out once for all of them.
+    theAntennas.IndexBlockers();
     CAntenna* t = radio.GetTXAntenna();
     CAntenna* x = radio.GetRXAntenna();
     const bool shared = IsSystemShared();

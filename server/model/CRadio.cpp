@@ -81,6 +81,7 @@ CRadioRelays::CRadioRelays(const JsonValue* object) {
 }
 
 CRadio::CRadio(const JsonValue* object) {
+    ++s_selectionEpoch;   // a new station: nothing worked out from the old one holds
     ForEachMember(object, [&](std::string_view key, const JsonValue* label) {
         if (key == "Station") {
             m_station = label->GetNumber();

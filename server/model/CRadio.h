@@ -208,8 +208,18 @@ public:
     bool HidesAltAntenna() const { return m_run.hideAlt; }
     /// Direct writes of the slot antennas only (no range, history or change flag): the swap
     /// function clears them so two radios do not block each other.
-    void SetTXAntenna(CAntenna* antenna) { m_run.tx.antenna = antenna; }
-    void SetRXAntenna(CAntenna* antenna) { m_run.rx.antenna = antenna; }
+    void SetTXAntenna(CAntenna* antenna) {
+        m_run.tx.antenna = antenna;
+        ++s_selectionEpoch;
+    }
+    void SetRXAntenna(CAntenna* antenna) {
+        m_run.rx.antenna = antenna;
+        ++s_selectionEpoch;
+    }
+    /// Counts every change of any radio's transmit or receive antenna, shared-system holds and
+    /// out-of-band flag (and every radio made): what the engine works out from the selections
+    /// of all radios stays valid while it is the same.
+    static uint64_t GetSelectionEpoch() { return s_selectionEpoch; }
     CAntenna* GetPreviousTX() const { return m_run.previousTX; }
     CAntenna* GetPreviousRX() const { return m_run.previousRX; }
     CAntenna* GetLastRXWithoutTX() const { return m_run.lastRXWithoutTX; }
@@ -344,4 +354,5 @@ private:
     std::vector<int32_t> m_extraRelays;       // ascending
     bool m_relaysChanged = false;
     int32_t m_trState = 0;
+    static inline uint64_t s_selectionEpoch = 0;
 };

@@ -37,6 +37,7 @@ CRadio::RunState CRadio::SaveRunState() const {
 
 void CRadio::RestoreRunState(const RunState& state) {
     m_run = state;
+    ++s_selectionEpoch;
     m_frequency = state.frequency;
     SetTXRange(m_run.tx.lower, m_run.tx.upper);
 }
@@ -45,7 +46,10 @@ int32_t CRadio::GetTXIndex() const { return m_run.tx.antenna ? m_run.tx.antenna-
 int32_t CRadio::GetRXIndex() const { return m_run.rx.antenna ? m_run.rx.antenna->GetIndex() : -1; }
 
 void CRadio::SetOutOfBand(bool on) {
-    if (m_run.outOfBand != on) m_run.outOfBandChanged = true;
+    if (m_run.outOfBand != on) {
+        m_run.outOfBandChanged = true;
+        ++s_selectionEpoch;
+    }
     m_run.outOfBand = on;
 }
 
@@ -140,6 +144,7 @@ void CRadio::SetSelection(CAntenna* tx, CAntenna* rx) {
     m_run.tx.controlIndex = i;
     m_run.rx.antenna = rx;
     m_run.rx.controlIndex = j;
+    ++s_selectionEpoch;
     SetTXRange(m_run.tx.lower, m_run.tx.upper);
     // Rotator users are worked out from the committed selections by the engine (not counted up
     // and down here, where trial moves of other radios would make them drift).
@@ -270,6 +275,7 @@ bool CRadio::HoldSystem(CAntennaSystem* system) {
         m_run.rx.heldSystem = system;
         held = true;
     }
+    if (held) ++s_selectionEpoch;
     return held;
 }
 
@@ -283,10 +289,14 @@ void CRadio::ReleaseHeldSystem(CAntennaSystem* system) {
         m_run.rx.heldSystem = nullptr;
         moveRX = true;
     }
-    if (moveTX || moveRX) ReselectInSystem(system, moveTX, moveRX);
+    if (moveTX || moveRX) {
+        ++s_selectionEpoch;
+        ReselectInSystem(system, moveTX, moveRX);
+    }
 }
 
 void CRadio::ForgetSystem(CAntennaSystem* system) {
+    if (system && (m_run.tx.heldSystem == system || m_run.rx.heldSystem == system)) ++s_selectionEpoch;
     if (m_run.tx.heldSystem == system) m_run.tx.heldSystem = nullptr;
     if (m_run.rx.heldSystem == system) m_run.rx.heldSystem = nullptr;
 }

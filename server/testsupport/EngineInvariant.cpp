@@ -1,5 +1,8 @@
 #include "server/testsupport/EngineInvariant.h"
 
+#include <utility>
+#include <vector>
+
 #include "server/engine/CAntennaList.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CRadio.h"
@@ -73,6 +76,11 @@ std::string FindConflict() {
 void ReferenceAvailability(CAntenna& a, CRadio& radio, int32_t& tx, int32_t& rx) {
     tx = rx = 0;
     if (radio.IsSameBandBlocked()) return;
+    // Every conflict test scans every radio, as before the engine kept an index of them.
+    theAntennas.SetBlockerIndex(false);
+    struct IndexBackOn {
+        ~IndexBackOn() { theAntennas.SetBlockerIndex(true); }
+    } backOn;
     CAntenna* t = radio.GetTXAntenna();
     CAntenna* x = radio.GetRXAntenna();
     const bool shared = a.IsSystemShared();
@@ -96,10 +104,14 @@ void ReferenceAvailability(CAntenna& a, CRadio& radio, int32_t& tx, int32_t& rx)
 }
 
 std::string FindButtonMismatch(CRadio& radio) {
+    // The buttons of a radio are asked for together, as a State message does; the reference
+    // afterwards.
+    std::vector<std::pair<int32_t, int32_t>> shown(theAntennas.GetCount());
+    for (int i = 0; i < theAntennas.GetCount(); ++i) theAntennas.GetAt(i)->GetAvailability(radio, shown[i].first, shown[i].second);
     for (int i = 0; i < theAntennas.GetCount(); ++i) {
         CAntenna& a = *theAntennas.GetAt(i);
-        int32_t tx = -1, rx = -1, refTX = -1, refRX = -1;
-        a.GetAvailability(radio, tx, rx);
+        const int32_t tx = shown[i].first, rx = shown[i].second;
+        int32_t refTX = -1, refRX = -1;
         ReferenceAvailability(a, radio, refTX, refRX);
         if (tx != refTX || rx != refRX)
             return Name(radio) + " antenna " + std::to_string(a.GetID()) + ": " + std::to_string(tx) + "/" +

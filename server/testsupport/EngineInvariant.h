@@ -24,12 +24,12 @@ namespace testsupport {
 std::string FindConflict();
 
 /// A button's availability worked out as the selection defines it: up to three trial
-/// selections per button (the way the server first computed it, kept here to check the
-/// faster pass against).
+/// selections per button, each scanning every radio (the way the server first computed it,
+/// kept here to check the faster pass against).
 void ReferenceAvailability(CAntenna& antenna, CRadio& radio, int32_t& tx, int32_t& rx);
 
-/// The first antenna whose availability for the radio differs from the reference, as text;
-/// empty when every button agrees.
+/// The first antenna whose availability for the radio (all of its buttons asked for in one go)
+/// differs from the reference, as text; empty when every button agrees.
 std::string FindButtonMismatch(CRadio& radio);
 
 }  // namespace testsupport

@@ -6,6 +6,9 @@
 #include <deque>
 #include <string>
 
+#include "server/model/CRadio.h"
+#include "server/model/CRadioList.h"
+#include "server/testsupport/EngineInvariant.h"
 #include "server/testsupport/EngineRandomRun.h"
 
 namespace {
@@ -27,6 +30,27 @@ TEST(CAntennaList_Invariant, HoldsAfterEveryStepOfRandomRuns) {
                 std::string steps;
                 for (const std::string& s : recent) steps += "  " + s + "\n";
                 FAIL() << faults << "after the steps\n" << steps;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every button of every radio, after every step of random runs on random stations, as the
+// index of blocking radios answers it and as trial selections that scan every radio do.
+TEST(CAntennaList_Invariant, EveryButtonAgreesWithTheScanningReference) {
+    for (unsigned seed : {11u, 12u, 13u, 14u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        testsupport::EngineRandomRun run(seed);
+        ASSERT_TRUE(run.Loaded()) << run.LoadLog();
+        for (int step = 0; step < 400; ++step) {
+            const std::string what = run.Step();
+            for (int i = 0; i < theRadios.GetCount(); ++i) {
+                const std::string mismatch = testsupport::FindButtonMismatch(*theRadios.GetAt(i));
+                ASSERT_EQ(mismatch, "") << "after step " << step << ": " << what;
             }
         }
     }
