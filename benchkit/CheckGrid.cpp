@@ -1,9 +1,12 @@
 #include "benchkit/CheckGrid.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 #include <wx/renderer.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
+
+#include <vector>
 
 using benchkit::GridGeometry;
 using benchkit::kPageInfo;
@@ -116,6 +119,19 @@ void CheckGrid::RefreshCell(int r, int c) {
     RefreshRect(box, false);
 }
 
+const wxBitmap& CheckGrid::BoxImage(bool checked) {
+    wxBitmap& image = m_boxImages[checked ? 1 : 0];
+    if (!image.IsOk()) {
+        image.Create(kCheckSize, kCheckSize);
+        wxMemoryDC dc(image);
+        dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+        dc.Clear();
+        wxRendererNative::Get().DrawCheckBox(this, dc, wxRect(0, 0, kCheckSize, kCheckSize),
+                                             checked ? int(wxCONTROL_CHECKED) : 0);
+    }
+    return image;
+}
+
 void CheckGrid::PaintArea(wxDC& dc, const wxRect& area) {
     const auto cells = m_cells();
     dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
@@ -130,6 +146,8 @@ void CheckGrid::PaintArea(wxDC& dc, const wxRect& area) {
     const int c1 = std::min(cols - 1, (area.GetRight() - GridGeometry::kCellLeft) / GridGeometry::kCellWidth);
     wxRendererNative& renderer = wxRendererNative::Get();
     const bool focused = HasFocus();
+    std::vector<wxString> columnLabels;
+    for (int c = 0; c < cols; ++c) columnLabels.push_back(wxString::Format("%d", c + 1));
     for (int r = r0; r <= r1; ++r) {
         const int y = kTop + GridGeometry::kCellHeight * r;
         const wxString label = wxString::Format("%d", r + 1);
@@ -139,10 +157,8 @@ void CheckGrid::PaintArea(wxDC& dc, const wxRect& area) {
             if (!cells.Exists(r, c)) continue;
             const wxRect box = BoxRect(r, c);
             const wxRect check(box.x, box.y + (box.height - kCheckSize) / 2, kCheckSize, kCheckSize);
-            int flags = cells.Get(r, c) ? int(wxCONTROL_CHECKED) : 0;
-            if (focused && r == m_row && c == m_col) flags |= wxCONTROL_CURRENT;
-            renderer.DrawCheckBox(this, dc, check, flags);
-            dc.DrawText(wxString::Format("%d", c + 1), box.x + kCheckSize + 3, box.y);
+            dc.DrawBitmap(BoxImage(cells.Get(r, c)), check.GetTopLeft());
+            dc.DrawText(columnLabels[size_t(c)], box.x + kCheckSize + 3, box.y);
             if (focused && r == m_row && c == m_col) renderer.DrawFocusRect(this, dc, box);
         }
     }

@@ -9,6 +9,7 @@
 
 #include "benchkit/FormPages.h"
 
+#include <wx/bitmap.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -42,7 +43,11 @@ private:
     void ShowFocus();
     wxRect BoxRect(int r, int c) const;
 
+    /// The check box of one state, drawn once by the renderer and then copied for every cell.
+    const wxBitmap& BoxImage(bool checked);
+
     int m_page;
+    wxBitmap m_boxImages[2];
     std::function<benchkit::GridCells()> m_cells;
     std::function<void()> m_changed;
     int m_row = 0, m_col = 0;

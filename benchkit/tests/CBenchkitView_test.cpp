@@ -138,7 +138,9 @@ TEST_F(BenchkitViewTest, EachPageShowsItsOwnControlsAndGrid) {
         auto* column = wxDynamicCast(view->Form()->FindWindow(1014), wxStaticText);
         EXPECT_EQ(column->GetLabel(), kPageInfo[page].columnCaption);
         for (int other = 0; other < kPageCount; ++other) {
-            if (view->Grid(other)) EXPECT_EQ(view->Grid(other)->IsShown(), other == page);
+            if (view->Grid(other)) {
+                EXPECT_EQ(view->Grid(other)->IsShown(), other == page);
+            }
         }
         EXPECT_EQ(view->LogBox()->IsShown(), page == kAntennasPage);
         EXPECT_EQ(view->TxChoice(0)->IsShown(), page == kAntennasPage);
