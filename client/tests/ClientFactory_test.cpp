@@ -160,7 +160,7 @@ TEST_F(Planning, WindowsHoldMessagesOnlyWhileTheyHaveAWindow) {
     Message* m = Message::Create("Configuration", nullptr);
     m->AddRef();
     display->HandleMessage(m);   // no window yet: ignored
-    EXPECT_TRUE(display->Held().empty());
+    EXPECT_EQ(display->settings.sections.at(0).configuration, nullptr);
     EXPECT_EQ(m->RefCount(), 1);
     m->Release();
 }

@@ -4,26 +4,6 @@
 
 namespace {
 
-// Writes each style as one key "<prefix>_style" and notes the order of the calls.
-class FakeStyles : public RotatorStyleIo {
-public:
-    void ReadStyle(RotatorStyle which, const std::string& prefix) override {
-        calls.push_back("read " + prefix + " " + std::to_string(which));
-    }
-    void WriteStyle(RotatorStyle, const std::string& prefix) override {
-        ConfigManager::Settings->Write(prefix + "_style", "x");
-    }
-    std::vector<std::string> calls;
-};
-
-class TestRotator : public RotatorCore {
-protected:
-    RotatorStyleIo& StyleIo() override { return styles; }
-
-public:
-    FakeStyles styles;
-};
-
 class FakeRotatorView : public RotatorView {
 public:
     void ShowSlot(int j) override { shownSlots.push_back(j); }
@@ -108,7 +88,7 @@ protected:
     // Starts a rotator display (its settings set by `configure`) with its window open.
     template <typename F>
     void Start(F configure) {
-        rotator = new TestRotator();
+        rotator = new RotatorCore();
         configure(rotator->settings);
         std::vector<Configurable*> objects{rotator};
         if (rotator->settings.rotatorselection >= 4) objects.insert(objects.begin(), new FakeLogger());
@@ -127,7 +107,7 @@ protected:
     }
     const PointerSlot& Slot(int j) const { return rotator->Slots()[j]; }
 
-    TestRotator* rotator = nullptr;
+    RotatorCore* rotator = nullptr;
     FakeRotatorView view;
     std::unique_ptr<DisplayServer> server;
 };
@@ -144,7 +124,7 @@ const KeyCase kKeys[] = {
     {"allowresize", "1", "1"}, {"backgroundcolor", "16448250", "16448250"},
     {"rotatorselection", "5", "5"}, {"useOffset", "0", "0"},
     {"showfixed", "0", "0"}, {"fixed", "Fixed", "Fixed"},
-    {"selectionconfig_style", "x", "x"}, {"station", "1", "1"},
+    {"selectionconfig_width", "75", "75"}, {"station", "1", "1"},
     {"radio", "1", "1"}, {"rotatorname", "", ""},
     {"rotator", "1", "1"}, {"selectionbuttons", "0", "1"},
     {"selectionrows", "2", "2"}, {"selectioncolumns", "3", "3"},
@@ -156,10 +136,10 @@ const KeyCase kKeys[] = {
     {"compasspointer1", "1052927", "1052927"}, {"compasspointer2", "1113872", "1113872"},
     {"compasspointer3", "16715792", "16715792"}, {"compasspointer4", "1114111", "1114111"},
     {"digital", "1", "0"}, {"digitalallowinput", "0", "0"},
-    {"digitalconfig_style", "x", "x"}, {"digitalbuttontext", "Rotate", "Rotate"},
+    {"digitalconfig_width", "75", "75"}, {"digitalbuttontext", "Rotate", "Rotate"},
     {"digitalfont", "", ""}, {"digitalfontcolor", "0", "0"},
     {"buttons", "1", "1"}, {"buttonsrows", "2", "2"},
-    {"buttonscolumns", "3", "3"}, {"buttonsconfig_style", "x", "x"},
+    {"buttonscolumns", "3", "3"}, {"buttonsconfig_width", "75", "75"},
     {"ccw", "CCW", "CCW"}, {"cw", "CW", "CW"},
     {"stop", "STOP", "STOP"}, {"button_0", "0", "0"},
     {"button_1", "60", "0"}, {"button_2", "120", "0"},
@@ -167,59 +147,87 @@ const KeyCase kKeys[] = {
     {"button_5", "300", "0"},
 };
 
-TEST(RotatorSettings, EveryKeyInOrderWithNewAndMissingValues) {
-    MemoryBackend backend;
-    ConfigManager::SetBackend(&backend);
-    ConfigManager::Initialize();
-    SetListBoxColourSource([] { return StoredColour(250, 250, 250); });
-    SettingsStore& s = *ConfigManager::Settings;
-    FakeStyles styles;
+// The style keys but the last ("_width") are the button style's own business.
+bool StyleDetail(const std::string& key) {
+    for (const char* prefix : {"selectionconfig_", "digitalconfig_", "buttonsconfig_"}) {
+        if (key.rfind(prefix, 0) == 0 && key != std::string(prefix) + "width") return true;
+    }
+    return false;
+}
 
-    s.SetPath("/a");
-    RotatorSettings().Write(s, styles);
-    s.SetPath("/b");
+class RotatorSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ConfigManager::SetBackend(&backend);
+        ConfigManager::Initialize();
+        SetListBoxColourSource([] { return StoredColour(250, 250, 250); });
+    }
+    void TearDown() override {
+        SetListBoxColourSource(nullptr);
+        ConfigManager::DeleteSettings();
+        ConfigManager::SetBackend(nullptr);
+    }
+    SettingsStore& Store() { return *ConfigManager::Settings; }
+    MemoryBackend backend;
+};
+
+TEST_F(RotatorSettingsTest, EveryKeyInOrderWithNewAndMissingValues) {
+    Store().SetPath("/a");
+    RotatorSettings().Write();
+    Store().SetPath("/b");
     RotatorSettings missing;
-    missing.Read(s, styles);
-    missing.Write(s, styles);
+    missing.Read();
+    missing.Write();
 
     for (const char* group : {"/a", "/b"}) {
         SCOPED_TRACE(group);
-        s.SetPath(group);
+        Store().SetPath(group);
         std::vector<std::string> keys;
         for (const KeyCase& k : kKeys) {
             keys.push_back(k.key);
             std::string v;
-            EXPECT_TRUE(s.Read(k.key, v)) << k.key;
+            EXPECT_TRUE(Store().Read(k.key, v)) << k.key;
             EXPECT_EQ(v, group[1] == 'a' ? k.created : k.missing) << k.key;
         }
-        EXPECT_EQ(s.EntryNames(), keys);
+        std::vector<std::string> written = Store().EntryNames();
+        written.erase(std::remove_if(written.begin(), written.end(), StyleDetail), written.end());
+        EXPECT_EQ(written, keys);
     }
-    EXPECT_EQ(styles.calls, (std::vector<std::string>{"read selectionconfig 0",
-                                                       "read digitalconfig 1",
-                                                       "read buttonsconfig 2"}));
-    SetListBoxColourSource(nullptr);
-    ConfigManager::DeleteSettings();
-    ConfigManager::SetBackend(nullptr);
 }
 
-TEST(RotatorSettings, ActionsFollowTheGridAndBadGridsAreBounded) {
-    MemorySettings s;
-    FakeStyles styles;
+TEST_F(RotatorSettingsTest, StylesAndActionsRoundTrip) {
+    RotatorSettings s;
+    s.buttonsrows = 3;
+    s.buttonscolumns = 1;
+    s.actions = {kTurnCcw, 45, kStopTurning, 99};
+    s.digitalconfig.width = 120;
+    s.buttonsconfig.colours[1] = MakeColour(1, 2, 3);
+    s.Write();
+    RotatorSettings r;
+    r.Read();
+    EXPECT_EQ(r.actions, (std::vector<int>{kTurnCcw, 45, kStopTurning}));
+    EXPECT_EQ(r.digitalconfig.width, 120);
+    EXPECT_EQ(r.buttonsconfig.colours[1], MakeColour(1, 2, 3));
+    EXPECT_EQ(r.selectionconfig.width, 75);
+}
+
+TEST_F(RotatorSettingsTest, ActionsFollowTheGridAndBadGridsAreBounded) {
+    SettingsStore& s = Store();
     s.Write("buttonsrows", "3");
     s.Write("buttonscolumns", "3");
     s.Write("button_8", "2147483647");
     s.Write("button_9", "77");
     RotatorSettings r;
-    r.Read(s, styles);
+    r.Read();
     EXPECT_EQ(r.actions, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 2147483647}));
 
     ClientLogCapture log;
     s.Write("buttonsrows", "100000");
-    r.Read(s, styles);
+    r.Read();
     EXPECT_EQ(r.actions.size(), static_cast<size_t>(RotatorSettings::kMaxButtons));
     EXPECT_EQ(log.lines.size(), 1u);
     s.Write("buttonsrows", "-2");
-    r.Read(s, styles);
+    r.Read();
     EXPECT_TRUE(r.actions.empty());
 }
 
@@ -479,7 +487,7 @@ const RotatorMessageCase kQueries[] = {
 TEST_F(RotatorTest, AnswersWindowMessages) {
     auto* logger = new RecordingConfigurable(CONFIGURABLE_N1MM, nullptr);
     logger->returnsToLogger = true;
-    rotator = new TestRotator();
+    rotator = new RotatorCore();
     rotator->settings.rotatorselection = 0;
     rotator->settings.compassnumber = 4;
     rotator->settings.name = "Rot";

@@ -1,39 +1,58 @@
 #include "client/windows/AntDisplay.h"
 
-#include "client/core/CommunicationsManager.h"
+#include <wx/app.h>
+
 #include "client/core/ConfigManager.h"
-#include "client/core/Message.h"
+#include "client/windows/AntDisplayDialog.h"
+#include "client/windows/AntDisplayFrame.h"
 
-AntDisplay::AntDisplay()
-    : OperatorWindow(CONFIGURABLE_ANTDISPLAY, "Antenna", "Configure Antenna Display", 499, 405) {}
+AntDisplay::AntDisplay() = default;
 
-void AntDisplay::ParseSettings() {
-    m_sections.clear();
-    for (const std::string& sub : m_kept.Subgroups()) {
-        Section s;
-        s.station = m_kept.GetInt("station", 0, sub);
-        s.radio = m_kept.GetInt("radio", 0, sub);
-        s.maxantennas = m_kept.GetInt("maxantennas", 1, sub);
-        m_sections.push_back(s);
+AntDisplay::~AntDisplay() { DestroyWindow(); }
+
+void AntDisplay::DestroyWindow() {
+    if (!m_frame) return;
+    if (m_windowOpen) {
+        m_frame->ForgetDisplay();
+        m_frame->Detach();
+        m_frame->Destroy();
     }
+    m_frame = nullptr;
+    m_windowOpen = false;
 }
 
-void AntDisplay::PreActivate() {
-    CommunicationsManager* network = ConfigManager::GetCommunicationsManager();
-    if (!network) return;
-    for (const Section& s : m_sections) {
-        const bool list = s.maxantennas > 1;
-        network->Register(list ? 1 : 0, list ? 50 : 0, s.station, s.radio, false, this);
-    }
+void AntDisplay::WriteConfig() {
+    if (AntDisplayFrame* frame = Window()) TakeGeometry(*frame, *this);
+    AntDisplayCore::WriteConfig();
 }
 
-void AntDisplay::HandleMessage(Message* message) {
-    if (!Window() || message->m_type != MESSAGE_CONFIGURATION) return;
-    auto* configuration = static_cast<MessageConfiguration*>(message);
-    for (size_t i = 0; i < m_sections.size(); ++i) {
-        if (m_sections[i].station == configuration->station &&
-            m_sections[i].radio == configuration->radio) {
-            Hold("configuration " + std::to_string(i), message);
-        }
-    }
+bool AntDisplay::Configure() {
+    AntDisplayDialog dialog(wxTheApp->GetTopWindow(), wxID_ANY, "Configure Antenna Display",
+                            wxDefaultPosition, wxSize(499, 405), wxDEFAULT_DIALOG_STYLE);
+    dialog.name = GetName();
+    dialog.settings = settings;
+    if (dialog.ShowModal() != wxID_OK) return false;
+    SetName(dialog.name);
+    settings = dialog.settings;
+    w = -1;
+    h = -1;
+    return true;
+}
+
+void AntDisplay::Activate() {
+    if (m_frame) return;
+    m_frame = new AntDisplayFrame(*this, &m_windowOpen, StoredGeometry(*this));
+    m_frame->ExportMessages(GetId(), ConfigurationIndex(this));
+    m_frame->ShowWithoutActivating();
+}
+
+void AntDisplay::Deactivate() {
+    DestroyWindow();
+    ReleaseConfigurations();
+}
+
+void AntDisplay::Iconize(bool iconize, bool byLogger) { IconizeWindow(Window(), iconize, byLogger); }
+
+void AntDisplay::BringToFront() {
+    if (AntDisplayFrame* frame = Window()) frame->Raise();
 }

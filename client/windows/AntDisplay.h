@@ -1,29 +1,30 @@
-// Public. The antenna display window object (type 5, "Antenna"): one section per followed
-// station/radio, each registered with the server connection; it keeps the last "Configuration"
-// of each section. Its content comes with its own issue.
+// Public. The antenna display window object (type 5, "Antenna"): the display's core (settings,
+// sections, lines, window messages) with its window, AntDisplayFrame, built at Activate and
+// destroyed at Deactivate, and its settings dialog. User-interface thread only.
 #pragma once
 
-#include <vector>
+#include "client/windows/AntDisplayCore.h"
 
-#include "client/windows/OperatorWindow.h"
+class AntDisplayFrame;
 
-class AntDisplay : public OperatorWindow {
+class AntDisplay : public AntDisplayCore {
 public:
-    struct Section {
-        int station = 0;
-        int radio = 0;
-        int maxantennas = 1;
-    };
-
     AntDisplay();
-    void PreActivate() override;
-    void HandleMessage(Message* message) override;
+    ~AntDisplay() override;
 
-    const std::vector<Section>& Sections() const { return m_sections; }
+    void WriteConfig() override;
+    bool Configure() override;
+    void Activate() override;
+    void Deactivate() override;
+    void Iconize(bool iconize, bool byLogger) override;
+    void BringToFront() override;
 
-protected:
-    void ParseSettings() override;
+    /// The window while it is open; null before Activate and once closed.
+    AntDisplayFrame* Window() const { return m_windowOpen ? m_frame : nullptr; }
 
 private:
-    std::vector<Section> m_sections;
+    void DestroyWindow();
+
+    AntDisplayFrame* m_frame = nullptr;
+    bool m_windowOpen = false;   // set by the window when built, cleared when it closes
 };

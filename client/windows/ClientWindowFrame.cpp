@@ -3,6 +3,7 @@
 #include <wx/display.h>
 
 #include "client/core/ConfigManager.h"
+#include "client/core/Configurable.h"
 
 namespace {
 
@@ -112,4 +113,48 @@ std::string ClientWindowFrame::WindowTitle() const {
 void ClientWindowFrame::SetTitle(const wxString& title) {
     AllFrame::SetTitle(title);
     WindowMessageService::TitleChanged(this);
+}
+
+ClientWindowFrame::Geometry StoredGeometry(const ConfigurableFrame& owner) {
+    ClientWindowFrame::Geometry g;
+    g.x = owner.x;
+    g.y = owner.y;
+    g.width = owner.w;
+    g.height = owner.h;
+    g.iconized = owner.iconized;
+    g.maximized = owner.maximized;
+    return g;
+}
+
+void TakeGeometry(const wxFrame& window, ConfigurableFrame& owner) {
+    owner.iconized = window.IsIconized();
+    owner.maximized = window.IsMaximized();
+    if (owner.iconized || owner.maximized) return;
+    const wxRect r = window.GetRect();
+    owner.x = r.x;
+    owner.y = r.y;
+    owner.w = r.width;
+    owner.h = r.height;
+}
+
+int ConfigurationIndex(const Configurable* owner) {
+    if (!ConfigManager::Configurables) return 0;
+    const ConfigurableList& list = *ConfigManager::Configurables;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].get() == owner) return static_cast<int>(i);
+    }
+    return 0;
+}
+
+void IconizeWindow(ClientWindowFrame* window, bool iconize, bool byLogger) {
+    if (!window) return;
+    if (iconize) {
+        if (!window->IsIconized()) {
+            window->iconizedByLogger = byLogger;
+            window->Iconize(true);
+        }
+    } else if (!byLogger || window->iconizedByLogger) {
+        window->Iconize(false);
+        window->iconizedByLogger = false;
+    }
 }

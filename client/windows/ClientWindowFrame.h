@@ -70,3 +70,18 @@ private:
     bool m_builtKnown = false;
     wxTimer m_snapGuard;   // running while the window moves back to its frozen geometry
 };
+
+class Configurable;
+class ConfigurableFrame;
+
+// What an operator window object does with its window, whichever window it is.
+/// The geometry the owner keeps in its settings.
+ClientWindowFrame::Geometry StoredGeometry(const ConfigurableFrame& owner);
+/// Takes the window's position and size (its normal rectangle is kept while it is minimised or
+/// maximised) and its minimised and maximised flags into the owner's geometry.
+void TakeGeometry(const wxFrame& window, ConfigurableFrame& owner);
+/// The owner's place in the running configuration (0 when it is not in it).
+int ConfigurationIndex(const Configurable* owner);
+/// Minimises the window, noting whether the logger asked; restores it when the operator asks,
+/// or when the logger asks and the logger had minimised it. Nothing without a window.
+void IconizeWindow(ClientWindowFrame* window, bool iconize, bool byLogger);

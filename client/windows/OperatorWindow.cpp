@@ -58,41 +58,16 @@ ClientWindowFrame* OperatorWindow::CreateFrame(bool* windowOpen,
     return frame;
 }
 
-int OperatorWindow::ConfigurationIndex() const {
-    if (!ConfigManager::Configurables) return 0;
-    const ConfigurableList& list = *ConfigManager::Configurables;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].get() == this) return static_cast<int>(i);
-    }
-    return 0;
-}
 
 void OperatorWindow::Activate() {
     if (m_frame) return;
-    ClientWindowFrame::Geometry g;
-    g.x = x;
-    g.y = y;
-    g.width = w;
-    g.height = h;
-    g.iconized = iconized;
-    g.maximized = maximized;
-    m_frame = CreateFrame(&m_windowOpen, g);
-    m_frame->ExportMessages(GetId(), ConfigurationIndex());
+    m_frame = CreateFrame(&m_windowOpen, StoredGeometry(*this));
+    m_frame->ExportMessages(GetId(), ConfigurationIndex(this));
     m_frame->ShowWithoutActivating();
 }
 
 void OperatorWindow::RememberGeometry() {
-    ClientWindowFrame* frame = Window();
-    if (!frame) return;
-    iconized = frame->IsIconized();
-    maximized = frame->IsMaximized();
-    if (!iconized && !maximized) {
-        const wxRect r = frame->GetRect();
-        x = r.x;
-        y = r.y;
-        w = r.width;
-        h = r.height;
-    }
+    if (ClientWindowFrame* frame = Window()) TakeGeometry(*frame, *this);
 }
 
 void OperatorWindow::Deactivate() {
@@ -107,17 +82,7 @@ void OperatorWindow::Deactivate() {
 }
 
 void OperatorWindow::Iconize(bool iconize, bool byLogger) {
-    ClientWindowFrame* frame = Window();
-    if (!frame) return;
-    if (iconize) {
-        if (!frame->IsIconized()) {
-            frame->iconizedByLogger = byLogger;
-            frame->Iconize(true);
-        }
-    } else if (!byLogger || frame->iconizedByLogger) {
-        frame->Iconize(false);
-        frame->iconizedByLogger = false;
-    }
+    IconizeWindow(Window(), iconize, byLogger);
 }
 
 void OperatorWindow::BringToFront() {

@@ -56,8 +56,6 @@ protected:
     /// Takes the window's position and size (its normal rectangle is kept while it is
     /// minimised or maximised) and its minimised and maximised flags into the geometry.
     void RememberGeometry();
-    /// The object's place in the running configuration (0 when it is not in it).
-    int ConfigurationIndex() const;
 
     KeptSettings m_kept;
 

@@ -1,71 +1,58 @@
 #include "client/windows/Rotator.h"
 
-#include "client/core/ClientLog.h"
-#include "client/core/CommunicationsManager.h"
-#include "client/core/ConfigManager.h"
-#include "client/core/Message.h"
+#include <wx/app.h>
 
-namespace {
+#include "client/windows/RotatorDialog.h"
+#include "client/windows/RotatorFrame.h"
 
-std::string PairSlot(const char* what, int station, int radio) {
-    return std::string(what) + " " + std::to_string(station) + "/" + std::to_string(radio);
-}
+Rotator::Rotator() = default;
 
-}  // namespace
+Rotator::~Rotator() { DestroyWindow(); }
 
-Rotator::Rotator()
-    : OperatorWindow(CONFIGURABLE_ROTATOR, "Rotator", "Configure Rotator Direction", 731, 582) {
-    m_kept.Set("rotatorselection", "5");
-    m_kept.Set("station", "1");
-    m_kept.Set("radio", "1");
-}
-
-void Rotator::ParseSettings() {
-    m_selection = m_kept.GetInt("rotatorselection", 5);
-    m_station = m_kept.GetInt("station", 1);
-    m_radio = m_kept.GetInt("radio", 1);
-}
-
-void Rotator::PreActivate() {
-    CommunicationsManager* network = ConfigManager::GetCommunicationsManager();
-    switch (m_selection) {
-    case 0:   // all rotators
-    case 1:   // a rotator by name
-        if (network) network->Register(0, 0, 0, 0, false, this);
-        break;
-    case 2:   // available for the specified station
-    case 3:   // in use by the specified station
-        if (network) network->Register(0, 0, m_station, m_radio, false, this);
-        break;
-    case 4:   // available for the station with the logger's focus
-    case 5:   // in use by the station with the logger's focus
-        if (!ConfigManager::RegisterLoggerRadios(this, 0, 0, false)) {
-            ClientLog(CLIENT_LOG_MESSAGE, "Rotator display cannot find logging program interface.");
-        }
-        break;
-    default:
-        break;
+void Rotator::DestroyWindow() {
+    if (!m_frame) return;
+    if (m_windowOpen) {
+        m_frame->ForgetDisplay();
+        m_frame->Detach();
+        m_frame->Destroy();
     }
+    m_frame = nullptr;
+    m_windowOpen = false;
 }
 
-void Rotator::HandleMessage(Message* message) {
-    switch (message->m_type) {
-    case MESSAGE_CONFIGURATION: {
-        auto* c = static_cast<MessageConfiguration*>(message);
-        Hold(PairSlot("configuration", c->station, c->radio), message);
-        break;
-    }
-    case MESSAGE_STATE: {
-        auto* s = static_cast<MessageState*>(message);
-        Hold(PairSlot("state", s->station, s->radio), message);
-        break;
-    }
-    case MESSAGE_ROTATORS:
-        Hold("rotators", message);
-        break;
-    default:
-        break;
-    }
+void Rotator::WriteConfig() {
+    if (RotatorFrame* frame = Window()) TakeGeometry(*frame, *this);
+    RotatorCore::WriteConfig();
 }
 
-void Rotator::SetStationHasFocus(int, int) {}
+bool Rotator::Configure() {
+    settings.name = GetName();
+    RotatorDialog dialog(wxTheApp->GetTopWindow(), wxID_ANY, "Configure Rotator Direction",
+                         wxDefaultPosition, wxSize(731, 582), wxDEFAULT_DIALOG_STYLE);
+    dialog.settings = settings;
+    if (dialog.ShowModal() != wxID_OK) return false;
+    settings = dialog.settings;
+    SetName(settings.name);
+    w = -1;
+    h = -1;
+    return true;
+}
+
+void Rotator::Activate() {
+    if (m_frame) return;
+    settings.name = GetName();
+    m_frame = new RotatorFrame(*this, &m_windowOpen, StoredGeometry(*this));
+    m_frame->ExportMessages(GetId(), ConfigurationIndex(this));
+    if (settings.showifnorotator) m_frame->ShowWithoutActivating();
+}
+
+void Rotator::Deactivate() {
+    DestroyWindow();
+    ReleaseMessages();
+}
+
+void Rotator::Iconize(bool iconize, bool byLogger) { IconizeWindow(Window(), iconize, byLogger); }
+
+void Rotator::BringToFront() {
+    if (RotatorFrame* frame = Window()) frame->Raise();
+}

@@ -1,23 +1,30 @@
-// Public. The rotator display window object (type 7, "Rotator"): by its selection mode it
-// subscribes without a radio, for a fixed station/radio, or for the logging program's radios;
-// keeps the last "Rotators" and the last "Configuration" and "State" of each station/radio. Its
-// content comes with its own issue.
+// Public. The rotator display window object (type 7, "Rotator"): the display's core (settings,
+// rotators, slots, turning, window messages) with its window, RotatorFrame, built at Activate
+// and destroyed at Deactivate, and its settings dialog. User-interface thread only.
 #pragma once
 
-#include "client/windows/OperatorWindow.h"
+#include "client/windows/RotatorCore.h"
 
-class Rotator : public OperatorWindow {
+class RotatorFrame;
+
+class Rotator : public RotatorCore {
 public:
     Rotator();
-    void PreActivate() override;
-    void HandleMessage(Message* message) override;
-    void SetStationHasFocus(int station, int radio) override;
+    ~Rotator() override;
 
-protected:
-    void ParseSettings() override;
+    void WriteConfig() override;
+    bool Configure() override;
+    void Activate() override;
+    void Deactivate() override;
+    void Iconize(bool iconize, bool byLogger) override;
+    void BringToFront() override;
+
+    /// The window while it is open; null before Activate and once closed.
+    RotatorFrame* Window() const { return m_windowOpen ? m_frame : nullptr; }
 
 private:
-    int m_selection = 5;
-    int m_station = 1;
-    int m_radio = 1;
+    void DestroyWindow();
+
+    RotatorFrame* m_frame = nullptr;
+    bool m_windowOpen = false;   // set by the window when built, cleared when it closes
 };

@@ -58,12 +58,12 @@ int RotatorCore::CheckedAngle(int value, int highest) {
 
 void RotatorCore::ReadConfig() {
     ReadFrameConfig();
-    settings.Read(*ConfigManager::Settings, StyleIo());
+    settings.Read();
 }
 
 void RotatorCore::WriteConfig() {
     WriteFrameConfig();
-    settings.Write(*ConfigManager::Settings, StyleIo());
+    settings.Write();
 }
 
 void RotatorCore::PreActivate() {

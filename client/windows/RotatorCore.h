@@ -113,6 +113,8 @@ public:
 
     const PointerSlot* Slots() const { return m_slots; }
     int ShownCount() const { return m_shownCount; }
+    /// The count itself, for the compass, which reads it at every paint.
+    const int* ShownCountAddress() const { return &m_shownCount; }
     const std::vector<int>& Candidates() const { return m_candidates; }
     const std::map<int, RotatorInfo>& Rotators() const { return m_rotators; }
     int Selection() const { return m_selection; }
@@ -123,9 +125,6 @@ public:
     RotatorSettings settings;
 
 protected:
-    /// Reads and writes the three button styles; the shell's Rotator implements it.
-    virtual RotatorStyleIo& StyleIo() = 0;
-
     CommunicationsManager* m_communications = nullptr;
 
 private:

@@ -5,13 +5,14 @@
 #include <variant>
 
 #include "client/core/ClientLog.h"
+#include "client/core/ConfigManager.h"
 #include "client/core/SettingsStore.h"
 
 namespace {
 
 using S = RotatorSettings;
 struct PointerColour { int index; };
-using Field = std::variant<bool S::*, int S::*, std::string S::*, RotatorStyle, PointerColour>;
+using Field = std::variant<bool S::*, int S::*, std::string S::*, ButtonStyle S::*, PointerColour>;
 
 struct Key {
     const char* key;
@@ -31,7 +32,7 @@ const Key kKeys[] = {
     {"useOffset", &S::useOffset, "0"},
     {"showfixed", &S::showfixed, "0"},
     {"fixed", &S::fixed, "Fixed"},
-    {"selectionconfig", kSelectionStyle, ""},
+    {"selectionconfig", &S::selectionconfig, ""},
     {"station", &S::station, "1"},
     {"radio", &S::radio, "1"},
     {"rotatorname", &S::rotatorname, ""},
@@ -55,14 +56,14 @@ const Key kKeys[] = {
     {"compasspointer4", PointerColour{3}, "1114111"},
     {"digital", &S::digital, "0"},
     {"digitalallowinput", &S::digitalallowinput, "0"},
-    {"digitalconfig", kDigitalStyle, ""},
+    {"digitalconfig", &S::digitalconfig, ""},
     {"digitalbuttontext", &S::digitalbuttontext, "Rotate"},
     {"digitalfont", &S::digitalfont, ""},
     {"digitalfontcolor", &S::digitalfontcolor, "0"},
     {"buttons", &S::buttons, "1"},
     {"buttonsrows", &S::buttonsrows, "2"},
     {"buttonscolumns", &S::buttonscolumns, "3"},
-    {"buttonsconfig", kButtonsStyle, ""},
+    {"buttonsconfig", &S::buttonsconfig, ""},
     {"ccw", &S::ccw, "CCW"},
     {"cw", &S::cw, "CW"},
     {"stop", &S::stop, "STOP"},
@@ -86,13 +87,14 @@ int RotatorSettings::ButtonCount(int rows, int columns, const char* what) {
     return static_cast<int>(n);
 }
 
-void RotatorSettings::Read(SettingsStore& s, RotatorStyleIo& styles) {
+void RotatorSettings::Read() {
+    SettingsStore& s = *ConfigManager::Settings;
     for (const Key& k : kKeys) {
         std::visit(Visitor{
                        [&](bool S::*f) { this->*f = s.ReadBool(k.key, std::atoi(k.missing) != 0); },
                        [&](int S::*f) { this->*f = s.ReadInt(k.key, std::atoi(k.missing)); },
                        [&](std::string S::*f) { this->*f = s.ReadString(k.key, k.missing); },
-                       [&](RotatorStyle which) { styles.ReadStyle(which, k.key); },
+                       [&](ButtonStyle S::*f) { (this->*f).ReadConfig(k.key); },
                        [&](PointerColour p) {
                            compasspointer[p.index] = s.ReadInt(k.key, std::atoi(k.missing));
                        },
@@ -104,7 +106,8 @@ void RotatorSettings::Read(SettingsStore& s, RotatorStyleIo& styles) {
     for (int i = 0; i < n; ++i) actions.push_back(s.ReadInt(ActionKey(i), 0));
 }
 
-void RotatorSettings::Write(SettingsStore& s, RotatorStyleIo& styles) const {
+void RotatorSettings::Write() const {
+    SettingsStore& s = *ConfigManager::Settings;
     for (const Key& k : kKeys) {
         std::visit(Visitor{
                        [&](bool S::*f) { s.WriteBool(k.key, this->*f); },
@@ -113,7 +116,7 @@ void RotatorSettings::Write(SettingsStore& s, RotatorStyleIo& styles) const {
                            s.WriteInt(k.key, f == &S::backgroundcolor ? ConcreteColour(v) : v);
                        },
                        [&](std::string S::*f) { s.Write(k.key, this->*f); },
-                       [&](RotatorStyle which) { styles.WriteStyle(which, k.key); },
+                       [&](ButtonStyle S::*f) { (this->*f).WriteConfig(k.key); },
                        [&](PointerColour p) { s.WriteInt(k.key, compasspointer[p.index]); },
                    },
                    k.field);

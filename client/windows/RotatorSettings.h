@@ -1,28 +1,15 @@
 // Public. The rotator display's settings block, read from and written to the display's settings
 // group with its keys in a fixed order. Colours are kept as stored (red + 256 x green + 65536 x
 // blue; -1 for the system's list-box colour) and fonts as the toolkit's native description (empty
-// for the default GUI font). The three button styles are read and written by the shell, which
-// owns the button class, through RotatorStyleIo at their places among the keys.
-// User-interface thread only.
+// for the default GUI font). The three button styles are read and written with their own keys
+// at their places among the display's. User-interface thread only.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "client/windows/AntDisplaySettings.h"
-
-class SettingsStore;
-
-/// The three kinds of button the display styles, in the order their keys come.
-enum RotatorStyle : int { kSelectionStyle = 0, kDigitalStyle = 1, kButtonsStyle = 2 };
-
-/// Reads and writes one of the styles under its key prefix in the selected group.
-class RotatorStyleIo {
-public:
-    virtual ~RotatorStyleIo() = default;
-    virtual void ReadStyle(RotatorStyle which, const std::string& prefix) = 0;
-    virtual void WriteStyle(RotatorStyle which, const std::string& prefix) = 0;
-};
+#include "client/windows/ButtonStyle.h"
 
 /// Direction-button actions that are not headings.
 enum RotatorAction : int {
@@ -52,6 +39,7 @@ struct RotatorSettings {
     bool useOffset = false;
     bool showfixed = false;
     std::string fixed = "Fixed";
+    ButtonStyle selectionconfig;   // roles BackgroundButtonRoles, as are the other two
     int station = 1;
     int radio = 1;
     std::string rotatorname;
@@ -73,20 +61,23 @@ struct RotatorSettings {
                              StoredColour(16, 16, 255), StoredColour(255, 255, 16)};
     bool digital = true;
     bool digitalallowinput = false;
+    ButtonStyle digitalconfig;
     std::string digitalbuttontext = "Rotate";
     std::string digitalfont;
     int digitalfontcolor = StoredColour(0, 0, 0);
     int buttons = 1;
     int buttonsrows = 2;
     int buttonscolumns = 3;
+    ButtonStyle buttonsconfig;
     std::string ccw = "CCW";
     std::string cw = "CW";
     std::string stop = "STOP";
     std::vector<int> actions = {0, 60, 120, 180, 240, 300};   // "button_%d"
 
-    /// Every key in order, with the defaults of a missing key; the action list holds exactly
-    /// "buttonsrows" x "buttonscolumns" entries afterwards.
-    void Read(SettingsStore& store, RotatorStyleIo& styles);
+    /// Every key in order from the settings group ConfigManager has made current, with the
+    /// defaults of a missing key; the action list holds exactly "buttonsrows" x
+    /// "buttonscolumns" entries afterwards.
+    void Read();
     /// Every key in order; actions for the current grid from the list (0 where it is short).
-    void Write(SettingsStore& store, RotatorStyleIo& styles) const;
+    void Write() const;
 };
