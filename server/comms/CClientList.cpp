@@ -73,4 +73,5 @@ void CClientList::OnRXRelayChanged(CRadio& /*radio*/) {}
 void CClientList::Install() {
     CTCPConnection::SetClientFactory(&CClient::Create);
     engine::SetClients(this);
+    theSwitches.SetClients(this);
 }

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "server/comms/CSwitchList.h"
 #include "server/engine/EngineSeams.h"
 
 class CClient;
 class CRadio;
 class CRotor;
 
-class CClientList : public IEngineClients {
+class CClientList : public IEngineClients, public ISwitchClients {
 public:
     /// Appends the session.
     void Add(CClient* client);
@@ -31,7 +32,7 @@ public:
     /// A switch reported a new TR state of the radio.
     void BroadcastTR(CRadio& radio) override;
     /// A switch is not operational: TR 0 wherever the last TR sent was not 0.
-    void ClearTRAll();
+    void ClearTRAll() override;
     /// The rotator's position changed.
     void BroadcastRotation(const CRotor& rotor);
     /// A client's logger line, to the sessions that serve that station/radio.
@@ -42,8 +43,8 @@ public:
     int GetCount() const { return static_cast<int>(m_clients.size()); }
     bool IsPending() const { return m_pending; }
 
-    /// Makes new TCP connections speak PLIX and plugs this list into the engine. Before the
-    /// I/O manager starts.
+    /// Makes new TCP connections speak PLIX and plugs this list into the engine and the switch
+    /// list. Before the I/O manager starts.
     void Install();
 
 private:

@@ -147,8 +147,9 @@ public:
 
 private:
     void Write(const std::string& command);
-    // Leaving operation ends a running data save of this switch.
-    void SetState(int state);
+    // Leaving operation ends a running data save of this switch and clears the TR of the
+    // radios on its ports; the status is brought up to date then, or when asked.
+    void SetState(int state, bool updateStatus = false);
     void SetPortTR(int port, int32_t tr);
     int32_t PortTR(int port) const;
     int PortOf(const CRadio* radio) const;

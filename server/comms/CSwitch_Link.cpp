@@ -66,9 +66,16 @@ bool CSwitch::Open(int position, CIOManager* manager) {
     return true;
 }
 
-void CSwitch::SetState(int state) {
+void CSwitch::SetState(int state, bool updateStatus) {
+    const bool leaving = m_state == SS_OPERATIONAL && state != SS_OPERATIONAL;
     m_state = state;
     if (state != SS_OPERATIONAL) FinishDataSave(false);
+    if (leaving) {
+        // What the box reported of its ports no longer holds: nobody is shown transmitting
+        // through a box that is gone, reset or stopped, also not after the next update.
+        for (int p = 0; p < kPorts; ++p) SetPortTR(p, TR_NONE);
+    }
+    if (leaving || updateStatus) theSwitches.UpdateStatus();
 }
 
 void CSwitch::TransportCallback(int event, const uint8_t* data, size_t count, void* owner) {
@@ -88,10 +95,8 @@ void CSwitch::OnTransportEvent(int event, const uint8_t* data, size_t count) {
     const char* name = m_linkName.c_str();
     if (event == TE_DISCONNECTED) {
         theLog.Print(CLog::kError, "Switch %d port %s is not connected", m_id, name);
-        SetState(SS_NOT_CONNECTED);
         m_missedPolls = 0;
-        theSwitches.UpdateStatus();
-        FinishDataSave(false);
+        SetState(SS_NOT_CONNECTED, true);
         return;
     }
     switch (event) {
@@ -108,8 +113,7 @@ void CSwitch::OnTransportEvent(int event, const uint8_t* data, size_t count) {
             if (m_missedPolls < kMissedPollsLost) justLost = ++m_missedPolls == kMissedPollsLost;
             if (justLost) {
                 theLog.Print(CLog::kError, "Switch %d port %s is not connected", m_id, name);
-                SetState(SS_NOT_CONNECTED);
-                theSwitches.UpdateStatus();
+                SetState(SS_NOT_CONNECTED, true);
             }
             if (m_missedPolls >= kMissedPollsLost) {
                 FinishDataSave(false);
@@ -189,8 +193,7 @@ void CSwitch::OnReply(const std::string& line) {
             theLog.Print(CLog::kInfo, "Switch %d port %s is connected", m_id, name);
         if (!(c0 == '.' && m_state == SS_RESETTING)) {
             Write("$*0;");
-            SetState(SS_RESETTING);
-            theSwitches.UpdateStatus();
+            SetState(SS_RESETTING, true);
         }
         return;
     }
@@ -270,7 +273,6 @@ void CSwitch::OnReply(const std::string& line) {
             if (c0 == '.') {
                 Write("$*0;");   // the box has lost its configuration
                 SetState(SS_RESETTING);
-                theSwitches.UpdateStatus();
             } else if (c0 == '!') {
                 theLog.Print(CLog::kDebug, "Status message from switch %d: %s", m_id, line.c_str());
                 if (line.size() >= 4 && line[1] >= '1' && line[1] <= '6' &&

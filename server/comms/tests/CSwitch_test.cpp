@@ -7,15 +7,21 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "server/comms/CClient.h"
+#include "server/comms/CClientList.h"
 #include "server/comms/CIOManager.h"
 #include "server/comms/CSwitchList.h"
 #include "server/comms/tests/OnWorker.h"
 #include "server/comms/tests/WorkerLog.h"
 #include "server/engine/CAntennaList.h"
+#include "server/engine/EngineSeams.h"
+#include "server/model/CRadio.h"
 #include "server/model/CRadioList.h"
 #include "server/testsupport/ConfigFixture.h"
 #include "tests/e2e/harness/Testkit.h"
@@ -24,8 +30,9 @@ namespace {
 
 constexpr int kWaitMs = 8000;   // only guards against a hang
 
-std::string Config(int tcpPort, int echo, const std::string& radios, bool indicateTR = false) {
-    return R"({"StartZEVORotator": false,
+std::string Config(int tcpPort, int echo, const std::string& radios, bool indicateTR = false,
+                   const std::string& more = "") {
+    return R"({"StartZEVORotator": false,)" + more + R"(
       "Antennas": [
         {"ID": 1, "ShortName": "A", "Control": [{"LowerFrequency": 1800, "UpperFrequency": 30000,
           "Stations": [{"Station": 1, "Radio": 1, "Relays": [1, 2]}, {"Station": 1, "Radio": 2, "Relays": [3]}]}]},
@@ -228,8 +235,9 @@ TEST_F(ScriptedBox, DataSaveOfANotOperationalSwitchFinishes) {
 
 class CapturedSwitch : public ::testing::Test {
 protected:
-    void Load(const std::string& radios, bool indicateTR = false) {
-        const testsupport::LoadResult r = testsupport::LoadConfigText(Config(28999, -1, radios, indicateTR));
+    void Load(const std::string& radios, bool indicateTR = false, const std::string& more = "") {
+        const testsupport::LoadResult r =
+            testsupport::LoadConfigText(Config(28999, -1, radios, indicateTR, more));
         ASSERT_EQ(r.errors, 0) << r.Dump();
         theLog.SetWindow(&log);   // the load had its own log window
         theLog.SetLevel(CLog::kDebug);
@@ -355,7 +363,7 @@ TEST_F(CapturedSwitch, ReportsSetTheTransmitStateOfRadiosThatInhibitEachOther) {
         {">1", TR_RECEIVE, TR_INHIBITED, 0},          // port 2 has no antenna: stays inhibited
         {"<7", TR_RECEIVE, TR_INHIBITED, 0},          // no such port: logged only
         {"<3", TR_RECEIVE, TR_INHIBITED, 0},          // nobody on port 3
-        {".", TR_RECEIVE, TR_INHIBITED, 1},           // the box lost its configuration
+        {".", TR_NONE, TR_NONE, 1},                   // the box lost its configuration
     };
     for (const TRStep& step : steps) {
         SCOPED_TRACE(step.reply);
@@ -379,6 +387,76 @@ TEST_F(CapturedSwitch, DeactivatedBoxIsKeptResetAndShownAsStopped) {
     sent.clear();
     Reply(".");   // reset, as it should be: left alone
     EXPECT_EQ(sent, "");
+}
+
+// The TR messages a client gets, as "station/radio=TR".
+class TROutput : public IClientOutput {
+public:
+    void Send(const std::string& text) override {
+        const std::string json = testsupport::CompactJson(text);
+        if (json.find(R"("Message":"TR")") == std::string::npos) return;
+        const auto number = [&](const char* key) {
+            const size_t at = json.find(std::string("\"") + key + "\":");
+            return at == std::string::npos ? std::string("?") : json.substr(at + std::strlen(key) + 3, 1);
+        };
+        trs.push_back(number("Station") + "/" + number("Radio") + "=" + number("TR"));
+    }
+    size_t Queued() const override { return 0; }
+    void Close() override {}
+    std::vector<std::string> trs;
+};
+
+struct LeaveCase {
+    const char* name;
+    std::function<void(CSwitch&)> leave;
+    int status;
+};
+
+TEST_F(CapturedSwitch, ClientsSeeNoTransmitThroughABoxThatLeftOperation) {
+    const LeaveCase cases[] = {
+        {"link lost", [](CSwitch& s) { s.OnTransportEvent(TE_DISCONNECTED, nullptr, 0); }, 1},
+        {"box silent", [](CSwitch& s) { for (int i = 0; i < 5; ++i) s.OnTransportEvent(TE_POLL_TIMEOUT, nullptr, 0); }, 1},
+        {"operator reset", [](CSwitch& s) { s.OnTransportEvent(TE_RESET, nullptr, 0); }, 1},
+        {"configuration lost", [](CSwitch& s) { s.OnReply("."); }, 1},
+        {"operator stop", [](CSwitch& s) { s.SetActive(false); s.OnReply("'"); }, 2},
+    };
+    for (const LeaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(kOneRadio, true, R"("Layout": [{"Rows": 1, "Columns": 2, "Matrix": [{"Buttons": [
+               {"Row": 0, "Column": 0, "Type": "Antenna", "ID": 1}, {"Row": 0, "Column": 1, "Type": "Antenna", "ID": 2}]}]}],)");
+        engine::SetClients(&theClients);
+        theSwitches.SetClients(&theClients);
+        CRadio* radio = theRadios.GetAt(0);
+        theAntennas.OnFrequencyChange(radio, 14100);
+        TROutput out;
+        CClient client(&out);
+        const std::string hello = R"({ "Message" : "Hello", "Sequence" : 1, "Version" : 1, "Parameters" : {
+            "Protocol" : "PLIX", "Bidirectional" : true, "IndicateTR" : true,
+            "Radios" : [ { "Station" : 1, "Radio" : 1 } ], "Rows" : 1, "Columns" : 2 } })";
+        client.Receive(reinterpret_cast<const uint8_t*>(hello.data()), hello.size());
+        sw->SetStateForTest(SS_IDENTIFYING);
+        Reply(":1010");
+        Reply("'");
+        Reply("<1");
+        ASSERT_EQ(radio->GetTRState(), TR_TRANSMIT);
+        ASSERT_FALSE(out.trs.empty());
+        ASSERT_EQ(out.trs.back(), "1/1=3");
+        out.trs.clear();
+
+        c.leave(*sw);
+        EXPECT_EQ(theSwitches.GetStatus(), c.status);
+        EXPECT_EQ(radio->GetTRState(), TR_NONE);
+        EXPECT_EQ(out.trs, std::vector<std::string>{"1/1=0"});
+        // The next update of the clients does not bring the transmit back.
+        out.trs.clear();
+        ASSERT_TRUE(theAntennas.SelectDirect(radio, theAntennas.FindByID(2), theAntennas.FindByID(2)));
+        theClients.UpdateAll();
+        for (const std::string& tr : out.trs) EXPECT_EQ(tr, "1/1=0");
+
+        theSwitches.SetClients(nullptr);
+        engine::SetClients(nullptr);
+        testsupport::ResetModel();
+    }
 }
 
 }  // namespace
