@@ -119,15 +119,18 @@ bool CTransport_TCP::OnRead(size_t bytes, int error) {
     if (!m_connected) {
         if (error != 0) {
             // A refused or timed-out connect: tried again through the retry timer, so a host
-            // that refuses at once does not make the link spin.
-            theLog.Print(CLog::kDebug, "ZEVO switch connect failed for %s %s", GetName().c_str(),
-                         platform::SystemErrorText(error).c_str());
+            // that refuses at once does not make the link spin. A box that was never reached
+            // is named once, so that a wrong address shows; later attempts stay quiet.
+            theLog.Print(m_reachedOrNamed ? CLog::kDebug : CLog::kError, "ZEVO switch connect failed for %s %s",
+                         GetName().c_str(), platform::SystemErrorText(error).c_str());
+            m_reachedOrNamed = true;
             CloseSocket();
             Manager().AddTimer(kRetryMs, this, kKeyRetry);
             return true;
         }
         m_connected = true;
         m_reportLoss = true;
+        m_reachedOrNamed = true;   // from now on the switch reports every loss itself
         StartReceive();
         if (m_socket < 0 || m_reopenPending) return true;
         ArmSilence();

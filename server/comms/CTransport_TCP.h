@@ -1,7 +1,7 @@
 // Public. The link to a switch box (or the Emulator) over TCP: the server connects to the
 // box's address and port and keeps one receive of up to 1024 bytes outstanding. A lost
 // connection is reported once and reconnected; a connect that fails is tried again after
-// 2000 ms, for ever. Owned by its switch; worker thread (Start before the worker exists).
+// 2000 ms, for ever (a box that was never reached is logged once). Owned by its switch; worker thread (Start before the worker exists).
 #pragma once
 
 #include <netinet/in.h>
@@ -36,6 +36,7 @@ private:
     std::string m_address;
     int m_port = 0;
     bool m_reportLoss = false;
+    bool m_reachedOrNamed = false;   // connected once, or the failed first connect was logged
     int m_socket = -1;
     sockaddr_in m_remote{};
 };

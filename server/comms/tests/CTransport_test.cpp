@@ -118,6 +118,19 @@ TEST_F(LinkTest, RefusedConnectsAreRetriedQuietlyUntilTheBoxListens) {
     EXPECT_LE(lines, 3) << log.Dump();
 }
 
+TEST_F(LinkTest, BoxThatWasNeverReachedIsNamedOnce) {
+    theLog.SetLevel(CLog::kError);
+    const int port = testkit::FreeTcpPort();
+    StartLink(std::make_unique<CTransport_TCP>("127.0.0.1", port, &manager));
+    // Three attempts, one line.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    const std::string name = "ZEVO switch connect failed for 127.0.0.1:" + std::to_string(port) + " ";
+    int lines = 0;
+    for (const std::string& l : log.Lines()) lines += l.rfind(name, 0) == 0;
+    EXPECT_EQ(lines, 1) << log.Dump();
+    EXPECT_NE(log.Dump().find("Connection refused"), std::string::npos) << log.Dump();
+}
+
 TEST_F(LinkTest, PostedResetAndRestartArriveAsEventsAlsoWhileClosed) {
     StartLink(std::make_unique<CTransport_TCP>("127.0.0.1", testkit::FreeTcpPort(), &manager));
     link->PostReset();
