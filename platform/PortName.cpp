@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 
 namespace platform {
@@ -80,6 +81,22 @@ bool ResolvePortNameIn(const std::string& name, const std::string& portsFolder,
 
 bool ResolvePortName(const std::string& name, std::string& devicePath) {
     return ResolvePortNameIn(name, PortsFolder(), devicePath);
+}
+
+bool IsTerminalDevice(const std::string& path, std::string& realPath) {
+    realPath.clear();
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved)) return false;
+    const std::string real = resolved;
+    const std::string tty = "/dev/tty";
+    const std::string pts = "/dev/pts/";
+    bool named = real.compare(0, tty.size(), tty) == 0;
+    if (!named && real.compare(0, pts.size(), pts) == 0 && real.size() > pts.size()) {
+        named = real.find_first_not_of("0123456789", pts.size()) == std::string::npos;
+    }
+    if (!named || !IsCharDevice(real)) return false;
+    realPath = real;
+    return true;
 }
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 // ("COM7"); this maps such a name to a device file. A "COMn" name (n 1 to 256, any case) is the
 // link COMn in the ports folder when that link exists, else the n-th on-board port /dev/ttyS(n-1).
 // A name beginning with "/dev/" is taken as it stands when it is a character device. Anything
-// else is refused like a port that does not exist. No wx here; all functions are thread-safe.
+// else is refused like a port that does not exist. Before a resolved port is opened it must be
+// a terminal device (IsTerminalDevice). No wx here; all functions are thread-safe.
 #pragma once
 
 #include <string>
@@ -22,5 +23,11 @@ bool ResolvePortNameIn(const std::string& name, const std::string& portsFolder,
 
 /// ResolvePortNameIn with PortsFolder().
 bool ResolvePortName(const std::string& name, std::string& devicePath);
+
+/// Whether the path, after following every link, is a terminal device: a character device
+/// named /dev/tty... or /dev/pts/<number>. Port names come from the network and from
+/// settings, so nothing else (a disk, /dev/watchdog, a plain file) is ever opened as a port.
+/// Gives the path with its links followed in realPath.
+bool IsTerminalDevice(const std::string& path, std::string& realPath);
 
 }  // namespace platform

@@ -61,9 +61,11 @@ bool ParseBounded(const std::string& s, int maxValue, int& out) {
     return true;
 }
 
-bool SetRaw(int fd, const SerialSettings& s) {
+bool SetRaw(int fd, const SerialSettings& s, SerialOpenStep& step) {
     struct termios2 tio {};
+    step = SerialOpenStep::ReadSettings;
     if (::ioctl(fd, TCGETS2, &tio) != 0) return false;
+    step = SerialOpenStep::ApplySettings;
     // Raw: no input or output processing, no echo, no signals, no software flow control.
     tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
                      IXANY | INPCK);
@@ -150,20 +152,25 @@ bool ParseSerialSettings(const std::string& text, SerialSettings& out) {
 
 SerialPort::~SerialPort() { Close(); }
 
-bool SerialPort::Open(const std::string& name, const SerialSettings& s, int* err) {
+bool SerialPort::Open(const std::string& name, const SerialSettings& s, int* err, SerialOpenStep* step) {
     Close();
+    SerialOpenStep failed = SerialOpenStep::Open;
     auto fail = [&](int code, int fd) {
         if (fd >= 0) {
             ::ioctl(fd, TIOCNXCL);
             ::close(fd);
         }
         if (err) *err = code;
+        if (step) *step = failed;
         errno = code;
         return false;
     };
-    if (!ValidSettings(s)) return fail(EINVAL, -1);
-    std::string path;
-    if (!ResolvePortName(name, path)) return fail(ENOENT, -1);
+    if (!ValidSettings(s)) {
+        failed = SerialOpenStep::ApplySettings;
+        return fail(EINVAL, -1);
+    }
+    std::string named, path;
+    if (!ResolvePortName(name, named) || !IsTerminalDevice(named, path)) return fail(ENOENT, -1);
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return fail(errno, -1);
     if (!::isatty(fd)) return fail(ENOTTY, fd);
@@ -177,7 +184,7 @@ bool SerialPort::Open(const std::string& name, const SerialSettings& s, int* err
         return false;
     }
     if (::ioctl(fd, TIOCEXCL) != 0) return fail(errno, fd);
-    if (!SetRaw(fd, s)) return fail(errno, fd);
+    if (!SetRaw(fd, s, failed)) return fail(errno, fd);
     m_fd = fd;
     m_path = path;
     if (err) *err = 0;

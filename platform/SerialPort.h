@@ -26,6 +26,10 @@ struct SerialSettings {
 /// unchanged) on an unknown or repeated key, a value out of range, or an empty text. Pure.
 bool ParseSerialSettings(const std::string& text, SerialSettings& out);
 
+/// The step of SerialPort::Open that failed: the device itself, reading its settings, or
+/// applying the new ones.
+enum class SerialOpenStep { Open, ReadSettings, ApplySettings };
+
 class SerialPort {
 public:
     SerialPort() = default;
@@ -35,9 +39,12 @@ public:
 
     /// Resolves the name, opens the device non-blocking and exclusive (a port that another
     /// SerialPort, in this or another process, holds is refused with EBUSY), and sets it raw
-    /// with the given settings. On failure returns false, leaves the port closed and stores
-    /// an errno in *err: ENOENT for a name that names no port.
-    bool Open(const std::string& name, const SerialSettings& s, int* err = nullptr);
+    /// with the given settings. Only a terminal device is opened (see IsTerminalDevice):
+    /// anything else is refused before it is opened. On failure returns false, leaves the
+    /// port closed, stores an errno in *err (ENOENT for a name that names no port) and the
+    /// step that failed in *step.
+    bool Open(const std::string& name, const SerialSettings& s, int* err = nullptr,
+              SerialOpenStep* step = nullptr);
     /// Releases the exclusive hold and closes the descriptor; harmless when not open.
     void Close();
     bool IsOpen() const { return m_fd >= 0; }

@@ -44,8 +44,12 @@ bool Serial::Open(int eventId, const std::string& port, const LineSettings& line
     settings.dataBits = line.dataBits;
     settings.stopBits = line.stopBits;
     int err = 0;
-    if (!m_port.Open(port, settings, &err)) {
-        LogError("Cannot open", err);
+    platform::SerialOpenStep step = platform::SerialOpenStep::Open;
+    if (!m_port.Open(port, settings, &err, &step)) {
+        LogError(step == platform::SerialOpenStep::ReadSettings    ? "Unable to get state for"
+                 : step == platform::SerialOpenStep::ApplySettings ? "Unable to set state for"
+                                                                   : "Cannot open",
+                 err);
         return false;
     }
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -1,6 +1,7 @@
 // The serial port stand-in on a pty pair: the settings text, raw bytes both ways, exclusive
 // opening and rates without a B-constant.
 #include "platform/SerialPort.h"
+#include "platform/PortName.h"
 
 #include "tests/e2e/harness/Testkit.h"
 
@@ -169,19 +170,65 @@ TEST_F(SerialPortTest, RefusesWhatNamesNoPort) {
         EXPECT_EQ(err, c.err);
         EXPECT_FALSE(port.IsOpen());
     }
-    // A link to something that is gone, and a character device that is no terminal.
+    // A link to something that is gone, and a character device that is no terminal: refused
+    // before it is opened, like a port that does not exist.
     ASSERT_EQ(::symlink("/nonexistent/tty", ports.File("COM9").c_str()), 0);
     ASSERT_EQ(::symlink("/dev/null", ports.File("COM10").c_str()), 0);
     platform::SerialPort port;
     int err = 0;
-    EXPECT_FALSE(port.Open("COM9", SerialSettings{}, &err));
+    platform::SerialOpenStep step = platform::SerialOpenStep::ApplySettings;
+    EXPECT_FALSE(port.Open("COM9", SerialSettings{}, &err, &step));
     EXPECT_EQ(err, ENOENT);
+    EXPECT_EQ(step, platform::SerialOpenStep::Open);
     EXPECT_FALSE(port.Open("COM10", SerialSettings{}, &err));
-    EXPECT_EQ(err, ENOTTY);
+    EXPECT_EQ(err, ENOENT);
     SerialSettings bad;
     bad.dataBits = 9;
-    EXPECT_FALSE(port.Open("COM7", bad, &err));
+    EXPECT_FALSE(port.Open("COM7", bad, &err, &step));
     EXPECT_EQ(err, EINVAL);
+    EXPECT_EQ(step, platform::SerialOpenStep::ApplySettings);
+}
+
+TEST_F(SerialPortTest, OpensOnlyTerminalDevices) {
+    // A folder of links as a peer could name them: only what ends at a terminal is a port.
+    testkit::TempDir links;
+    ASSERT_EQ(::symlink(pty.SlavePath().c_str(), links.File("pts").c_str()), 0);
+    ASSERT_EQ(::symlink(links.File("pts").c_str(), links.File("chain").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", links.File("zero").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/ptmx", links.File("ptmx").c_str()), 0);
+    struct Case { std::string path; bool ok; };
+    const Case cases[] = {
+        {pty.SlavePath(), true},
+        {links.File("pts"), true},
+        {links.File("chain"), true},
+        {"/dev/pts/../pts/" + pty.SlavePath().substr(9), true},
+        {"/dev/null", false},
+        {"/dev/zero", false},
+        {links.File("zero"), false},
+        {"/dev/ptmx", false},
+        {links.File("ptmx"), false},
+        {"/dev/pts/ptmx", false},
+        {"/dev/pts", false},
+        {"/dev/pts/", false},
+        {"/dev/tty-no-such", false},
+        {"/etc/passwd", false},
+        {links.Path(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string real = "stale";
+        EXPECT_EQ(platform::IsTerminalDevice(c.path, real), c.ok);
+        EXPECT_EQ(real, c.ok ? pty.SlavePath() : "");
+    }
+    // The same refusal when the name comes through a COM link or as a /dev/ path.
+    ASSERT_EQ(::symlink("/dev/zero", ports.File("COM11").c_str()), 0);
+    for (const char* name : {"COM11", "/dev/zero", "/dev/ptmx"}) {
+        SCOPED_TRACE(name);
+        platform::SerialPort port;
+        int err = 0;
+        EXPECT_FALSE(port.Open(name, SerialSettings{}, &err));
+        EXPECT_EQ(err, ENOENT);
+    }
 }
 
 }  // namespace

@@ -14,7 +14,20 @@
 #include "server/comms/CLog.h"
 
 namespace {
+
 constexpr const char* kLineSettings = "baud=9600 parity=N data=8 stop=1";
+// StartWrite's answer when no port is open: the open failure has been reported already.
+constexpr int kNotOpen = EBADF;
+
+// The log text of the step at which opening the port failed.
+const char* OpenFailureText(platform::SerialOpenStep step) {
+    switch (step) {
+        case platform::SerialOpenStep::ReadSettings: return "Error building DCB for";
+        case platform::SerialOpenStep::ApplySettings: return "Error setting port state for";
+        default: return "Error opening";
+    }
+}
+
 }  // namespace
 
 CTransport_Serial::CTransport_Serial(const std::string& portName, CIOManager* manager)
@@ -43,10 +56,11 @@ bool CTransport_Serial::Open() {
     }
     platform::SerialPort port;
     int err = 0;
-    if (!port.Open(m_portName, settings, &err)) {
+    platform::SerialOpenStep step = platform::SerialOpenStep::Open;
+    if (!port.Open(m_portName, settings, &err, &step)) {
         if (m_report) {
             m_report = false;
-            PostError("Error opening", err);
+            PostError(OpenFailureText(step), err);
         }
         return false;
     }
@@ -127,8 +141,14 @@ bool CTransport_Serial::OnRead(size_t bytes, int error) {
 
 void CTransport_Serial::StartWrite() {
     if (m_fd < 0) {
-        Manager().Post(WriteContext(), 0, EBADF);
+        Manager().Post(WriteContext(), 0, kNotOpen);
         return;
     }
     StartFileWrite(m_fd);
+}
+
+bool CTransport_Serial::OnWrite(size_t bytes, int error) {
+    if (error != 0 && error != kNotOpen && !Manager().IsShuttingDown())
+        PostError("ZEVO serial write failed on", error);
+    return CTransport::OnWrite(bytes, error);
 }

@@ -1,7 +1,8 @@
 // Public. The link to a switch box over a serial port at 9600 baud, 8 data bits, no parity,
 // 1 stop bit, opened exclusively and read one byte at a time on the completion port. The port
 // is named as the operators know it ("COM3"; see platform/PortName.h). A port that cannot be
-// opened says so once and is tried again every 2000 ms without further lines until it opens.
+// opened (or set up) says so once and is tried again every 2000 ms without further lines until
+// it opens.
 // Owned by its switch; worker thread (Start before the worker exists).
 #pragma once
 
@@ -19,6 +20,8 @@ public:
 
     bool OnRead(size_t bytes, int error) override;
     void StartWrite() override;
+    /// A failed write is logged ("ZEVO serial write failed on"); the queue empties.
+    bool OnWrite(size_t bytes, int error) override;
 
 private:
     bool Open();

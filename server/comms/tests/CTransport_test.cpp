@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -179,6 +183,40 @@ TEST_F(LinkTest, SerialWritesReachTheDevice) {
     }, link.get());
     link->PostReset();
     EXPECT_TRUE(pty.ReadUntil("$';", kWaitMs)) << pty.Received();
+}
+
+TEST_F(LinkTest, FailedSerialWriteIsLogged) {
+    // A device that hangs up while the server writes: the pty's master end goes away between
+    // a received byte and the answer to it.
+    int master = -1, slave = -1;
+    char name[256] = {0};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    testkit::TempDir ports;
+    ASSERT_EQ(::symlink(name, ports.File("COM9").c_str()), 0);
+    ::setenv("ZEVO_PORTS", ports.Path().c_str(), 1);
+    struct Answerer {
+        CTransport* link = nullptr;
+        std::atomic<bool> hungUp{false};
+        static void Callback(int event, const uint8_t*, size_t, void* owner) {
+            auto* self = static_cast<Answerer*>(owner);
+            if (event != TE_DATA) return;
+            testkit::WaitUntil([&] { return self->hungUp.load(); }, kWaitMs);
+            self->link->Send("$';");
+        }
+    } answerer;
+    StartLink(std::make_unique<CTransport_Serial>("COM9", &manager));
+    answerer.link = link.get();
+    link->SetOwner(1, &Answerer::Callback, &answerer);
+    ASSERT_EQ(::write(master, ".", 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::close(master);
+    answerer.hungUp = true;
+    EXPECT_TRUE(testkit::WaitUntil([&] {
+        for (const std::string& l : log.Lines())
+            if (l.rfind("ZEVO serial write failed on switch 1 on COM9 ", 0) == 0) return true;
+        return false;
+    }, kWaitMs)) << log.Dump();
+    ::close(slave);
 }
 
 }  // namespace
