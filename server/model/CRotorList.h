@@ -43,9 +43,9 @@ public:
     int GetCount() const { return static_cast<int>(m_rotors.size()); }
 
     // --- run time ---
-    /// Starts every rotator and plugs the list into the engine; when all started, starts the
-    /// rotator link. True when all started. User-interface thread, inside the I/O manager's
-    /// start.
+    /// Starts every rotator and plugs the list into the engine, then starts the rotator link.
+    /// A rotator that cannot start is logged and left out. Always true. User-interface thread,
+    /// inside the I/O manager's start.
     bool StartAll();
     /// A client's Direction request; -1 for each of station, radio, antenna, rotator and
     /// direction that the message left out. Worker thread.

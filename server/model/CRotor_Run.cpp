@@ -194,12 +194,15 @@ void CRotor::SetUsers(int32_t users, const CAntenna* antenna) {
 
 bool CRotorList::StartAll() {
     engine::SetRotators(this);
-    bool ok = true;
+    // A rotator that cannot be added to the link (its address does not resolve) is left out;
+    // the switches, the clients and the other rotators are served all the same.
     for (const auto& rotor : m_rotors) {
-        if (!rotor->Start()) ok = false;
+        if (!rotor->Start())
+            theLog.Print(CLog::kError, "Rotator %d is left out: its address %s cannot be resolved", rotor->GetID(),
+                         rotor->GetAddress().value_or("127.0.0.1").c_str());
     }
-    if (ok) theRotatorLink.Start();
-    return ok;
+    theRotatorLink.Start();
+    return true;
 }
 
 void CRotorList::BroadcastRotation(const CRotor& rotor) {

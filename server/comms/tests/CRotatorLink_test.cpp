@@ -54,10 +54,10 @@ private:
     std::vector<std::pair<int, int>> m_seen;
 };
 
-std::string Config(bool start) {
+std::string Config(bool start, const std::string& moreRotators = "") {
     return std::string(R"({"StartZEVORotator": )") + (start ? "true" : "false") + R"(,
         "Antennas": [], "Radios": [{"Station": 1, "Radio": 1}],
-        "Rotators": [{"ID": 3, "Control": "Serial", "Model": "yaesu", "CommPort": "COM3", "Poll": 1000},
+        "Rotators": [)" + moreRotators + R"({"ID": 3, "Control": "Serial", "Model": "yaesu", "CommPort": "COM3", "Poll": 1000},
                      {"ID": 4, "Control": "Serial", "Model": "AlfaSpid", "CommPort": "COM4",
                       "Address": "localhost", "CCWLimit": 10},
                      {"ID": 5, "Control": "Test"}]})";
@@ -66,8 +66,8 @@ std::string Config(bool start) {
 class RotatorLinkTest : public ::testing::Test {
 protected:
     // Loads the rotators and starts them against the listener's port, then the worker.
-    void Begin(bool startProgram, bool listen = true) {
-        const testsupport::LoadResult r = testsupport::LoadConfigText(Config(startProgram));
+    void Begin(bool startProgram, bool listen = true, const std::string& moreRotators = "") {
+        const testsupport::LoadResult r = testsupport::LoadConfigText(Config(startProgram, moreRotators));
         ASSERT_EQ(r.errors, 0) << r.Dump();
         if (listen) {
             ASSERT_TRUE(listener->Listen());
@@ -126,6 +126,22 @@ TEST_F(RotatorLinkTest, RotatorsOfOneAddressShareALink) {
     Begin(false);
     ASSERT_EQ(theRotatorLink.GetLinkCount(), 1) << "127.0.0.1 and localhost are one machine";
     EXPECT_EQ(theRotatorLink.GetLink(0)->GetChannelCount(), 2) << "the test rotator has no channel";
+}
+
+TEST_F(RotatorLinkTest, RotatorWhoseAddressDoesNotResolveIsLeftOut) {
+    // A label longer than 63 characters: refused by the resolver without asking the network.
+    const std::string address = std::string(64, 'x') + ".invalid";
+    Begin(false, true,
+          R"({"ID": 9, "Control": "Serial", "Model": "yaesu", "CommPort": "COM9", "Address": ")" + address +
+              R"("},)");
+    EXPECT_TRUE(log.WaitFor("Rotator 9 is left out: its address " + address + " cannot be resolved"));
+    ASSERT_EQ(theRotatorLink.GetLinkCount(), 1);
+    // The others are configured and driven as ever.
+    auto conn = AcceptConfigured();
+    ASSERT_NE(conn, nullptr);
+    Direction(3, 90, false);
+    Direction(9, 90, false);
+    EXPECT_TRUE(conn->ReadUntil("ROTATE 0 90\r", kWaitMs)) << conn->Received();
 }
 
 TEST_F(RotatorLinkTest, ConfiguresOnConnectThenCarriesTurnsStopsAndReports) {
