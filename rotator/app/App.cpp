@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "rotator/app/AppWindow.h"
+#include "rotator/app/LogPane.h"
 
 namespace {
 
@@ -49,6 +50,9 @@ public:
         m_checker = std::make_unique<wxSingleInstanceChecker>();
         if (m_checker->Create("ZEVORotator-" + wxGetUserId(), LockFolder()) &&
             m_checker->IsAnotherRunning()) {
+            // No window yet: the reason goes to standard error, stamped like every log line.
+            delete wxLog::SetActiveTarget(new LogPane(nullptr));
+            wxLogMessage("ZEVO Rotator is already running for this user - this instance exits");
             return false;
         }
         if (!wxApp::OnInit()) return false;

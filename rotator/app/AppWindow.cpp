@@ -122,7 +122,7 @@ void AppWindow::OnListenSocket(wxSocketEvent&) { m_server->OnListen(); }
 
 void AppWindow::OnClientSocket(wxSocketEvent& e) {
     std::vector<std::string> lines;
-    if (!m_server->OnServer(e.GetSocketEvent(), lines)) {
+    if (!m_server->OnServer(e.GetSocketEvent(), e.GetClientData(), lines)) {
         m_rotators->Clear();
         return;
     }

@@ -50,6 +50,9 @@ void TcpServer::OnListen() {
     wxSocketBase* sock = m_listener->Accept(false);
     if (!sock) return;
     m_client = sock;
+    // Notifications of an earlier client may still be queued; the number tells them apart
+    // (a new socket may even sit where a destroyed one was).
+    m_client->SetClientData(reinterpret_cast<void*>(++m_connection));
     m_client->SetFlags(wxSOCKET_NOWAIT);
     m_client->SetEventHandler(*m_owner, kClientId);
     m_client->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
@@ -60,7 +63,8 @@ void TcpServer::OnListen() {
     m_framer.Reset();
 }
 
-bool TcpServer::OnServer(wxSocketNotify event, std::vector<std::string>& lines) {
+bool TcpServer::OnServer(wxSocketNotify event, void* connection, std::vector<std::string>& lines) {
+    if (!m_client || reinterpret_cast<uintptr_t>(connection) != m_connection) return true;
     if (event == wxSOCKET_LOST) {
         if (m_client) {
             wxLogMessage("Lost connection to %s", m_peer);

@@ -6,6 +6,7 @@
 
 #include <wx/socket.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,11 @@ public:
 
     /// A connection request: closes the current client, accepts the new one.
     void OnListen();
-    /// A client notification. Appends the complete command lines that arrived to lines;
-    /// returns false when the connection was lost (the caller deletes the rotators).
-    bool OnServer(wxSocketNotify event, std::vector<std::string>& lines);
+    /// A client notification, with the client data of the socket it came from. Appends the
+    /// complete command lines that arrived to lines; returns false when the connection was
+    /// lost (the caller deletes the rotators). A notification of a connection that is no
+    /// longer the client (replaced, or closed after a failed write) is ignored.
+    bool OnServer(wxSocketNotify event, void* connection, std::vector<std::string>& lines);
     /// Sends text to the client; nothing without a client. A write the client does not take
     /// closes the connection ("Network write failed"), keeping the rotators.
     void Write(const std::string& text);
@@ -36,6 +39,7 @@ private:
     wxEvtHandler* m_owner;
     wxSocketServer* m_listener = nullptr;
     wxSocketBase* m_client = nullptr;
+    uintptr_t m_connection = 0;   // number of the current client, its sockets' client data
     LineFramer m_framer;
     wxString m_peer;
 };

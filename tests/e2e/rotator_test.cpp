@@ -211,6 +211,35 @@ TEST_F(RotatorProgram, SecondClientReplacesTheFirstAndKeepsTheRotators) {
     EXPECT_EQ(program->CountOutput("Lost connection"), 0);
 }
 
+TEST_F(RotatorProgram, AClientThatComesRightAfterALostOneIsKept) {
+    // The loss of the first connection may reach the program after the second one was
+    // accepted: it must not close the second connection nor delete its rotators.
+    auto yaesu = Controller("COM5");
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const int lostBefore = program->CountOutput("Lost connection to 127.0.0.1");
+        TcpConn first;
+        ASSERT_TRUE(first.Connect(kPort, kWaitMs));
+        first.Close();
+        TcpConn second;
+        ASSERT_TRUE(second.Connect(kPort, kWaitMs));
+        ASSERT_TRUE(second.Send("VERSION\rCONFIGURE 0 COM5 4 200\r"));
+        ASSERT_TRUE(second.ReadUntil("VERSION 1.02\r", kWaitMs)) << program->Output();
+        yaesu->Take();
+        ASSERT_TRUE(yaesu->ReadUntil("C\r", kWaitMs)) << program->Output();
+        ASSERT_TRUE(second.Send("ROTATE 0 90\rVERSION\r"));
+        ASSERT_TRUE(yaesu->ReadUntil("M090\r", kWaitMs)) << program->Output();
+        ASSERT_TRUE(second.ReadUntil("VERSION 1.02\rVERSION 1.02\r", kWaitMs)) << program->Output();
+        EXPECT_FALSE(second.PeerClosed());
+        // The second client leaves; its rotator goes with it, so the next round starts afresh.
+        second.Close();
+        ASSERT_TRUE(WaitUntil([&] {
+            return program->CountOutput("Lost connection to 127.0.0.1") > lostBefore;
+        }, kWaitMs)) << program->Output();
+    }
+    EXPECT_EQ(program->CountOutput("Cannot open"), 0) << program->Output();
+}
+
 TEST_F(RotatorProgram, LosingTheClientDeletesTheRotatorsAndFreesTheirPorts) {
     auto yaesu = Controller("COM5");
     auto first = Client();
@@ -233,6 +262,8 @@ TEST_F(RotatorProgram, SecondInstanceExitsAtOnce) {
     ASSERT_TRUE(second);
     EXPECT_GE(second->WaitExit(kWaitMs), 0);
     EXPECT_EQ(second->CountOutput("Starting ZEVO rotator"), 0);
+    EXPECT_EQ(second->CountOutput("ZEVO Rotator is already running for this user - this instance exits\n"), 1)
+        << second->Output();
     EXPECT_TRUE(program->Running());
     auto c = Client();
     ASSERT_TRUE(c->Send("VERSION\r"));
