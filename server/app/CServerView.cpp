@@ -1,7 +1,7 @@
 #include "server/app/CServerView.h"
 
 #include <wx/frame.h>
-#include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -21,11 +21,46 @@ wxString ToDisplay(const std::string& text) {
 
 }  // namespace
 
+// The log list: one column of text drawn from the view's lines as rows come into sight. Its
+// width follows the widest line; only lines longer than any before are measured.
+class CLogList : public wxListCtrl {
+public:
+    CLogList(wxWindow* parent, const LogLineBuffer& lines)
+        : wxListCtrl(parent, 1000, wxDefaultPosition, wxSize(640, 360),
+                     wxLC_REPORT | wxLC_VIRTUAL | wxLC_NO_HEADER | wxLC_SINGLE_SEL),
+          m_lines(lines) {
+        AppendColumn(wxString());
+    }
+
+    /// The buffer took these lines: show them and scroll to the newest.
+    void Added(const std::vector<std::string>& added) {
+        for (const std::string& line : added) {
+            if (line.size() <= m_longest) continue;
+            m_longest = line.size();
+            m_width = std::max(m_width, GetTextExtent(ToDisplay(line)).GetWidth() + kMargin);
+        }
+        if (m_width > GetColumnWidth(0)) SetColumnWidth(0, m_width);
+        SetItemCount(static_cast<long>(m_lines.Count()));
+        if (m_lines.Count() > 0) EnsureVisible(static_cast<long>(m_lines.Count()) - 1);
+        Refresh();
+    }
+
+private:
+    static constexpr int kMargin = 16;
+    wxString OnGetItemText(long item, long /*column*/) const override {
+        if (item < 0 || size_t(item) >= m_lines.Count()) return wxString();
+        return ToDisplay(m_lines.At(size_t(item)));
+    }
+
+    const LogLineBuffer& m_lines;
+    size_t m_longest = 0;   // characters of the longest line measured
+    int m_width = 0;
+};
+
 CServerView::CServerView(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, "Log"), 0, wxLEFT | wxRIGHT | wxTOP, 6);
-    m_list = new wxListBox(this, 1000, wxDefaultPosition, wxSize(640, 360), 0, nullptr,
-                           wxLB_SINGLE | wxLB_ALWAYS_SB | wxHSCROLL);
+    m_list = new CLogList(this, m_lines);
     sizer->Add(m_list, 1, wxEXPAND | wxALL, 6);
     SetSizer(sizer);
 }
@@ -38,7 +73,6 @@ CServerView::~CServerView() {
 void CServerView::OnInitialUpdate() {
     if (m_initialised) return;
     m_initialised = true;
-    m_lineIndex = 0;
     theLog.SetWindow(this);
     ChooseLevel(CLog::kInfo);
 }
@@ -59,23 +93,20 @@ void CServerView::ChooseLevel(int level) {
 }
 
 void CServerView::OnLogLine(const std::string& stamp, const std::string& text) {
-    CallAfter([this, line = stamp + " " + text] { AppendLine(line); });
+    if (m_lines.Push(stamp + " " + text)) CallAfter([this] { AppendQueuedLines(); });
 }
 
 void CServerView::OnSetStatus(int index) {
     CallAfter([this, index] { SetStatusIcon(index); });
 }
 
-unsigned CServerView::LineCount() const { return m_lineIndex; }
+unsigned CServerView::LineCount() const { return static_cast<unsigned>(m_lines.Count()); }
 
-void CServerView::AppendLine(const std::string& line) {
-    m_list->Insert(ToDisplay(line), m_lineIndex);
-    // Selecting the new line and clearing the selection scrolls the list to it.
-    m_list->SetSelection(static_cast<int>(m_lineIndex));
-    m_list->SetSelection(wxNOT_FOUND);
-    m_list->EnsureVisible(static_cast<int>(m_lineIndex));
-    ++m_lineIndex;
+std::string CServerView::LineAt(unsigned i) const {
+    return i < m_lines.Count() ? m_list->GetItemText(long(i)).utf8_string() : std::string();
 }
+
+void CServerView::AppendQueuedLines() { m_list->Added(m_lines.Flush()); }
 
 void CServerView::SetStatusIcon(int index) {
     if (auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxTopLevelWindow))

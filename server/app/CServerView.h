@@ -1,6 +1,8 @@
 // The server's only view: a form with the log list. It is the log's window (ILogSink): the log
 // hands it each shown line and each status index on the writer's thread, and the view queues
-// them to the user-interface thread, where the line is appended and the window icon changed.
+// them to the user-interface thread, where the window icon is changed and the lines queued
+// meanwhile are appended in one go. The list shows the newest LogLineBuffer::kMaxLines lines;
+// it draws only the rows in sight, so a line costs the same however long the list is.
 // It also carries the View menu's three log levels.
 #pragma once
 
@@ -8,9 +10,10 @@
 
 #include <string>
 
+#include "server/app/LogLineBuffer.h"
 #include "server/comms/CLog.h"
 
-class wxListBox;
+class CLogList;
 class wxCommandEvent;
 
 class CServerView : public wxPanel, public ILogSink {
@@ -31,15 +34,17 @@ public:
     void OnLogLine(const std::string& stamp, const std::string& text) override;
     void OnSetStatus(int index) override;
 
-    /// The lines shown so far (user-interface thread).
+    /// The lines shown (user-interface thread).
     unsigned LineCount() const;
+    /// A shown line with its time stamp, oldest first (user-interface thread).
+    std::string LineAt(unsigned i) const;
 
 private:
-    void AppendLine(const std::string& line);
+    void AppendQueuedLines();
     void SetStatusIcon(int index);
     void ChooseLevel(int level);
 
-    wxListBox* m_list = nullptr;
-    unsigned m_lineIndex = 0;        // next free line of the list
+    CLogList* m_list = nullptr;
+    LogLineBuffer m_lines;
     bool m_initialised = false;
 };

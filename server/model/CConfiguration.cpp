@@ -9,6 +9,7 @@
 #include "server/comms/CLog.h"
 #include "server/comms/CN1MMSettings.h"
 #include "server/comms/CSwitchList.h"
+#include "server/comms/PlixText.h"
 #include "server/engine/CAntennaList.h"
 #include "server/engine/CFunctionList.h"
 #include "server/engine/CScenarioList.h"
@@ -54,6 +55,35 @@ bool ReadPort(const JsonValue* label, const char* key, int32_t& port) {
     return true;
 }
 
+// The name of the item a value belongs to: the label above it (through any arrays).
+std::string ItemName(const JsonValue* value) {
+    for (const JsonValue* node = value->GetParent(); node; node = node->GetParent()) {
+        if (node->GetType() == JSON_LABEL) return plix::Printable(node->GetTextView());
+    }
+    return "?";
+}
+
+// A configuration saved by a Windows editor in its code page has text that is not UTF-8; such
+// strings are read as Windows-1252, so that clients get UTF-8 (valid JSON text) for them.
+void ReadWindowsTextAsUtf8(JsonValue* document) {
+    JsonValue* node = document;
+    while (node) {
+        if (node->GetType() == JSON_STRING && !plix::IsValidUtf8(node->GetTextView())) {
+            theLog.Print(CLog::kInfo, "Configuration item %s around line %u is not UTF-8 - read as Windows-1252",
+                         ItemName(node).c_str(), node->GetLine());
+            node->SetText(plix::Windows1252ToUtf8(node->GetTextView()));
+        }
+        // Depth first without recursion: child, else the next sibling of the nearest node
+        // that has one.
+        if (node->GetChild()) {
+            node = node->GetChild();
+            continue;
+        }
+        while (node && node != document && !node->GetNext()) node = node->GetParent();
+        node = (node && node != document) ? node->GetNext() : nullptr;
+    }
+}
+
 bool IsLiteralTrue(const JsonValue* label) {
     const JsonValue* value = label->GetChild();
     return value && value->GetType() == JSON_TRUE;
@@ -83,6 +113,7 @@ void CConfiguration::ReadConfiguration(std::FILE* file) {
     }
     m_read = true;
     m_errorCount = 0;
+    ReadWindowsTextAsUtf8(document);
     for (const JsonValue* label = document->GetChild(); label; label = label->GetNext())
         HandleMember(label);
     Json::FreeDocument(&document);

@@ -8,7 +8,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
-#include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 
 #include <chrono>
@@ -44,7 +44,7 @@ protected:
         bar->Append(view, "&View");
         m_frame->SetMenuBar(bar);
         m_view = new CServerView(m_frame);
-        m_list = wxDynamicCast(m_view->FindWindow(1000), wxListBox);
+        m_list = wxDynamicCast(m_view->FindWindow(1000), wxListCtrl);
         ASSERT_NE(m_list, nullptr);
         testing::internal::CaptureStderr();
         m_view->OnInitialUpdate();
@@ -55,11 +55,11 @@ protected:
         testing::internal::GetCapturedStderr();
         theLog.SetLevel(CLog::kInfo);
     }
-    std::string Line(unsigned i) const { return m_list->GetString(i).utf8_string(); }
+    std::string Line(unsigned i) const { return m_view->LineAt(i); }
 
     wxFrame* m_frame = nullptr;
     CServerView* m_view = nullptr;
-    wxListBox* m_list = nullptr;
+    wxListCtrl* m_list = nullptr;
 };
 
 TEST_F(ViewTest, LinesFromOtherThreadsArriveInOrderWithTheirStamp) {
@@ -68,7 +68,7 @@ TEST_F(ViewTest, LinesFromOtherThreadsArriveInOrderWithTheirStamp) {
     });
     worker.join();
     theLog.Post("from the user-interface thread");
-    ASSERT_TRUE(PumpUntil([&] { return m_list->GetCount() == 51; })) << m_list->GetCount();
+    ASSERT_TRUE(PumpUntil([&] { return m_list->GetItemCount() == 51; })) << m_list->GetItemCount();
     EXPECT_EQ(m_view->LineCount(), 51u);
     for (unsigned i = 0; i < 51; ++i) {
         SCOPED_TRACE(i);
@@ -82,13 +82,34 @@ TEST_F(ViewTest, LinesFromOtherThreadsArriveInOrderWithTheirStamp) {
         EXPECT_EQ(line.substr(9), text);
     }
     // Nothing is selected: the list only scrolled to the newest line.
-    EXPECT_EQ(m_list->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(m_list->GetSelectedItemCount(), 0);
+    EXPECT_GE(m_list->GetTopItem() + m_list->GetCountPerPage(), 51);
+}
+
+TEST_F(ViewTest, KeepsTheNewestLinesOnly) {
+    // Written faster than the window takes them: every line reaches standard error, the window
+    // keeps the newest ones.
+    const int total = int(LogLineBuffer::kMaxLines) + 2500;
+    std::thread worker([total] {
+        for (int i = 0; i < total; ++i) theLog.Print(CLog::kError, "flood %d", i);
+    });
+    worker.join();
+    theLog.Post("last");
+    ASSERT_TRUE(PumpUntil([&] { return m_view->LineCount() > 0 && Line(m_view->LineCount() - 1).substr(9) == "last"; }));
+    ASSERT_EQ(m_view->LineCount(), LogLineBuffer::kMaxLines);
+    EXPECT_EQ(m_list->GetItemCount(), int(LogLineBuffer::kMaxLines));
+    EXPECT_EQ(Line(0).substr(9), "flood " + std::to_string(total - int(LogLineBuffer::kMaxLines) + 1));
+    EXPECT_GE(m_list->GetTopItem() + m_list->GetCountPerPage(), m_list->GetItemCount());
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();   // TearDown reads it
+    EXPECT_NE(err.find(" flood 0\n"), std::string::npos);
+    EXPECT_NE(err.find(" flood " + std::to_string(total - 1) + "\n"), std::string::npos);
 }
 
 TEST_F(ViewTest, TextThatIsNotUtf8StillShows) {
     theLog.Post("Found unknown item Antenne\xe9 in config");
     theLog.Post("Station \xc3\xa9t\xc3\xa9");
-    ASSERT_TRUE(PumpUntil([&] { return m_list->GetCount() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_list->GetItemCount() == 2; }));
     EXPECT_EQ(Line(0).substr(9), "Found unknown item Antenne\xc3\xa9 in config");
     EXPECT_EQ(Line(1).substr(9), "Station \xc3\xa9t\xc3\xa9");
 }

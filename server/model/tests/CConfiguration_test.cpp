@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "server/engine/CAntennaList.h"
+#include "server/model/CAntenna.h"
 #include "server/model/CConfiguration.h"
 #include "server/model/CAntennaTemplateList.h"
 #include "server/testsupport/ConfigFixture.h"
@@ -92,6 +93,38 @@ TEST(CConfiguration, SettingsAndUnknownKeysAreNotErrors) {
                                std::find(c.lines.begin(), c.lines.end(), line) != c.lines.end();
             EXPECT_TRUE(known) << "unexpected line: " << line;
         }
+    }
+}
+
+TEST(CConfiguration, TextThatIsNotUtf8IsReadAsWindows1252) {
+    struct Case {
+        const char* name;
+        std::string longName;   // as the file holds it
+        std::string read;       // as the server keeps (and sends) it
+        bool logged;
+    };
+    const Case cases[] = {
+        {"ASCII", "Beam", "Beam", false},
+        {"UTF-8 stays", "S\xc3\xbc" "d \xe2\x82\xac", "S\xc3\xbc" "d \xe2\x82\xac", false},
+        {"Latin letters", "S\xfc" "d Yagi \xe9", "S\xc3\xbc" "d Yagi \xc3\xa9", true},
+        {"euro sign and quotes", "\x80 \x93x\x94", "\xe2\x82\xac \xe2\x80\x9cx\xe2\x80\x9d", true},
+        {"undefined byte", "a\x81", "a\xc2\x81", true},
+        {"a lone UTF-8 lead byte", "\xc3", "\xc3\x83", true},
+        {"escapes stay as written", "\\u00e9\xe9", "\\u00e9\xc3\xa9", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult r = LoadConfigText(
+            "{" + kStation + ",\n\"Antennas\": [{\"ID\": 1, \"ShortName\": \"A\", \"LongName\": \"" +
+                c.longName + "\"}]}",
+            CLog::kInfo);
+        EXPECT_EQ(r.errors, 0) << r.Dump();
+        const CAntenna* antenna = theAntennas.FindByID(1);
+        ASSERT_NE(antenna, nullptr);
+        EXPECT_EQ(antenna->GetLongName().value_or(""), c.read);
+        EXPECT_EQ(r.Count("Configuration item LongName around line 2 is not UTF-8 - read as Windows-1252"),
+                  c.logged ? 1 : 0)
+            << r.Dump();
     }
 }
 
