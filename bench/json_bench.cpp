@@ -1,7 +1,9 @@
-// Parsing speed of the JSON library against RapidJSON's DOM and nlohmann::json, on a typical
-// "State" message as the server writes it and on a large generated station configuration.
-// Each iteration parses the whole text into a tree and frees it. After the runs a table gives
-// each parser's CPU time as a multiple of RapidJSON's.
+// Parsing speed and memory of the JSON library against RapidJSON's DOM and nlohmann::json, on a
+// typical "State" message as the server writes it and on the bench station's file (about
+// 1.2 MB). Each iteration parses the whole text into a tree and frees it. The parsers run in
+// short slices, interleaved in random order, and each one's median slice is compared, so that
+// other work on the machine bends every parser alike. After the runs: each parser's time as a
+// multiple of RapidJSON's, the memory one parsed document holds, and the headline figures.
 //
 //   build/bench/json_bench [--benchmark_repetitions=N ...]
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@
 
 #include "json/Json.h"
 #include "json/JsonWriter.h"
+#include "bench/BenchStation.h"
 
 namespace {
 
@@ -57,42 +60,13 @@ std::string StateMessage() {
     return w.GetText();
 }
 
-// A contest station: hundreds of antennas with frequency ranges, conflict lists and relays per
-// station, radios with their ranges, and switches.
-std::string StationConfiguration(int antennas) {
-    std::string t = "{\n  \"_comment\" : \"generated station\",\n  \"TCPPort\" : 12059,\n";
-    t += "  \"UseN1MMLogger\" : true,\n  \"Antennas\" : [\n";
-    for (int a = 1; a <= antennas; ++a) {
-        const int band = a % 7;
-        t += "    { \"ID\" : " + std::to_string(a) + ", \"ShortName\" : \"A" + std::to_string(a) +
-             "\", \"LongName\" : \"Antenna number " + std::to_string(a) + " \\\"stack\\\"\",";
-        t += " \"LowerFrequency\" : " + std::to_string(1800 + band * 3500) +
-             ", \"UpperFrequency\" : " + std::to_string(2000 + band * 3500) + ",";
-        t += " \"Shared\" : " + std::string(a % 2 ? "true" : "false") + ", \"Gain\" : 7.5e0,";
-        t += " \"InUse\" : [1, 2, 3, 4], \"Conflicts\" : [" + std::to_string(a % antennas + 1) + ", " +
-             std::to_string((a + 3) % antennas + 1) + "],";
-        t += " \"Stations\" : [";
-        for (int s = 1; s <= 4; ++s) {
-            t += std::string(s > 1 ? ", " : "") + "{ \"Station\" : " + std::to_string(s) +
-                 ", \"Relays\" : [" + std::to_string(a % 64) + ", " + std::to_string(100 + s) + "] }";
-        }
-        t += "] }" + std::string(a < antennas ? "," : "") + "\n";
-    }
-    t += "  ],\n  \"Radios\" : [\n";
-    for (int r = 1; r <= 8; ++r) {
-        t += "    { \"Station\" : " + std::to_string((r + 1) / 2) + ", \"Radio\" : " +
-             std::to_string(2 - r % 2) + ", \"Antennas\" : [ { \"LowerFrequency\" : 1800, " +
-             "\"UpperFrequency\" : 30000, \"IDs\" : [1, 2, 3, 4, 5, 6, 7, 8] } ], \"Name\" : null }" +
-             (r < 8 ? "," : "") + "\n";
-    }
-    t += "  ],\n  \"Switches\" : [ { \"ID\" : 1, \"Transport\" : \"TCP\", \"Address\" : \"127.0.0.1\", "
-         "\"TCPPort\" : 28050 } ]\n}\n";
-    return t;
-}
-
 const std::string& Input(int which) {
     static const std::string state = StateMessage();
-    static const std::string config = StationConfiguration(400);
+    // The bench station's file without its leading comment line, which only our reader skips.
+    static const std::string config = [] {
+        const std::string text = bench_station::GenerateStation();
+        return text.substr(text.find('{'));
+    }();
     return which == 0 ? state : config;
 }
 
@@ -147,33 +121,26 @@ void Nlohmann(benchmark::State& s) {
     s.SetLabel(kInputNames[s.range(0)]);
 }
 
-// Bytes that one parsed document holds. Ours: the nodes and the texts too long for a node's own
-// buffer; RapidJSON: what its pool allocator handed out; nlohmann: the heap growth while the
-// document lives.
-std::size_t ZevoBytes(const std::string& text) {
+// Memory of one parsed document. Ours: the bytes its arena handed out for nodes and texts, and
+// what the arena holds; RapidJSON: what its pool allocator handed out, and what it holds;
+// nlohmann: the heap growth while the document lives (no distinction).
+struct Memory {
+    std::size_t used = 0, held = 0;
+};
+
+Memory ZevoMemory(const std::string& text) {
     Json json;
     JsonValue* root = nullptr;
-    if (json.ParseText(&root, text) != JSON_OK) return 0;
-    std::size_t bytes = 0;
-    const JsonValue* node = root;
-    while (node != nullptr) {   // document order, without recursion
-        bytes += sizeof(JsonValue);
-        if (node->GetTextView().size() > 15) bytes += node->GetTextView().size() + 1;
-        if (node->GetChild() != nullptr) {
-            node = node->GetChild();
-            continue;
-        }
-        while (node != nullptr && node->GetNext() == nullptr) node = node->GetParent();
-        if (node != nullptr) node = node->GetNext();
-    }
+    if (json.ParseText(&root, text) != JSON_OK) return {};
+    const Memory m{Json::DocumentBytesUsed(root), Json::DocumentBytesHeld(root)};
     Json::FreeDocument(&root);
-    return bytes;
+    return m;
 }
 
-std::size_t RapidJsonBytes(const std::string& text) {
+Memory RapidJsonMemory(const std::string& text) {
     rapidjson::Document d;
     d.Parse(text.data(), text.size());
-    return d.GetAllocator().Size();
+    return {d.GetAllocator().Size(), d.GetAllocator().Capacity()};
 }
 
 std::size_t NlohmannBytes(const std::string& text) {
@@ -188,68 +155,70 @@ BENCHMARK(ZevoClientStream)->Arg(0)->Arg(1);
 BENCHMARK(RapidJson)->Arg(0)->Arg(1);
 BENCHMARK(Nlohmann)->Arg(0)->Arg(1);
 
-// Keeps each benchmark's CPU time per iteration for the ratio table: the least of its
-// repetitions (--benchmark_repetitions=N), the one least disturbed by other work on the machine.
+// Keeps each benchmark's median CPU time per iteration over its repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         std::vector<Run> shown;
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration) {
-                shown.push_back(run);   // the table shows the mean, median and spread
-                continue;
-            }
-            if (run.error_occurred) continue;
-            std::string name = run.run_name.str();
-            const double t = run.GetAdjustedCPUTime();
-            auto it = times.find(name);
-            if (it == times.end() || t < it->second) times[name] = t;
+            if (run.run_type == Run::RT_Iteration) continue;   // the table shows the aggregates
+            shown.push_back(run);
+            if (run.aggregate_name == "median" && !run.error_occurred)
+                medians[run.run_name.str()] = run.GetAdjustedCPUTime();
         }
-        if (!shown.empty() || runs.size() == 1) ConsoleReporter::ReportRuns(shown.empty() ? runs : shown);
+        if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> medians;
+
+    double Ratio(const std::string& a, const std::string& b) const {
+        const auto x = medians.find(a), y = medians.find(b);
+        if (x == medians.end() || y == medians.end() || y->second <= 0) return 0;
+        return x->second / y->second;
+    }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // By default every benchmark runs in short slices, interleaved with the others, and the
-    // ratios use each one's best slice, so that other work on the machine bends them least.
-    // Flags given on the command line come later and win.
+    // Twenty slices of each benchmark, interleaved in random order; flags given on the command
+    // line come later and win.
     std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=12";
-    char minTime[] = "--benchmark_min_time=0.1";
+    char repetitions[] = "--benchmark_repetitions=20";
+    char minTime[] = "--benchmark_min_time=0.05";
     char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, {repetitions, minTime, interleave});
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, minTime, interleave, aggregates});
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-    std::printf("inputs: State message %zu bytes, station configuration %zu bytes\n",
-                Input(0).size(), Input(1).size());
+    std::printf("inputs: State message %zu bytes, bench station file %zu bytes\n", Input(0).size(),
+                Input(1).size());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nBest CPU time as a multiple of RapidJSON's DOM parse (lower is faster):\n");
+
+    std::printf("\nMedian CPU time as a multiple of RapidJSON's DOM parse (lower is faster):\n");
     for (int input = 0; input < 2; ++input) {
-        std::string arg = "/";
-        arg += std::to_string(input);
-        std::string rapid = "RapidJson";
-        rapid += arg;
-        const auto reference = reporter.times.find(rapid);
-        if (reference == reporter.times.end() || reference->second <= 0) continue;
+        const std::string arg = "/" + std::to_string(input);
         std::printf("  %-7s", kInputNames[input]);
-        for (const char* name : {"ZevoServer", "ZevoClientStream", "Nlohmann"}) {
-            std::string key = name;
-            key += arg;
-            const auto it = reporter.times.find(key);
-            if (it != reporter.times.end()) std::printf("  %s %.2fx", name, it->second / reference->second);
-        }
+        for (const char* name : {"ZevoServer", "ZevoClientStream", "Nlohmann"})
+            std::printf("  %s %.2fx", name, reporter.Ratio(name + arg, "RapidJson" + arg));
         std::printf("\n");
     }
-    std::printf("\nMemory held by one parsed document:\n");
+    std::printf("\nMemory held by one parsed document (bytes used / held):\n");
+    Memory zevo[2], rapid[2];
     for (int input = 0; input < 2; ++input) {
         const std::string& text = Input(input);
-        std::printf("  %-7s  Zevo %zu bytes  RapidJson %zu bytes  Nlohmann %zu bytes\n",
-                    kInputNames[input], ZevoBytes(text), RapidJsonBytes(text), NlohmannBytes(text));
+        zevo[input] = ZevoMemory(text);
+        rapid[input] = RapidJsonMemory(text);
+        std::printf("  %-7s  Zevo %zu / %zu  RapidJson %zu / %zu  Nlohmann %zu\n", kInputNames[input],
+                    zevo[input].used, zevo[input].held, rapid[input].used, rapid[input].held,
+                    NlohmannBytes(text));
     }
+    std::printf("\n");
+    std::printf("figure: json_ratio_rapidjson_state %.2f\n", reporter.Ratio("ZevoServer/0", "RapidJson/0"));
+    std::printf("figure: json_ratio_rapidjson_config %.2f\n", reporter.Ratio("ZevoServer/1", "RapidJson/1"));
+    std::printf("figure: json_ratio_nlohmann_state %.2f\n", reporter.Ratio("ZevoServer/0", "Nlohmann/0"));
+    std::printf("figure: json_memory_ratio_rapidjson %.2f\n",
+                rapid[1].used != 0 ? double(zevo[1].used) / double(rapid[1].used) : 0.0);
     benchmark::Shutdown();
     return 0;
 }

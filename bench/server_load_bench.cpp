@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/BenchStation.h"
 #include "json/Json.h"
 #include "server/comms/CLog.h"
 #include "server/engine/CAntennaList.h"
@@ -24,100 +25,7 @@
 
 namespace {
 
-constexpr int kAntennas = 500;
-constexpr int kStations = 16;          // two radios each: 32 radios
-constexpr int kRadios = kStations * 2;
-constexpr int kSwitches = 16;
-constexpr int kGroupSize = 10;         // antennas that conflict with each other
-constexpr int kRotators = 10;
-
-struct Band {
-    int lower, upper;
-};
-constexpr Band kBands[] = {{1800, 2000}, {3500, 4000}, {7000, 7300}, {14000, 14350}, {21000, 21450}, {28000, 29700}};
-constexpr int kBandCount = sizeof kBands / sizeof kBands[0];
-
-int BandOf(int antenna) { return (antenna / kGroupSize) % kBandCount; }
-int SwitchOf(int radio) { return radio / 2 + 1; }   // radio 0..31
-
-std::string GenerateStation() {
-    std::string t = "# generated large station\n{\n\"StartZEVORotator\": false,\n";
-    t += "\"Templates\": [\n";
-    for (int i = 0; i < 20; ++i) {
-        const Band& b = kBands[i % kBandCount];
-        t += (i ? ",\n" : "") + std::string("{\"Name\": \"T") + std::to_string(i) +
-             "\", \"Manufacturer\": \"Maker\", \"Model\": \"M" + std::to_string(i) +
-             "\", \"Type\": \"Yagi\", \"Info\": [{\"LowerFrequency\": " + std::to_string(b.lower) +
-             ", \"UpperFrequency\": " + std::to_string(b.upper) + ", \"Elements\": 5, \"3dBWidth\": 60, \"Lobes\": 1}]}";
-    }
-    t += "],\n\"Antennas\": [\n";
-    for (int a = 0; a < kAntennas; ++a) {
-        const int id = a + 1;
-        const int group = a / kGroupSize;
-        const Band& b = kBands[BandOf(a)];
-        std::string members;
-        for (int m = group * kGroupSize; m < (group + 1) * kGroupSize && m < kAntennas; ++m)
-            members += (members.empty() ? "" : ", ") + std::to_string(m + 1);
-        t += (a ? ",\n" : "") + std::string("{\"ID\": ") + std::to_string(id) + ", \"ShortName\": \"A" +
-             std::to_string(id) + "\", \"LongName\": \"Antenna " + std::to_string(id) + "\", \"Template\": \"T" +
-             std::to_string(a % 20) + "\", \"Rotator\": " + std::to_string(a % kRotators + 1) +
-             ", \"Offset\": " + std::to_string(a % 360) + ", \"Conflicts\": [" + members + "], \"Fast\": [" +
-             members + "], \"Control\": [{\"LowerFrequency\": " + std::to_string(b.lower) +
-             ", \"UpperFrequency\": " + std::to_string(b.upper) + ", \"Stations\": [";
-        for (int r = 0; r < kRadios; ++r) {
-            const int relay = (SwitchOf(r) - 1) * 100 + a % 60;
-            t += (r ? ", " : "") + std::string("{\"Station\": ") + std::to_string(r / 2 + 1) +
-                 ", \"Radio\": " + std::to_string(r % 2 + 1) + ", \"Relays\": [" + std::to_string(relay) + "]}";
-        }
-        t += "]}]}";
-    }
-    t += "],\n\"Systems\": [\n";
-    for (int g = 0; g * kGroupSize < kAntennas; ++g) {
-        std::string members;
-        for (int m = g * kGroupSize; m < (g + 1) * kGroupSize && m < kAntennas; ++m)
-            members += (members.empty() ? "" : ", ") + std::to_string(m + 1);
-        t += (g ? ",\n" : "") + std::string("{\"ID\": ") + std::to_string(g + 1) + ", \"ExclusiveAntennas\": [" +
-             members + "]}";
-    }
-    t += "],\n\"Rotators\": [\n";
-    for (int r = 0; r < kRotators; ++r)
-        t += (r ? ",\n" : "") + std::string("{\"ID\": ") + std::to_string(r + 1) +
-             ", \"ShortName\": \"R" + std::to_string(r + 1) + "\", \"Control\": \"Test\"}";
-    t += "],\n\"Radios\": [\n";
-    for (int r = 0; r < kRadios; ++r)
-        t += (r ? ",\n" : "") + std::string("{\"Station\": ") + std::to_string(r / 2 + 1) + ", \"Radio\": " +
-             std::to_string(r % 2 + 1) + ", \"Ports\": [{\"Switch\": " + std::to_string(SwitchOf(r)) +
-             ", \"Port\": " + std::to_string(r % 2 + 1) + "}], \"Always\": [{\"Station\": " +
-             std::to_string(r / 2 + 1) + ", \"Radio\": " + std::to_string(2 - r % 2) + "}]}";
-    t += "],\n\"Functions\": [{\"ID\": 1, \"Name\": \"Store\"}, {\"ID\": 2, \"Name\": \"Recall\"}, "
-         "{\"ID\": 3, \"Name\": \"RXTX\"}],\n";
-    t += "\"Layout\": [\n";
-    for (int r = 0; r < kRadios; ++r) {
-        t += (r ? ",\n" : "") + std::string("{\"Rows\": 4, \"Columns\": 8, \"Station\": ") + std::to_string(r / 2 + 1) +
-             ", \"Radio\": " + std::to_string(r % 2 + 1) + ", \"Matrix\": [";
-        for (int band = 0; band < kBandCount; ++band) {
-            t += (band ? ", " : "") + std::string("{\"LowerFrequency\": ") + std::to_string(kBands[band].lower) +
-                 ", \"UpperFrequency\": " + std::to_string(kBands[band].upper) + ", \"Buttons\": [";
-            int n = 0;
-            for (int a = 0; a < kAntennas && n < 24; ++a) {
-                if (BandOf(a) != band) continue;
-                t += (n ? ", " : "") + std::string("{\"Row\": ") + std::to_string(n / 8) + ", \"Column\": " +
-                     std::to_string(n % 8) + ", \"Type\": \"Antenna\", \"ID\": " + std::to_string(a + 1) + "}";
-                ++n;
-            }
-            t += "]}";
-        }
-        t += ", {\"Buttons\": [{\"Row\": 3, \"Column\": 0, \"Type\": \"Function\", \"ID\": 1}, "
-             "{\"Row\": 3, \"Column\": 1, \"Type\": \"Function\", \"ID\": 2}]}]}";
-    }
-    t += "],\n\"Switches\": [\n";
-    for (int s = 0; s < kSwitches; ++s)
-        t += (s ? ",\n" : "") + std::string("{\"ID\": ") + std::to_string(s + 1) +
-             ", \"Type\": \"ZEVO\", \"Transport\": \"TCP\", \"Address\": \"127.0.0.1\", \"TCPPort\": " +
-             std::to_string(30001 + s) + "}";
-    t += "]\n}\n";
-    return t;
-}
+using bench_station::GenerateStation;
 
 const std::string& StationText() {
     static const std::string text = GenerateStation();
@@ -156,8 +64,8 @@ long MaxRssKb() {
 }
 
 // Memory of the first load in this process: how far the peak resident size rose while the
-// file was read and checked, and how much heap stays in use after it (the model, and the
-// nodes the JSON library keeps for reuse).
+// file was read and checked, and how much heap stays in use after it (the model: the parsed
+// document has gone back by then).
 struct FirstLoad {
     int32_t errors = -1;
     double peakGrowthKb = 0;
@@ -194,9 +102,9 @@ void BM_LoadLargeStation(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(StationText().size()));
-    state.counters["antennas"] = kAntennas;
+    state.counters["antennas"] = bench_station::kAntennas;
     state.counters["file_kB"] = static_cast<double>(StationText().size()) / 1024.0;
-    state.counters["heap_held_after_load_kB"] = first.modelHeapKb;   // model, and whatever the JSON node pool keeps
+    state.counters["heap_held_after_load_kB"] = first.modelHeapKb;   // the model
     state.counters["load_peak_rss_growth_kB"] = first.peakGrowthKb;
 }
 BENCHMARK(BM_LoadLargeStation)->Unit(benchmark::kMillisecond);

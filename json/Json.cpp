@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
+#include "json/JsonArena.h"
 #include "json/JsonLog.h"
 
 namespace {
@@ -115,6 +118,8 @@ constexpr ByteClasses kBytes;
 
 // Passes over blanks and tabs, eight bytes at a time through runs of blanks (indentation).
 const char* SkipBlanks(const char* p, const char* end) {
+    // Mostly there is none, or only the one the caller has passed.
+    if (p >= end || (*p != ' ' && *p != '\t')) return p;
     constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
     for (;;) {
         while (end - p >= 8) {
@@ -164,6 +169,7 @@ Json::Json(JsonMode mode) : m_mode(mode) {}
 
 Json::~Json() {
     DropDocument();
+    JsonArena::Destroy(m_arena);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -641,8 +647,29 @@ int Json::Lexer(const char* end) {
 // ---------------------------------------------------------------------------------------------
 // Parser
 
+static_assert(Json::kMaxTokenLength < 0x20000, "a parsed text length must fit 17 bits");
+
+JsonValue* Json::NewArenaNode(JsonType type, const char* text, std::size_t length, bool hasText) {
+    // The arena exists: the document's root made it (OpenContainer).
+    void* where = m_arena->Allocate(JsonValue::ArenaSize(hasText, length));
+    if (where == nullptr) return nullptr;
+    return JsonValue::MakeInArena(where, type, text, length, hasText,
+                                  m_mode == JsonMode::Server ? m_line : 0);
+}
+
 JsonValue* Json::NewNode(JsonType type) {
-    return new (std::nothrow) JsonValue(type, m_mode == JsonMode::Server ? m_line : 0);
+    return NewArenaNode(type, nullptr, 0, false);
+}
+
+void Json::LinkNode(JsonValue* node) {
+    // Under a label: its one value. Under an object or array (the innermost open container):
+    // after its last child.
+    if (m_cursor->GetType() == JSON_LABEL) {
+        m_cursor->LinkAfter(nullptr, node);
+        return;
+    }
+    m_cursor->LinkAfter(m_lastChild[m_depth], node);
+    m_lastChild[m_depth] = node;
 }
 
 int Json::Fail(int result, int token) {
@@ -664,7 +691,14 @@ int Json::Fail(int result, int token) {
 }
 
 void Json::DropDocument() {
-    if (m_root != nullptr && !m_handedOut) FreeDocument(&m_root);
+    if (m_root != nullptr && !m_handedOut) {
+        if (m_arena != nullptr && m_root->IsInArena()) {
+            if (m_arena->m_hasHeapNodes) m_root->DeleteChildren();
+            m_arena->Reset();
+        } else {
+            FreeDocument(&m_root);
+        }
+    }
     m_root = nullptr;
     m_cursor = nullptr;
     m_handedOut = false;
@@ -686,19 +720,35 @@ int Json::OpenContainer() {
         JsonLogPrint(JSON_LOG_ERROR, "JSON: Nesting deeper than %d levels%s", kMaxDepth, LineText());
         return Fail(JSON_STRUCTURE, TOK_NONE);
     }
-    if (m_cursor == nullptr) m_nodes = 0;   // a new document
+    if (m_cursor == nullptr) {   // a new document: its root comes first in the arena
+        m_nodes = 0;
+        if (m_arena != nullptr) {
+            m_arena->Reset();
+        } else {
+            // Room for the whole document when its size is known (a parsed document takes two
+            // to five times its text), else for a typical message.
+            m_arena = JsonArena::Create(m_sizeHint != 0 ? m_sizeHint * 5 : 4096);
+            m_sizeHint = 0;
+            if (m_arena == nullptr) {
+                OutOfMemory();
+                return Fail(JSON_NO_MEMORY, TOK_NONE);
+            }
+        }
+    }
     if (!RoomForNode()) return Fail(JSON_STRUCTURE, TOK_NONE);
     JsonValue* node = NewNode(isObject ? JSON_OBJECT : JSON_ARRAY);
     if (node == nullptr) {
         OutOfMemory();
         return Fail(JSON_NO_MEMORY, TOK_NONE);
     }
+    if (m_cursor == nullptr) node->m_kind |= JsonValue::kArenaRoot;
     if (m_cursor != nullptr) {
-        m_cursor->LinkChild(node);   // the cursor is a label or an array here
+        LinkNode(node);   // the cursor is a label or an array here
     } else {
         m_root = node;
     }
     ++m_depth;
+    m_lastChild[m_depth] = nullptr;
     m_cursor = node;
     m_parseState = isObject ? PARSE_LABEL_OR_END : PARSE_ELEMENT_OR_END;
     return 0;
@@ -717,19 +767,17 @@ int Json::InsertValue(int token) {
         OutOfMemory();
         return Fail(JSON_NO_MEMORY, token);
     }
-    m_cursor->LinkChild(node);   // the cursor is a label or an array here
+    LinkNode(node);   // the cursor is a label or an array here
     return 0;
 }
 
 JsonValue* Json::NewTextNode(JsonType type) {
-    const uint32_t line = m_mode == JsonMode::Server ? m_line : 0;
     JsonValue* node;
     if (m_inPlace) {
-        node = new (std::nothrow) JsonValue(type, std::string_view(m_inPlaceData, m_inPlaceSize), line);
+        node = NewArenaNode(type, m_inPlaceData, m_inPlaceSize, true);
         m_inPlace = false;
     } else {
-        node = new (std::nothrow) JsonValue(type, line);
-        if (node != nullptr) node->SetText(std::move(m_lexText));
+        node = NewArenaNode(type, m_lexText.data(), m_lexText.size(), true);
         m_lexText.clear();
     }
     return node;
@@ -751,7 +799,15 @@ int Json::CloseObject(void* context, JsonCallback callback) {
         m_parseState = PARSE_START;
         m_lexState = LEX_START;
         callback(context, root);
-        FreeDocument(&root);
+        // The next message reuses the arena; one that outgrew it gets a larger first chunk.
+        if (m_arena->m_hasHeapNodes) root->DeleteChildren();
+        if (m_arena->Spilled() && m_arena->Held() <= 65536) {
+            const std::size_t held = m_arena->Held();
+            JsonArena::Destroy(m_arena);
+            m_arena = JsonArena::Create(held);
+        } else {
+            m_arena->Reset();
+        }
         if (hadMembers) m_line = 1;   // line counting is on from here, for the next document
         return 0;
     }
@@ -831,7 +887,7 @@ int Json::Step(int token, void* context, JsonCallback callback) {
                 OutOfMemory();
                 return Fail(JSON_NO_MEMORY, token);
             }
-            m_cursor->LinkChild(label);   // the cursor is an object here
+            LinkNode(label);   // the cursor is an object here
             m_cursor = label;
             m_parseState = PARSE_COLON;
             return 0;
@@ -967,6 +1023,84 @@ int Json::TakePunctuation(char c, void* context, JsonCallback callback, bool& ta
     return c == '}' ? CloseObject(context, callback) : CloseArray();
 }
 
+// The usual member and array element: a plain string (no escape, no control character, in the
+// client form ASCII only) or a plain integer, whole in this buffer with only blanks between its
+// parts. These are read here in one go, giving the same nodes as the token-by-token path, which
+// takes everything else (and these, too, whenever the shortcut declines).
+inline bool Json::ScanSimpleValue(const char*& p, const char* end, const bool* plain, JsonType& type,
+                                  const char*& text, std::size_t& length) const {
+    const char* q = p;
+    if (*q == '"') {
+        text = ++q;
+        while (q < end && plain[static_cast<unsigned char>(*q)]) ++q;
+        if (q >= end || *q != '"') return false;
+        length = std::size_t(q - text);
+        type = JSON_STRING;
+        p = q + 1;
+    } else {
+        if (*q == '-') ++q;
+        if (q < end && *q == '0') {
+            ++q;
+        } else {
+            while (q < end && IsDigit(static_cast<unsigned char>(*q))) ++q;
+        }
+        if (!(q < end && q > p && IsDigit(static_cast<unsigned char>(q[-1])) &&
+              kBytes.terminator[static_cast<unsigned char>(*q)]))
+            return false;
+        text = p;
+        length = std::size_t(q - p);
+        type = JSON_NUMBER;
+        p = q;
+    }
+    return length <= kMaxTokenLength;
+}
+
+// At the opening quote of a label, in an object.
+inline bool Json::FastMember(const char* end) {
+    const bool* plain = m_mode == JsonMode::Client ? kBytes.plainClient : kBytes.plainServer;
+    const char* p = m_readPos;
+    JsonType labelType, valueType;
+    const char *label, *value;
+    std::size_t labelLength, valueLength;
+    if (!ScanSimpleValue(p, end, plain, labelType, label, labelLength)) return false;
+    p = SkipBlanks(p, end);
+    if (p >= end || *p != ':') return false;
+    p = SkipBlanks(p + 1, end);
+    if (p >= end || (*p != '"' && kBytes.start[static_cast<unsigned char>(*p)] != START_NUMBER)) return false;
+    if (!ScanSimpleValue(p, end, plain, valueType, value, valueLength)) return false;
+    if (m_nodes + 2 > kMaxNodes) return false;
+    JsonValue* labelNode = NewArenaNode(JSON_LABEL, label, labelLength, true);
+    JsonValue* valueNode = labelNode != nullptr ? NewArenaNode(valueType, value, valueLength, true) : nullptr;
+    if (valueNode == nullptr) return false;
+    m_nodes += 2;
+    LinkNode(labelNode);
+    labelNode->LinkAfter(nullptr, valueNode);
+    m_parseState = PARSE_SEPARATOR_OR_END;
+    m_afterCR = false;
+    m_readPos = p;
+    return true;
+}
+
+// At the first character of an array element.
+inline bool Json::FastElement(const char* end) {
+    const bool* plain = m_mode == JsonMode::Client ? kBytes.plainClient : kBytes.plainServer;
+    const char* p = m_readPos;
+    if (*p != '"' && kBytes.start[static_cast<unsigned char>(*p)] != START_NUMBER) return false;
+    JsonType type;
+    const char* value;
+    std::size_t length;
+    if (!ScanSimpleValue(p, end, plain, type, value, length)) return false;
+    if (m_nodes + 1 > kMaxNodes) return false;
+    JsonValue* node = NewArenaNode(type, value, length, true);
+    if (node == nullptr) return false;
+    ++m_nodes;
+    LinkNode(node);
+    m_parseState = PARSE_ARRAY_SEPARATOR_OR_END;
+    m_afterCR = false;
+    m_readPos = p;
+    return true;
+}
+
 // The lexer and the parser's steps are compiled into this loop (one call site each), which keeps
 // the per-token cost low.
 __attribute__((flatten)) int Json::ParseFragment(const char* buffer, std::size_t length,
@@ -988,6 +1122,11 @@ __attribute__((flatten)) int Json::ParseFragment(const char* buffer, std::size_t
                 // are taken here at once; everything else goes to the lexer.
                 m_readPos = SkipSpace(m_readPos, end);
                 if (m_readPos == end) break;
+                if (*m_readPos == '"' && (m_parseState == PARSE_LABEL || m_parseState == PARSE_LABEL_OR_END)) {
+                    if (FastMember(end)) continue;
+                } else if (m_parseState == PARSE_ELEMENT_OR_END) {
+                    if (FastElement(end)) continue;
+                }
                 result = TakePunctuation(*m_readPos, context, callback, taken);
             }
             if (!taken) {
@@ -1019,10 +1158,12 @@ void Json::ForgetHandedOut() {
 int Json::ParseText(JsonValue** root, std::string_view text) {
     assert(root != nullptr && *root == nullptr);
     ForgetHandedOut();
+    if (m_arena == nullptr) m_sizeHint = text.size();
     const int result = ParseFragment(text.data(), text.size());
     if (result != JSON_COMPLETE) return result;
     *root = m_root;
     m_handedOut = true;
+    m_arena = nullptr;   // it goes with the document
     return JSON_OK;
 }
 
@@ -1030,6 +1171,9 @@ uint32_t Json::ReadFile(std::FILE* file, JsonValue** document) {
     assert(file != nullptr && document != nullptr && *document == nullptr);
     ForgetHandedOut();
     m_line = 1;
+    struct stat info;
+    if (m_arena == nullptr && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        m_sizeHint = std::size_t(info.st_size);
     int last = JSON_MORE;
     bool atLineStart = true;   // only blanks and tabs so far on this line
     bool inComment = false;
@@ -1088,14 +1232,32 @@ uint32_t Json::ReadFile(std::FILE* file, JsonValue** document) {
     }
     *document = m_root;
     m_handedOut = true;
+    m_arena = nullptr;   // it goes with the document
     return m_line;
 }
 
 void Json::FreeDocument(JsonValue** document) {
     if (document == nullptr || *document == nullptr) return;
-    (*document)->DeleteChildren();
-    delete *document;
+    JsonValue* root = *document;
     *document = nullptr;
+    if (root->m_kind & JsonValue::kArenaRoot) {
+        JsonArena* arena = JsonArena::FromFirstAllocation(root);
+        if (arena->m_hasHeapNodes) root->DeleteChildren();
+        JsonArena::Destroy(arena);
+        return;
+    }
+    root->DeleteChildren();
+    if (!root->IsInArena()) delete root;
+}
+
+std::size_t Json::DocumentBytesUsed(const JsonValue* document) {
+    if (document == nullptr || !(document->m_kind & JsonValue::kArenaRoot)) return 0;
+    return JsonArena::FromFirstAllocation(const_cast<JsonValue*>(document))->Used();
+}
+
+std::size_t Json::DocumentBytesHeld(const JsonValue* document) {
+    if (document == nullptr || !(document->m_kind & JsonValue::kArenaRoot)) return 0;
+    return JsonArena::FromFirstAllocation(const_cast<JsonValue*>(document))->Held();
 }
 
 JsonValue* Json::FindMember(const JsonValue* object, std::string_view name) {
@@ -1117,9 +1279,8 @@ int Json::AddMember(JsonValue* object, std::string_view name, JsonValue* value) 
     if (result == JSON_OK) {
         result = object->InsertChild(label);
         if (result != JSON_OK) {   // give the value back unlinked
-            label->m_firstChild = nullptr;
-            label->m_lastChild = nullptr;
-            value->m_parent = nullptr;
+            JsonValue::Store(label->m_child, nullptr);
+            JsonValue::Store(value->m_parent, nullptr);
         }
     }
     if (result != JSON_OK) delete label;

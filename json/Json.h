@@ -41,6 +41,8 @@
 
 #include "json/JsonValue.h"
 
+class JsonArena;
+
 enum class JsonMode {
     Server,
     Client,
@@ -89,8 +91,14 @@ public:
     /// after logging why.
     uint32_t ReadFile(std::FILE* file, JsonValue** document);
 
-    /// Frees the document `*document` points to (if any) and sets the pointer to null.
+    /// Frees the document `*document` points to (if any) and sets the pointer to null: a parsed
+    /// document all at once with its arena, a tree made with new node by node.
     static void FreeDocument(JsonValue** document);
+
+    /// Bytes a parsed document's nodes and texts take, and bytes its arena holds from the
+    /// system; 0 for a tree made with new.
+    static std::size_t DocumentBytesUsed(const JsonValue* document);
+    static std::size_t DocumentBytesHeld(const JsonValue* document);
 
     /// The first label of the object whose text equals the name exactly, or null.
     static JsonValue* FindMember(const JsonValue* object, std::string_view name);
@@ -129,6 +137,12 @@ private:
     int Fail(int result, int token);
     JsonValue* NewNode(JsonType type);
     JsonValue* NewTextNode(JsonType type);
+    JsonValue* NewArenaNode(JsonType type, const char* text, std::size_t length, bool hasText);
+    bool ScanSimpleValue(const char*& p, const char* end, const bool* plain, JsonType& type,
+                         const char*& text, std::size_t& length) const;
+    bool FastMember(const char* end);
+    bool FastElement(const char* end);
+    void LinkNode(JsonValue* node);
     void InvalidCharacter();
     void OutOfMemory();
     void LogFound(const char* format);
@@ -162,4 +176,10 @@ private:
     const char* m_inPlaceData = nullptr;
     std::size_t m_inPlaceSize = 0;
     bool m_inPlace = false;
+    // The arena of the document being built; it goes with a document handed out, and is reused
+    // for the next document otherwise.
+    JsonArena* m_arena = nullptr;
+    std::size_t m_sizeHint = 0;      // bytes of text the next document comes from, when known
+    // The last child of each open object or array, by depth (the nodes keep no such link).
+    JsonValue* m_lastChild[kMaxDepth + 1] = {};
 };

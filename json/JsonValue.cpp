@@ -2,21 +2,14 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
-#include <mutex>
 #include <new>
-#include <vector>
 
+#include "json/JsonArena.h"
 #include "json/JsonLog.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEVO_JSON_PLAIN_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define ZEVO_JSON_PLAIN_HEAP 1
-#endif
-#endif
 
 namespace {
 
@@ -55,112 +48,62 @@ int32_t ParseDecimal(std::string_view text) {
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-#ifndef ZEVO_JSON_PLAIN_HEAP
-// Nodes come from fixed-size slots carved out of large chunks. Each thread keeps its own list of
-// free slots, so making and freeing a node takes no lock; a slot freed on another thread joins
-// that thread's list, and a thread that ends leaves its list to the next thread that runs short.
-// Chunks stay for the life of the process (listed here, so that they remain reachable) and are
-// reused for later documents.
-constexpr std::size_t kSlotSize =
-    (sizeof(JsonValue) + alignof(JsonValue) - 1) / alignof(JsonValue) * alignof(JsonValue);
-constexpr std::size_t kSlotsPerChunk = 512;
-
-struct FreeSlot {
-    FreeSlot* next;
-};
-
-std::mutex g_poolMutex;
-std::vector<void*>* g_chunks = nullptr;        // every chunk ever made
-std::vector<FreeSlot*>* g_leftLists = nullptr; // free lists of threads that ended
-
-// The free list of this thread. Kept as a plain pointer so that taking and giving back a slot
-// costs no more than two moves.
-thread_local FreeSlot* t_freeSlots = nullptr;
-
-// Hands the thread's free list on when the thread ends. Armed on the slow paths only (a refill,
-// or a slot given back to an empty list), so the fast paths never touch it.
-struct ThreadExit {
-    bool armed = false;
-    ~ThreadExit() {
-        if (t_freeSlots == nullptr) return;
-        std::lock_guard<std::mutex> lock(g_poolMutex);
-        if (g_leftLists == nullptr) g_leftLists = new std::vector<FreeSlot*>;
-        g_leftLists->push_back(t_freeSlots);
-        t_freeSlots = nullptr;
-    }
-};
-thread_local ThreadExit t_exit;
-
-void ArmThreadExit() {
-    t_exit.armed = true;
-}
-
-bool RefillSlots() {
-    ArmThreadExit();
-    {
-        std::lock_guard<std::mutex> lock(g_poolMutex);
-        if (g_leftLists != nullptr && !g_leftLists->empty()) {
-            t_freeSlots = g_leftLists->back();
-            g_leftLists->pop_back();
-            return true;
-        }
-    }
-    void* chunk = std::malloc(kSlotSize * kSlotsPerChunk);
-    if (chunk == nullptr) return false;
-    {
-        std::lock_guard<std::mutex> lock(g_poolMutex);
-        if (g_chunks == nullptr) g_chunks = new std::vector<void*>;
-        g_chunks->push_back(chunk);
-    }
-    char* base = static_cast<char*>(chunk);
-    for (std::size_t i = kSlotsPerChunk; i-- > 0;) {
-        auto* slot = reinterpret_cast<FreeSlot*>(base + i * kSlotSize);
-        slot->next = t_freeSlots;
-        t_freeSlots = slot;
-    }
-    return true;
-}
-
-void* TakeSlot() {
-    if (t_freeSlots == nullptr && !RefillSlots()) return nullptr;
-    FreeSlot* slot = t_freeSlots;
-    t_freeSlots = slot->next;
-    return slot;
-}
-#endif
-
 } // namespace
 
+JsonValue::JsonValue(JsonType type, std::string_view text, uint32_t line)
+    : JsonValue(type, line, kHasText, 0) {
+    SetHeapText(new std::string(text));
+}
+
+JsonValue::~JsonValue() {
+    if (!IsInArena()) delete HeapText();
+}
+
 void* JsonValue::operator new(std::size_t size) {
-#ifdef ZEVO_JSON_PLAIN_HEAP
     return ::operator new(size);
-#else
-    assert(size <= kSlotSize);
-    void* slot = TakeSlot();
-    if (slot == nullptr) throw std::bad_alloc();
-    return slot;
-#endif
 }
 
 void* JsonValue::operator new(std::size_t size, const std::nothrow_t&) noexcept {
-#ifdef ZEVO_JSON_PLAIN_HEAP
     return ::operator new(size, std::nothrow);
-#else
-    assert(size <= kSlotSize);
-    return TakeSlot();
-#endif
 }
 
 void JsonValue::operator delete(void* p) noexcept {
-    if (p == nullptr) return;
-#ifdef ZEVO_JSON_PLAIN_HEAP
     ::operator delete(p);
-#else
-    auto* slot = static_cast<FreeSlot*>(p);
-    if (t_freeSlots == nullptr) ArmThreadExit();
-    slot->next = t_freeSlots;
-    t_freeSlots = slot;
-#endif
+}
+
+void JsonValue::LinkOutOfRange(const JsonValue* node) {
+    std::fprintf(stderr, "JSON: node address %p does not fit a link\n", static_cast<const void*>(node));
+    std::abort();
+}
+
+void JsonValue::SetText(std::string text) {
+    assert(!IsInArena());
+    if (IsInArena()) return;
+    delete HeapText();
+    SetHeapText(new std::string(std::move(text)));
+    m_kind |= kHasText;
+}
+
+JsonValue* JsonValue::GetPrevious() const {
+    const JsonValue* parent = GetParent();
+    if (parent == nullptr) return nullptr;
+    JsonValue* previous = nullptr;
+    for (JsonValue* node = parent->GetChild(); node != nullptr && node != this; node = node->GetNext())
+        previous = node;
+    return previous;
+}
+
+JsonValue* JsonValue::LastChild() const {
+    JsonValue* last = GetChild();
+    if (last == nullptr) return nullptr;
+    for (JsonValue* next = last->GetNext(); next != nullptr; next = next->GetNext()) last = next;
+    return last;
+}
+
+JsonArena* JsonValue::ArenaOfDocument() {
+    JsonValue* root = this;
+    while (root->GetParent() != nullptr) root = root->GetParent();
+    return (root->m_kind & kArenaRoot) ? JsonArena::FromFirstAllocation(root) : nullptr;
 }
 
 const char* JsonValue::TypeName(JsonType type) {
@@ -170,30 +113,30 @@ const char* JsonValue::TypeName(JsonType type) {
 
 int JsonValue::InsertChild(JsonValue* child) {
     assert(child != nullptr && child != this);
-    switch (m_type) {
+    switch (GetType()) {
     case JSON_LABEL:
-        if (!IsValueType(child->m_type)) {
+        if (!IsValueType(child->GetType())) {
             JsonLogPrint(JSON_LOG_ERROR, "JSON: Label %s has unknown child type", GetText() ? GetText() : "");
             return JSON_STRUCTURE;
         }
-        if (!IsContainer(child->m_type) && child->m_firstChild != nullptr) {
+        if (!IsContainer(child->GetType()) && child->GetChild() != nullptr) {
             JsonLogPrint(JSON_LOG_ERROR, "JSON: Node under label %s which should not have child does",
                          GetText() ? GetText() : "");
             return JSON_STRUCTURE;
         }
         break;
     case JSON_ARRAY:
-        if (!IsValueType(child->m_type)) {
+        if (!IsValueType(child->GetType())) {
             JsonLogPrint(JSON_LOG_ERROR, "JSON: Label has unknown child type");
             return JSON_STRUCTURE;
         }
-        if (!IsContainer(child->m_type) && child->m_firstChild != nullptr) {
+        if (!IsContainer(child->GetType()) && child->GetChild() != nullptr) {
             JsonLogPrint(JSON_LOG_ERROR, "JSON: Node under array which should not have child does");
             return JSON_STRUCTURE;
         }
         break;
     case JSON_OBJECT:
-        if (child->m_type != JSON_LABEL) {
+        if (child->GetType() != JSON_LABEL) {
             JsonLogPrint(JSON_LOG_ERROR, "JSON: Object has child which is not a label");
             return JSON_STRUCTURE;
         }
@@ -202,69 +145,77 @@ int JsonValue::InsertChild(JsonValue* child) {
         JsonLogPrint(JSON_LOG_ERROR, "JSON: Label has unknown type");
         return JSON_STRUCTURE;
     }
-    child->m_next = nullptr;
-    LinkChild(child);
+    Store(child->m_next, nullptr);
+    LinkAfter(LastChild(), child);
+    if (IsInArena() && !child->IsInArena()) {
+        // The document frees what was made with new when it goes.
+        if (JsonArena* arena = ArenaOfDocument()) arena->m_hasHeapNodes = true;
+    }
     return JSON_OK;
 }
 
 void JsonValue::DeleteChildren() {
-    // Frees the nodes in document order without recursion: before a node with children is
-    // freed, its children are spliced in ahead of its next sibling, so the walk is a plain list.
-    // Constant stack space at any depth; the nodes go back to the pool in the order they were
-    // made, which keeps the next document's nodes close together.
-    JsonValue* node = m_firstChild;
+    // Post-order walk over the parent links, in constant stack space at any depth: descend to a
+    // node without children, free it, go on with its next sibling or back up to its parent,
+    // whose children are then all gone.
+    JsonValue* node = GetChild();
     while (node != nullptr) {
-        JsonValue* next = node->m_next;
-        if (node->m_firstChild != nullptr) {
-            node->m_lastChild->m_next = next;
-            next = node->m_firstChild;
+        if (JsonValue* child = node->GetChild()) {
+            node = child;
+            continue;
         }
-        delete node;
-        node = next;
+        JsonValue* next = node->GetNext();
+        JsonValue* parent = node->GetParent();
+        if (!node->IsInArena()) delete node;
+        if (next != nullptr) {
+            node = next;
+        } else {
+            Store(parent->m_child, nullptr);
+            node = parent == this ? nullptr : parent;
+        }
     }
-    m_firstChild = nullptr;
-    m_lastChild = nullptr;
+    Store(m_child, nullptr);
 }
 
 void JsonValue::TypeMismatch(JsonType expected) const {
     JsonLogPrint(JSON_LOG_ERROR, "Expected %s but found %s around line %u", TypeName(expected),
-                 TypeName(m_type), m_line);
+                 TypeName(GetType()), GetLine());
 }
 
 bool JsonValue::GetBool() const {
-    const JsonValue* value = m_firstChild;
+    const JsonValue* value = GetChild();
     if (value == nullptr) {
-        JsonLogPrint(JSON_LOG_ERROR, "True or false missing around line %u", m_line);
+        JsonLogPrint(JSON_LOG_ERROR, "True or false missing around line %u", GetLine());
         return false;
     }
-    if (value->m_type == JSON_TRUE) return true;
-    if (value->m_type == JSON_FALSE) return false;
+    if (value->GetType() == JSON_TRUE) return true;
+    if (value->GetType() == JSON_FALSE) return false;
     value->TypeMismatch(JSON_TRUE);
     return false;
 }
 
 int32_t JsonValue::GetNumber() const {
-    const JsonValue* value = m_firstChild;
+    const JsonValue* value = GetChild();
     if (value == nullptr) {
-        JsonLogPrint(JSON_LOG_ERROR, "Number missing around line %u", m_line);
+        JsonLogPrint(JSON_LOG_ERROR, "Number missing around line %u", GetLine());
         return 0;
     }
-    if (value->m_type != JSON_NUMBER) {
+    if (value->GetType() != JSON_NUMBER) {
         value->TypeMismatch(JSON_NUMBER);
         return 0;
     }
-    return ParseDecimal(value->m_text);
+    return ParseDecimal(value->GetTextView());
 }
 
 std::optional<std::string> JsonValue::GetString() const {
-    const JsonValue* value = m_firstChild;
+    const JsonValue* value = GetChild();
     if (value == nullptr) {
-        JsonLogPrint(JSON_LOG_ERROR, "String missing around line %u", m_line);
+        JsonLogPrint(JSON_LOG_ERROR, "String missing around line %u", GetLine());
         return std::nullopt;
     }
-    if (value->m_type != JSON_STRING) {
+    if (value->GetType() != JSON_STRING) {
         value->TypeMismatch(JSON_STRING);
         return std::nullopt;
     }
-    return value->m_text;
+    return std::string(value->GetTextView());
 }

@@ -1,19 +1,34 @@
 // Public. One node of a parsed JSON tree.
 //
 // Object members are explicit label nodes: an object's children are labels, a label's one child
-// is the member's value, an array's children are values. A node owns its text but not its
-// children: a subtree is freed with DeleteChildren (no recursion, any depth), a whole document
-// with Json::FreeDocument. Nodes are made with new and freed with delete like any object (the
-// class keeps its own allocator, so a tree costs little to build and free); a node may be freed
-// on another thread than the one that made it.
+// is the member's value, an array's children are values.
+//
+// Two kinds of node share this class:
+//   - Nodes of a parsed document live in the document's arena (JsonArena.h), packed one after
+//     the other with their text right behind them, and go all at once with the document
+//     (Json::FreeDocument, or the parser's reuse of its arena for the next message). Such a node
+//     is never deleted on its own.
+//   - Nodes made with new (or on the stack) keep their text on the heap and are freed like any
+//     object. A subtree of them is freed with DeleteChildren (no recursion, any depth).
+// Either kind may be linked under the other with InsertChild; a document frees the nodes made
+// with new that were added to it.
+//
+// Links are stored as 48-bit addresses (every user-space address on the 64-bit Linux targets
+// fits), and a node has no previous-sibling or last-child link of its own: the parser keeps the
+// last child of each open container. So a parsed node costs 24 bytes plus its text.
+// A document may be freed on another thread than the one that parsed it.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+
+static_assert(std::endian::native == std::endian::little, "node links are stored little-endian");
 
 enum JsonType : int32_t {
     JSON_LABEL = 0,
@@ -38,15 +53,16 @@ enum JsonResult : int {
     JSON_INTERNAL = 10,     // unknown parse state
 };
 
+class JsonArena;
+
 class JsonValue {
 public:
     /// A node with no text and no links. `line` is 0 when lines are not counted.
-    JsonValue(JsonType type, uint32_t line) : m_type(type), m_line(line) {}
+    JsonValue(JsonType type, uint32_t line) : JsonValue(type, line, 0, 0) { SetHeapText(nullptr); }
     /// The same with a copy of the text.
-    JsonValue(JsonType type, std::string_view text, uint32_t line)
-        : m_type(type), m_hasText(true), m_text(text), m_line(line) {}
+    JsonValue(JsonType type, std::string_view text, uint32_t line);
     /// Frees the text only, never the children.
-    ~JsonValue() = default;
+    ~JsonValue();
     JsonValue(const JsonValue&) = delete;
     JsonValue& operator=(const JsonValue&) = delete;
 
@@ -54,33 +70,44 @@ public:
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* p) noexcept;
 
-    /// Takes the string as the node's text (a node without text gets one).
-    void SetText(std::string text) {
-        m_text = std::move(text);
-        m_hasText = true;
-    }
+    /// Takes the string as the node's text (a node without text gets one). For nodes made with
+    /// new or on the stack; a parsed node's text is fixed.
+    void SetText(std::string text);
 
-    JsonType GetType() const { return m_type; }
+    JsonType GetType() const { return JsonType(m_kind & kTypeMask); }
     /// The node's text, or null for objects, arrays, true, false and null. A string keeps its
     /// characters as they stood between the quotes (escape sequences raw) unless the parser
     /// decoded them (client form, see Json.h).
-    const char* GetText() const { return m_hasText ? m_text.c_str() : nullptr; }
+    const char* GetText() const {
+        if (m_kind & kInArena) return (m_kind & kHasText) ? InlineText() : nullptr;
+        const std::string* text = HeapText();
+        return text != nullptr ? text->c_str() : nullptr;
+    }
     /// The text as a view (empty when the node has none); holds embedded NULs, too.
-    std::string_view GetTextView() const { return m_text; }
-    bool HasText() const { return m_hasText; }
-    JsonValue* GetParent() const { return m_parent; }
+    std::string_view GetTextView() const {
+        if (m_kind & kInArena) return {InlineText(), (m_kind & kHasText) ? Length() : 0};
+        const std::string* text = HeapText();
+        return text != nullptr ? std::string_view(*text) : std::string_view();
+    }
+    bool HasText() const { return (m_kind & kHasText) != 0; }
+    JsonValue* GetParent() const { return Load(m_parent); }
     /// The first child, or null; for a label: its value.
-    JsonValue* GetChild() const { return m_firstChild; }
-    JsonValue* GetNext() const { return m_next; }
-    JsonValue* GetPrevious() const { return m_previous; }
-    /// The parser's line counter when the node was made; 0 when lines were not counted.
-    uint32_t GetLine() const { return m_line; }
+    JsonValue* GetChild() const { return Load(m_child); }
+    JsonValue* GetNext() const { return Load(m_next); }
+    /// The previous sibling, found from the parent's first child (siblings keep no back link).
+    JsonValue* GetPrevious() const;
+    /// The parser's line counter when the node was made; 0 when lines were not counted. Lines
+    /// past 16777215 read as 16777215.
+    uint32_t GetLine() const { return uint32_t(m_line[0]) | uint32_t(m_line[1]) << 8 | uint32_t(m_line[2]) << 16; }
+    /// True for a node that lives in a parsed document's arena.
+    bool IsInArena() const { return (m_kind & kInArena) != 0; }
 
     /// Appends a child; JSON_OK, or JSON_STRUCTURE (logged) when the tree's rules refuse it.
     /// A refused child stays the caller's to free.
     int InsertChild(JsonValue* child);
 
-    /// Frees every node below this one without recursion; this node stays.
+    /// Unlinks every node below this one without recursion and frees those made with new; this
+    /// node stays. The arena's nodes go with their document.
     void DeleteChildren();
 
     // Typed getters, called on a label: they read the label's value. A missing or mistyped
@@ -100,28 +127,93 @@ public:
     static const char* TypeName(JsonType type);
 
 private:
-    // Links a child after the last one without the checks of InsertChild: for the parser,
-    // whose states only ever offer what the tree's rules allow.
-    void LinkChild(JsonValue* child) {
-        child->m_parent = this;
-        child->m_previous = m_lastChild;
-        if (m_lastChild != nullptr) {
-            m_lastChild->m_next = child;
-        } else {
-            m_firstChild = child;
-        }
-        m_lastChild = child;
+    static constexpr uint8_t kTypeMask = 0x0F;
+    static constexpr uint8_t kHasText = 0x10;
+    static constexpr uint8_t kInArena = 0x20;    // text inline behind the header
+    static constexpr uint8_t kArenaRoot = 0x40;  // first node of its arena: the document
+    static constexpr uint8_t kLength16 = 0x80;   // bit 16 of an arena node's text length
+    static constexpr uint32_t kMaxLine = 0xFFFFFF;
+
+    // Only the header; arena nodes are made by MakeInArena.
+    JsonValue(JsonType type, uint32_t line, uint8_t flags, uint32_t length)
+        : m_next(), m_parent(), m_child(),
+          m_kind(uint8_t(uint8_t(type) | flags | ((length >> 16) & 1 ? kLength16 : 0))),
+          m_length{uint8_t(length), uint8_t(length >> 8)} {
+        if (line > kMaxLine) line = kMaxLine;
+        m_line[0] = uint8_t(line);
+        m_line[1] = uint8_t(line >> 8);
+        m_line[2] = uint8_t(line >> 16);
     }
 
-    JsonType m_type;
-    bool m_hasText = false;
-    std::string m_text;
-    JsonValue* m_next = nullptr;
-    JsonValue* m_previous = nullptr;
-    JsonValue* m_parent = nullptr;
-    JsonValue* m_firstChild = nullptr;
-    JsonValue* m_lastChild = nullptr;
-    uint32_t m_line;
+    /// Bytes an arena node of this text length takes (header, text and its terminating NUL).
+    static std::size_t ArenaSize(bool hasText, std::size_t length) {
+        return kHeaderSize + (hasText ? length + 1 : 0);
+    }
+    /// Builds a node with its text inline at `where`, which holds ArenaSize bytes. Only the
+    /// header is constructed: a node without text owns no more than the header.
+    static JsonValue* MakeInArena(void* where, JsonType type, const char* text, std::size_t length,
+                                  bool hasText, uint32_t line) {
+        auto* node = ::new (where) JsonValue(type, line, uint8_t(kInArena | (hasText ? kHasText : 0)),
+                                             uint32_t(length));
+        if (hasText) {
+            char* inlineText = static_cast<char*>(where) + kHeaderSize;
+            if (length != 0) std::memcpy(inlineText, text, length);
+            inlineText[length] = '\0';
+        }
+        return node;
+    }
+
+    static JsonValue* Load(const uint8_t (&link)[6]) {
+        uint64_t value = 0;
+        std::memcpy(&value, link, 6);
+        return reinterpret_cast<JsonValue*>(value);
+    }
+    static void Store(uint8_t (&link)[6], const JsonValue* node) {
+        const auto value = reinterpret_cast<uint64_t>(node);
+        // Never so on the platforms we build for; refuse rather than corrupt the tree.
+        if ((value >> 48) != 0) [[unlikely]] LinkOutOfRange(node);
+        std::memcpy(link, &value, 6);
+    }
+    [[noreturn]] static void LinkOutOfRange(const JsonValue* node);
+
+    const char* InlineText() const { return reinterpret_cast<const char*>(this) + kHeaderSize; }
+    // Parsed tokens are at most 65536 bytes long: 17 bits.
+    std::size_t Length() const {
+        return std::size_t(m_length[0]) | std::size_t(m_length[1]) << 8 | ((m_kind & kLength16) ? 0x10000 : 0);
+    }
+    std::string* HeapText() const {
+        std::string* text;
+        std::memcpy(&text, m_tail, sizeof text);
+        return text;
+    }
+    void SetHeapText(std::string* text) { std::memcpy(m_tail, &text, sizeof text); }
+
+    // Links a child after `last` (the current last child, or null) without the checks of
+    // InsertChild: for the parser, which knows the last child and whose states only ever offer
+    // what the tree's rules allow.
+    void LinkAfter(JsonValue* last, JsonValue* child) {
+        Store(child->m_parent, this);
+        if (last != nullptr) {
+            Store(last->m_next, child);
+        } else {
+            Store(m_child, child);
+        }
+    }
+    JsonValue* LastChild() const;
+    JsonArena* ArenaOfDocument();
+
+    uint8_t m_next[6];
+    uint8_t m_parent[6];
+    uint8_t m_child[6];
+    uint8_t m_kind;        // type and flags
+    uint8_t m_length[2];   // arena nodes: the text's length, below bit 16
+    uint8_t m_line[3];
+    static constexpr std::size_t kHeaderSize = 24;
+    // Heap nodes: the address of their text (a std::string), or null. Arena nodes: where their
+    // text begins; it may run past the end of the class, into the arena.
+    uint8_t m_tail[8];
 
     friend class Json;
 };
+
+static_assert(sizeof(JsonValue) == 32 && alignof(JsonValue) == 1);

@@ -266,6 +266,49 @@ TEST(Json, ParseTextHandsOutTheDocument) {
     }
 }
 
+TEST(Json, DocumentsOfOneParserLiveSideBySide) {
+    // Each document handed out keeps its own memory: parsing the next one, or a failed parse in
+    // between, leaves the earlier ones as they were.
+    Json json;
+    JsonValue* first = nullptr;
+    JsonValue* second = nullptr;
+    ASSERT_EQ(json.ParseText(&first, R"({"a":[1,"x"]})"), JSON_OK);
+    {
+        LogCapture log;
+        JsonValue* none = nullptr;
+        EXPECT_EQ(json.ParseText(&none, R"({"b":)"), JSON_MORE);
+        EXPECT_EQ(json.ParseText(&none, R"({"b" 1})"), JSON_SYNTAX);
+    }
+    ASSERT_EQ(json.ParseText(&second, R"({"c":{"d":true}})"), JSON_OK);
+    EXPECT_EQ(Dump(first), "{a=[N1,Sx]}");
+    EXPECT_EQ(Dump(second), "{c={d=T}}");
+    Json::FreeDocument(&first);
+    EXPECT_EQ(Dump(second), "{c={d=T}}");
+    Json::FreeDocument(&second);
+}
+
+TEST(Json, AStreamParserReusesItsMemoryForMessagesOfAnySize) {
+    // Small, large (past the first memory block), then small again, and the same three once
+    // more: every message arrives whole and the parser's memory is reused between them.
+    std::string large = R"({"big":[)";
+    std::string largeDump = "{big=[";
+    for (int i = 0; i < 3000; ++i) {
+        large += (i ? "," : "") + std::string(R"({"n":)") + std::to_string(i) + R"(,"s":"item )" +
+                 std::to_string(i) + "\"}";
+        largeDump += (i ? "," : "") + std::string("{n=N") + std::to_string(i) + ",s=Sitem " + std::to_string(i) + "}";
+    }
+    large += "]}";
+    largeDump += "]}";
+    const std::string text = R"({"a":1})" + large + R"({"b":"two"})";
+    Json json(JsonMode::Client);
+    Collected collected;
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(json.ParseFragment(text.data(), text.size(), &collected, &Collected::Callback), JSON_MORE);
+    const std::vector<std::string> once = {"{a=N1}", largeDump, "{b=Stwo}"};
+    ASSERT_EQ(collected.docs.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(collected.docs[i], once[i % 3]);
+}
+
 TEST(Json, FindAndAddMember) {
     Json json;
     JsonValue* root = nullptr;
