@@ -32,8 +32,9 @@ long FrameStyle(bool resizable) {
                      : wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX);
 }
 
-// The program's icon: a small antenna mast drawn once.
-wxIcon ProgramIcon() {
+}  // namespace
+
+wxIcon AllFrame::ProgramIcon() {
     wxBitmap bitmap(32, 32);
     {
         wxMemoryDC dc(bitmap);
@@ -49,8 +50,6 @@ wxIcon ProgramIcon() {
     icon.CopyFromBitmap(bitmap);
     return icon;
 }
-
-}  // namespace
 
 AllFrame::AllFrame(const wxString& title, bool resizable, bool noActivate)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, FrameStyle(resizable),

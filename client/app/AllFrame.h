@@ -6,6 +6,7 @@
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/icon.h>
 
 class AllFrame : public wxFrame {
 public:
@@ -18,6 +19,8 @@ public:
     static bool RunGroupCommand(int id);
     /// Whether the window manager may give this frame the focus (GTK's accept-focus hint).
     bool AcceptsFocus() const;
+    /// The program's icon (a small antenna mast), for the main and the operator windows.
+    static wxIcon ProgramIcon();
 };
 
 /// AllFrame with the program's icon; only the main window uses it.

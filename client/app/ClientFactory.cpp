@@ -14,8 +14,12 @@
 #include "client/loggers/WtInterface.h"
 #include "client/windows/AntDisplay.h"
 #include "client/windows/AntSelector.h"
+#include "client/windows/AntSelectorDialog.h"
 #include "client/windows/ButtonConfigDialog.h"
 #include "client/windows/Rotator.h"
+#include "client/windows/WxStyle.h"
+
+#include <wx/settings.h>
 
 Configurable* CreateClientConfigurable(int type) {
     switch (type) {
@@ -40,4 +44,8 @@ void InstallClientShell() {
     ClientLogTarget::InstallCoreSinks();
     WxLoggerPlatform::Install();
     ButtonStyle::SetDialog(&ButtonConfigDialog::Run);
+    AntSelector::SetDialog(&AntSelectorDialog::Run);
+    SelectorSettings::SetSystemColours(
+        [] { return FromWxColour(wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX)); },
+        [] { return FromWxColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)); });
 }

@@ -20,6 +20,7 @@
 #include "client/app/NetworkDialog.h"
 #include "client/app/SimpleSettingsDialog.h"
 #include "client/app/SocketEventHandler.h"
+#include "client/windows/AntSelectorDialog.h"
 #include "client/windows/OperatorWindow.h"
 #include "client/core/CommunicationsManager.h"
 #include "client/core/ConfigManager.h"
@@ -344,12 +345,14 @@ TEST_F(TreeDialog, AddConfirmedAppendsAndCancelledLeavesEverythingAsItWas) {
     // Edit renames; a cancelled edit keeps the name.
     dialog->Tree()->SelectItem(FirstChild(6));
     Answer([](wxDialog* d) {
-        static_cast<SimpleSettingsDialog*>(d)->NameField()->SetValue("Renamed");
-        d->EndModal(wxID_OK);
+        auto* selector = static_cast<AntSelectorDialog*>(d);
+        selector->m_title->SetValue("Renamed");
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        selector->m_ok->GetEventHandler()->ProcessEvent(ok);
     });
     dialog->DoEdit();
     Answer([](wxDialog* d) {
-        static_cast<SimpleSettingsDialog*>(d)->NameField()->SetValue("Not this");
+        static_cast<AntSelectorDialog*>(d)->m_title->SetValue("Not this");
         d->EndModal(wxID_CANCEL);
     });
     dialog->DoEdit();

@@ -1,0 +1,292 @@
+#include "client/windows/AntSelectorFrame.h"
+
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+#include <wx/time.h>
+
+#include <algorithm>
+
+#include "client/windows/WxStyle.h"
+
+namespace {
+
+constexpr int kBorder = 5;
+constexpr int kButtonGap = 10;
+
+wxColour LoggerColour(int value) {
+    return value < 0 ? wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)
+                     : ToWxColour(static_cast<ColourValue>(value));
+}
+
+}  // namespace
+
+AntSelectorFrame::TextLine::TextLine(wxWindow* parent, const wxFont& font, const wxColour& colour)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE),
+      m_fill(parent->GetBackgroundColour()) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetFont(font);
+    SetForegroundColour(colour);
+    Bind(wxEVT_PAINT, &TextLine::OnPaint, this);
+}
+
+wxSize AntSelectorFrame::TextLine::DoGetBestSize() const {
+    wxClientDC dc(const_cast<TextLine*>(this));
+    dc.SetFont(GetFont());
+    const wxSize text = dc.GetTextExtent(m_text.empty() ? wxString("Ag") : wxString::FromUTF8(m_text.c_str()));
+    return wxSize(m_text.empty() ? 1 : text.x + 4, text.y + 2);
+}
+
+void AntSelectorFrame::TextLine::SetText(const std::string& text) {
+    if (text == m_text) return;
+    const wxSize before = GetMinSize();
+    m_text = text;
+    InvalidateBestSize();
+    // A label never shrinks: it keeps its width when its new text needs less.
+    const wxSize best = GetBestSize();
+    SetMinSize(wxSize(std::max(before.x, best.x), std::max(before.y, best.y)));
+    Refresh();
+}
+
+void AntSelectorFrame::TextLine::SetFill(const wxColour& colour) {
+    m_fill = colour;
+    Refresh();
+}
+
+void AntSelectorFrame::TextLine::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    dc.SetBackground(wxBrush(m_fill));
+    dc.Clear();
+    dc.SetFont(GetFont());
+    dc.SetTextForeground(GetForegroundColour());
+    dc.DrawText(wxString::FromUTF8(m_text.c_str()), 2, 1);
+}
+
+AntSelectorFrame::AntSelectorFrame(bool* windowOpen, const wxString& title,
+                                   const SelectorSettings& settings, const Geometry& geometry,
+                                   SelectorSink* sink)
+    : ClientWindowFrame(title, settings.allowresize, true, windowOpen, geometry),
+      m_settings(settings),
+      m_grid(settings, sink ? *sink : static_cast<SelectorSink&>(m_liveSink)) {
+    SetIcon(ProgramIcon());
+    m_doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+    SetBackgroundColour(WindowColour(settings.backgroundcolor));
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    if (settings.showantenna || settings.showtrbuttons) {
+        auto* header = new wxBoxSizer(wxHORIZONTAL);
+        if (settings.showantenna) {
+            auto* labels = new wxBoxSizer(wxVERTICAL);
+            const wxFont font = FontFromDescription(settings.antennafont);
+            const wxColour colour = ToWxColour(static_cast<ColourValue>(settings.antennafontcolor));
+            m_txLabel = new TextLine(this, font, colour);
+            labels->Add(m_txLabel, 0, wxEXPAND | wxALL, kBorder);
+            if (m_grid.HasRxLabel()) {
+                m_rxLabel = new TextLine(this, font, colour);
+                labels->Add(m_rxLabel, 0, wxEXPAND | wxALL, kBorder);
+            }
+            header->Add(labels, 1, wxEXPAND);
+        }
+        if (settings.showtrbuttons) {
+            m_txButton = new Button(this, wxID_ANY, wxString::FromUTF8(settings.txlabel.c_str()),
+                                    settings.trbuttonconfig);
+            m_rxButton = new Button(this, wxID_ANY, wxString::FromUTF8(settings.rxlabel.c_str()),
+                                    settings.trbuttonconfig);
+            if (!settings.showantenna) header->AddStretchSpacer(1);
+            header->Add(m_txButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
+            header->Add(m_rxButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
+            m_txButton->Bind(wxEVT_BUTTON, &AntSelectorFrame::OnTXButton, this);
+            m_rxButton->Bind(wxEVT_BUTTON, &AntSelectorFrame::OnRXButton, this);
+        }
+        column->Add(header, 0, wxEXPAND);
+    }
+    if (settings.showlogger) {
+        m_logger = new TextLine(this, FontFromDescription(settings.loggerfont),
+                                LoggerColour(settings.loggerfontcolor));
+        column->Add(m_logger, 0, wxEXPAND | wxALL, kBorder);
+    }
+    BuildGrid(column);
+    SetSizer(column);
+    Place();
+}
+
+AntSelectorFrame::~AntSelectorFrame() {
+    if (m_shown) m_shown->Release();
+}
+
+void AntSelectorFrame::BuildGrid(wxSizer* column) {
+    const int rows = m_grid.Rows(), columns = m_grid.Columns();
+    m_buttons.resize(static_cast<size_t>(m_grid.CellCount()));
+    for (int index = 0; index < m_grid.CellCount(); ++index) {
+        auto* b = new Button(this, kFirstButtonId + index, wxEmptyString, m_settings.buttonconfig);
+        b->Bind(wxEVT_LEFT_DOWN, &AntSelectorFrame::OnButtonClick, this);
+        if (m_settings.doubleclick) {
+            b->Bind(wxEVT_LEFT_DCLICK, &AntSelectorFrame::OnButtonDoubleClick, this);
+        }
+        if (m_settings.rightclick) {
+            b->Bind(wxEVT_RIGHT_DOWN, &AntSelectorFrame::OnButtonRightClick, this);
+            b->EnableTouchEvents(wxTOUCH_PRESS_GESTURES);
+            b->Bind(wxEVT_LONG_PRESS, &AntSelectorFrame::OnLongPress, this);
+        }
+        m_buttons[index] = b;
+    }
+    // Gap 1 splits the rows, gap 2 the columns, after "gaplocation" of them.
+    const int splitRows = m_settings.gap == 1 ? std::clamp(m_settings.gaplocation, 0, rows) : rows;
+    const int splitColumns =
+        m_settings.gap == 2 ? std::clamp(m_settings.gaplocation, 0, columns) : columns;
+    auto grid = [&](int r0, int r1, int c0, int c1) {
+        auto* g = new wxGridSizer(std::max(r1 - r0, 1), std::max(c1 - c0, 1), kButtonGap, kButtonGap);
+        for (int r = r0; r < r1; ++r) {
+            for (int c = c0; c < c1; ++c) g->Add(m_buttons[r * columns + c]);
+        }
+        return g;
+    };
+    if (m_settings.gap == 1) {
+        column->Add(grid(0, splitRows, 0, columns), 0, wxALIGN_CENTER | wxALL, kBorder);
+        column->AddSpacer(kBorder);
+        column->Add(grid(splitRows, rows, 0, columns), 0, wxALIGN_CENTER | wxALL, kBorder);
+    } else if (m_settings.gap == 2) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(grid(0, rows, 0, splitColumns), 0, wxALL, kBorder);
+        row->AddSpacer(kBorder);
+        row->Add(grid(0, rows, splitColumns, columns), 0, wxALL, kBorder);
+        column->Add(row, 0, wxALIGN_CENTER);
+    } else {
+        column->Add(grid(0, rows, 0, columns), 0, wxALIGN_CENTER | wxALL, kBorder);
+    }
+}
+
+void AntSelectorFrame::ShowButton(int index) {
+    const SelectorGrid::Cell& cell = m_grid.At(index);
+    Button* b = m_buttons[index];
+    b->label = cell.item ? wxString::FromUTF8(cell.item->shortName.c_str()) : wxString();
+    b->txState = cell.tx;
+    b->rxState = cell.rx;
+    b->ApplyStyle();
+}
+
+void AntSelectorFrame::ShowLabels() {
+    if (m_txLabel) m_txLabel->SetText(m_grid.TxLabel());
+    if (m_rxLabel) {
+        m_rxLabel->SetText(m_grid.RxLabel());
+        if (m_settings.trtype == 1) {
+            m_rxLabel->SetFill(m_grid.RxLabel().empty() ? WindowColour(m_settings.backgroundcolor)
+                                                        : m_txLabel->Fill());
+        }
+    }
+    Layout();
+}
+
+void AntSelectorFrame::ShowTRButtons() {
+    if (!m_txButton) return;
+    m_txButton->txState = m_txButton->rxState = m_grid.txButton;
+    m_rxButton->txState = m_rxButton->rxState = m_grid.rxButton;
+    m_txButton->ApplyStyle();
+    m_rxButton->ApplyStyle();
+}
+
+void AntSelectorFrame::SetConfig(MessageConfiguration* configuration) {
+    configuration->AddRef();
+    m_grid.SetConfig(*configuration);
+    if (m_shown) m_shown->Release();
+    m_shown = configuration;
+    if (GetTitle().ToStdString(wxConvUTF8) != m_grid.Title()) {
+        SetTitle(wxString::FromUTF8(m_grid.Title().c_str()));
+    }
+    Freeze();
+    for (int i = 0; i < m_grid.CellCount(); ++i) ShowButton(i);
+    ShowLabels();
+    Thaw();
+}
+
+void AntSelectorFrame::SetState(const MessageState& state) {
+    std::vector<int> changed;
+    Freeze();
+    m_grid.SetState(state, &changed);
+    ShowLabels();
+    for (int index : changed) ShowButton(index);
+    Thaw();
+}
+
+void AntSelectorFrame::SetTR(int value) {
+    if (!m_settings.showtxrxstate) return;
+    const wxColour colour = WindowColour(m_grid.StatusColour(value));
+    switch (m_settings.trtype) {
+    case 0:
+        if (m_txLabel) m_txLabel->SetFill(colour);
+        break;
+    case 1:
+        if (m_txLabel) m_txLabel->SetFill(colour);
+        if (m_rxLabel) {
+            m_rxLabel->SetFill(m_rxLabel->Text().empty() ? WindowColour(m_settings.backgroundcolor)
+                                                         : colour);
+        }
+        break;
+    case 2:
+        SetBackgroundColour(colour);
+        for (Button* b : m_buttons) b->ApplyStyle();
+        Refresh();
+        break;
+    default:
+        break;
+    }
+}
+
+void AntSelectorFrame::ClearAll() {
+    m_grid.ClearAll();
+    if (GetTitle().ToStdString(wxConvUTF8) != m_grid.Title()) {
+        SetTitle(wxString::FromUTF8(m_grid.Title().c_str()));
+    }
+    Freeze();
+    for (int i = 0; i < m_grid.CellCount(); ++i) ShowButton(i);
+    ShowLabels();
+    Thaw();
+    if (m_shown) m_shown->Release();
+    m_shown = nullptr;
+}
+
+void AntSelectorFrame::SetLoggerText(const std::string& text) {
+    if (m_logger) {
+        m_logger->SetText(text);
+        Layout();
+    }
+}
+
+std::string AntSelectorFrame::LoggerText() const { return m_logger ? m_logger->Text() : ""; }
+
+int32_t AntSelectorFrame::AppMessage(uint32_t message, uint32_t wParam, int32_t lParam) {
+    return m_grid.AppMessage(message, wParam, lParam);
+}
+
+void AntSelectorFrame::OnButtonClick(wxMouseEvent& event) {
+    m_lastPressMs = wxGetLocalTimeMillis().GetValue();
+    m_grid.LeftPress(event.GetId() - kFirstButtonId);
+    ShowTRButtons();
+    event.Skip();
+}
+
+void AntSelectorFrame::OnButtonDoubleClick(wxMouseEvent& event) {
+    m_grid.DoubleClick(event.GetId() - kFirstButtonId);
+    event.Skip();
+}
+
+void AntSelectorFrame::OnButtonRightClick(wxMouseEvent& event) {
+    m_grid.RightPress(event.GetId() - kFirstButtonId);
+    ShowTRButtons();
+    event.Skip();
+}
+
+void AntSelectorFrame::OnLongPress(wxLongPressEvent& event) {
+    m_grid.RightPress(event.GetId() - kFirstButtonId);
+    ShowTRButtons();
+    event.Skip();
+}
+
+void AntSelectorFrame::OnTXButton(wxCommandEvent&) {
+    m_grid.ToggleTx();
+    ShowTRButtons();
+}
+
+void AntSelectorFrame::OnRXButton(wxCommandEvent&) {
+    m_grid.ToggleRx();
+    ShowTRButtons();
+}
