@@ -61,9 +61,14 @@ bool PixelBecomes(const std::string& window, Spot s, const std::string& colour) 
 }
 
 void Click(const std::string& window, Spot s, int button = 1, int repeat = 1) {
-    Shell("xdotool mousemove --sync --window " + window + " " + std::to_string(s.x) + " " +
-          std::to_string(s.y) + " click --repeat " + std::to_string(repeat) + " --delay 80 " +
-          std::to_string(button));
+    // Raised first, since another program's window may lie over it; the pointer moves within the
+    // window before the click, since a window that came up under a resting pointer has not seen
+    // it enter.
+    const std::string at = " --window " + window + " ";
+    Shell("xdotool windowraise " + window + " sleep 0.2 mousemove --sync" + at +
+          std::to_string(s.x - 1) + " " + std::to_string(s.y - 1) + " mousemove --sync" + at +
+          std::to_string(s.x) + " " + std::to_string(s.y) + " click --repeat " +
+          std::to_string(repeat) + " --delay 80 " + std::to_string(button));
 }
 
 // The visible window of the process with exactly this title, "" when there is none.
@@ -153,6 +158,15 @@ protected:
             return !panel.empty() && Caption(panel) == caption;
         }, kWaitMs)) << tessel->Output();
     }
+    // Picks a command of the panel's context menu with the keyboard (the open menu holds it).
+    void MenuCommand(const std::string& keys) {
+        Click(panel, kBackground, 3);
+        ASSERT_TRUE(testkit::WaitUntil([&] {
+            return Shell("xdotool search --onlyvisible --pid " + std::to_string(tessel->Pid())).find('\n') !=
+                   std::string::npos;
+        }, kWaitMs));
+        Shell("xdotool key --delay 150 " + keys);
+    }
     // Closes Tessel's message box, which carries the program's name as its caption.
     void CloseMessageBox() {
         const std::string box = WaitForNamed(tessel->Pid(), "Tessel");
@@ -239,8 +253,7 @@ TEST_F(TesselProgram, AgainstAFakeServer) {
         CloseMessageBox();
 
         // Colors, OK: the four colours go to the settings file.
-        Click(panel, kBackground, 3);
-        Keys(panel, "Down Down Down Down Return");
+        MenuCommand("Down Down Down Down Return");
         const std::string colors = WaitForNamed(tessel->Pid(), "Colors");
         ASSERT_FALSE(colors.empty()) << tessel->Output();
         Keys(colors, "Return");
@@ -271,6 +284,59 @@ TEST_F(TesselProgram, AgainstAFakeServer) {
     pending.clear();
     EXPECT_EQ(NextMessage(*peer, pending), Hello(9));
     EXPECT_TRUE(CaptionBecomes(panel, "Tessel - Station 1 Radio 1"));
+}
+
+// The real server on the example station, without its switch box (demo mode), with a layout of
+// Tessel's size: antennas 8 and 9 on the first two rows for 20 m.
+TEST_F(TesselProgram, AgainstTheServer) {
+    const int port = testkit::FreeTcpPort();
+    std::string station = testkit::ReadFile(testkit::SourcePath("examples/station.zevo"));
+    ASSERT_FALSE(station.empty());
+    ASSERT_TRUE(testkit::ReplaceOnce(station, "\"TCPPort\": 12059", "\"TCPPort\": " + std::to_string(port)));
+    ASSERT_TRUE(testkit::ReplaceOnce(station, "\"UDPPort\": 12060",
+                                     "\"UDPPort\": " + std::to_string(testkit::FreeUdpPort())));
+    ASSERT_TRUE(testkit::ReplaceOnce(
+        station,
+        ",\n  \"Switches\": [{\"ID\": 1, \"Type\": \"ZEVO\", \"Transport\": \"TCP\", \"Address\": "
+        "\"127.0.0.1\", \"TCPPort\": 28050}]",
+        ""));
+    ASSERT_TRUE(testkit::ReplaceOnce(
+        station, "\"Layout\": [",
+        "\"Layout\": [{\"Rows\": 5, \"Columns\": 3, \"Matrix\": [{\"LowerFrequency\": 14000, "
+        "\"UpperFrequency\": 14350, \"Buttons\": [{\"Row\": 0, \"Column\": 0, \"Type\": \"Antenna\", "
+        "\"ID\": 8}, {\"Row\": 1, \"Column\": 0, \"Type\": \"Antenna\", \"ID\": 9}]}]},"));
+    const std::string config = dir.Write("station.zevo", station);
+    dir.Write("run/.keep", "");
+    std::vector<std::string> env = Env();
+    env.push_back("XDG_RUNTIME_DIR=" + dir.File("run"));
+    auto server = Process::Start("zevo-server", {config}, env, dir.Path());
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->WaitForOutput("D E M O   M O D E", kWaitMs)) << server->Output();
+
+    WriteIni(port);
+    StartTessel();
+    FindPanel("Tessel - Station 1 Radio 1");
+    {
+        // The radio's frequency, typed into Tessel's Frequency dialog.
+        KeyboardTurn turn;
+        MenuCommand("Down Down Return");
+        const std::string frequency = WaitForNamed(tessel->Pid(), "Frequency");
+        ASSERT_FALSE(frequency.empty()) << tessel->Output();
+        Keys(frequency, "1 4 0 2 5 Return");
+    }
+    ASSERT_TRUE(CaptionBecomes(panel, "[14000-14350] Tessel - Station 1 Radio 1"))
+        << Caption(panel) << "\n" << tessel->Output() << "\n--- server ---\n" << server->Output();
+    // Antenna 9 is not selected yet; a click selects it, and the server's State marks it.
+    ASSERT_TRUE(testkit::WaitUntil([&] { return Pixel(panel, Upper(1, 0)) == kAvailable; }, kWaitMs))
+        << Pixel(panel, Upper(1, 0));
+    EXPECT_NE(Pixel(panel, TopBar(1, 0)), kSelected);
+    {
+        KeyboardTurn turn;
+        Click(panel, Upper(1, 0));
+    }
+    EXPECT_TRUE(PixelBecomes(panel, TopBar(1, 0), kSelected)) << server->Output();
+    EXPECT_TRUE(PixelBecomes(panel, BottomBar(1, 0), kSelected));
+    EXPECT_EQ(tessel->Output().find("Got sequence number"), std::string::npos) << tessel->Output();
 }
 
 }  // namespace
