@@ -355,6 +355,7 @@ void CAntennaList::Clear() {
     m_conflictRows.clear();
     m_blockerStart.clear();
     m_blockerEntries.clear();
+    m_freeMemo.clear();
     m_blockersValid = false;
     m_candidates.clear();
     m_selectionParts.clear();

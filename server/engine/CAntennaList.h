@@ -291,6 +291,15 @@ private:
     std::vector<int32_t> m_blockerStart;                   // antenna a's entries: [start[a], start[a + 1])
     std::vector<Blocker> m_blockerEntries;                 // per antenna, in radio list order
     std::vector<int32_t> m_blockerFill;
+    uint32_t m_blockerPass = 1;                            // counts the indexes made
+    // Per antenna, radio and side: the first two radios that block it (skipping out-of-band
+    // radios and alternate receivers), as found in the pass of that number.
+    struct FreeMemo {
+        uint32_t pass = 0;
+        int16_t first = -1;    // radio indices, -1 for none
+        int16_t second = -1;
+    };
+    mutable std::vector<FreeMemo> m_freeMemo;
     uint64_t m_blockersEpoch = 0;
     bool m_blockersValid = false;
     bool m_blockerIndexOn = true;

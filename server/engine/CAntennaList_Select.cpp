@@ -3,6 +3,7 @@
 // radios that inhibit each other, sub-receivers and alternate receivers, transmit-only and
 // receive-only antennas, shared antenna systems, overrides), moves another radio to equivalent
 // alternates when that frees an antenna, and degrades radios an overriding antenna displaced.
+#include <cstdint>
 #include <vector>
 
 #include "server/engine/CAntennaList.h"
@@ -483,6 +484,7 @@ void CAntennaList::IndexBlockers() {
     });
     m_blockersEpoch = CRadio::GetSelectionEpoch();
     m_blockersValid = true;
+    ++m_blockerPass;
 }
 
 bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool asTransmit, bool skipOutOfBand,
@@ -493,12 +495,34 @@ bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool as
         if (ai < 0 || static_cast<size_t>(ai) + 1 >= m_blockerStart.size()) return true;
         const CRadio* const main = asTransmit ? nullptr : r->GetMainRadio();
         const CRadio* const sub = asTransmit ? r->GetSubReceiver() : nullptr;
+        auto counts = [&](const Blocker& b) {
+            return !b.held && b.radio != r && !(skipOutOfBand && b.outOfBand) &&
+                   !(skipAltReceivers && b.altReceiver) && b.radio != (b.viaTX ? main : sub);
+        };
+        const int32_t ri = r->GetIndex();
+        const int radios = theRadios.GetCount();
+        if (skipOutOfBand && skipAltReceivers && ri >= 0 && ri < radios && radios <= INT16_MAX) {
+            // The trials of a pass ask the same questions many times (the radio in the way is
+            // the same for many buttons): the first two radios that block, kept for the pass.
+            const size_t cells = m_antennas.size() * static_cast<size_t>(radios) * 2;
+            if (m_freeMemo.size() != cells) m_freeMemo.assign(cells, {});
+            FreeMemo& m = m_freeMemo[(static_cast<size_t>(ai) * radios + ri) * 2 + (asTransmit ? 1 : 0)];
+            if (m.pass != m_blockerPass) {
+                m.pass = m_blockerPass;
+                m.first = m.second = -1;
+                for (int32_t e = m_blockerStart[ai]; e < m_blockerStart[ai + 1] && m.second < 0; ++e) {
+                    const Blocker& b = m_blockerEntries[e];
+                    if (!counts(b)) continue;
+                    const int32_t bi = b.radio->GetIndex();
+                    if (m.first < 0) m.first = bi;
+                    else if (bi != m.first) m.second = bi;
+                }
+            }
+            return m.first < 0 || (except && m.first == except->GetIndex() && m.second < 0);
+        }
         for (int32_t e = m_blockerStart[ai]; e < m_blockerStart[ai + 1]; ++e) {
             const Blocker& b = m_blockerEntries[e];
-            if (b.held || b.radio == except || b.radio == r || (skipOutOfBand && b.outOfBand) ||
-                (skipAltReceivers && b.altReceiver))
-                continue;
-            if (b.radio != (b.viaTX ? main : sub)) return false;
+            if (b.radio != except && counts(b)) return false;
         }
         return true;
     }

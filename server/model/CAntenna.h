@@ -219,7 +219,7 @@ private:
     bool m_inSharedGroup = false;
     int32_t m_index = -1;
     int32_t m_rotatorIndex = -1;
-    std::vector<uint64_t> m_servedMask;   // per range, m_maskWords words of radio-index bits
+    std::vector<uint64_t> m_servedMask;   // per range, then for any range: m_maskWords words of radio-index bits
     int m_maskWords = 0;
     static inline uint64_t s_enableEpoch = 0;
 };
