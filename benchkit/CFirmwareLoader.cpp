@@ -19,12 +19,6 @@ const int kWriteTimeoutMs = 1000;
 // Each condition is logged once per look, so a look ends after at most this many repeats.
 const int kLineStatusRepeats = 5;
 
-std::string Format(const char* format, int n) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, format, n);
-    return buf;
-}
-
 int Hex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -311,7 +305,7 @@ bool CFirmwareLoader::CheckAck(uint8_t ack) {
     case 'B': m_log.AddLine("Bad page write in Tarnel"); return false;
     case 'C': m_log.AddLine("Tarnel received bad data (incorrect checksum)"); return false;
     case 'X': m_log.AddLine("Tarnel detected a communications error"); return false;
-    default: m_log.AddLine(Format("Unknown response from controller - %02x", ack)); return false;
+    default: m_log.AddFormat("Unknown response from controller - %02x", ack); return false;
     }
 }
 

@@ -1,23 +1,15 @@
 #include "benchkit/CSerialPort.h"
 
+#include "benchkit/DialogLayout.h"
 #include "benchkit/PortChoices.h"
 
-#include <wx/button.h>
 #include <wx/combobox.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 
 CSerialPort::CSerialPort(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "COM Port"), m_index(benchkit::kDefaultPortIndex) {
     m_name = "COM" + std::to_string(m_index + 1);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_ANY, "Port"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     m_combo = new wxComboBox(this, 1000, "", wxDefaultPosition, wxSize(220, -1), 0, nullptr, wxCB_READONLY);
-    row->Add(m_combo, 1);
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(row, 0, wxALL | wxEXPAND, 10);
-    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 10);
-    SetSizerAndFit(top);
+    LayOutLabelledControl(this, "Port", m_combo);
     Bind(wxEVT_BUTTON, &CSerialPort::OnOK, this, wxID_OK);
 }
 

@@ -360,9 +360,11 @@ TEST_F(BenchkitViewTest, UnitIdWaitsWithTheEventLoopRunning) {
 
     int shownId = -1;
     CIdent* ident = view->IdentDialog();
+    bool closing = false;   // a window manager may report the showing more than once
     auto closeWhenShown = [&](wxShowEvent& e) {
         e.Skip();
-        if (!e.IsShown()) return;
+        if (!e.IsShown() || closing) return;
+        closing = true;
         ident->CallAfter([&] {
             shownId = wxDynamicCast(ident->FindWindow(1039), wxSpinCtrl)->GetValue();
             ident->EndModal(wxID_CANCEL);

@@ -89,19 +89,12 @@ TEST(HexReader, DataLandsAtItsAddressesInAZeroedImage) {
     EXPECT_EQ(loader.Highest(), 0x7F80);
 }
 
-class LoaderOnPty : public ::testing::Test {
+class LoaderOnPty : public PtyPortTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(line.Ok());
-        ASSERT_TRUE(line.LinkAs(ports.Path(), "COM7"));
-        ::setenv("ZEVO_PORTS", ports.Path().c_str(), 1);
-    }
     void Load(const std::string& hex) {
         CFirmwareLoader loader(log.list, [this](const std::string& t) { boxes.push_back(t); });
         loader.LoadAndUpload(ports.Write("fw.hex", hex), "COM7");
     }
-    testkit::TempDir ports;
-    testkit::PtyPair line;
     RecordingLog log;
     Lines boxes;
 };

@@ -21,14 +21,7 @@ protected:
                                       {"ZEVO_PORTS=" + ports.Path(), "HOME=" + home.Path(),
                                        "XDG_CONFIG_HOME=" + home.Path()});
         ASSERT_TRUE(emu);
-        bool answered = false;   // the Emulator opens its line a moment after it starts
-        for (int i = 0; i < 50 && !answered; ++i) {
-            ASSERT_TRUE(bridge.B().Write("';"));
-            answered = bridge.B().ReadUntil(".;", 200);
-        }
-        ASSERT_TRUE(answered) << emu->Output();
-        ::usleep(300 * 1000);   // the answers to the other probes
-        bridge.B().ReadSome(100);
+        ASSERT_TRUE(bridge.ProbeB()) << emu->Output();
         bridge.Start();
         link.SetLog(&log.list);
         link.SetWindow(&window);

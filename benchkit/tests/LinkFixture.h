@@ -80,13 +80,23 @@ private:
     std::deque<Post> m_posts;
 };
 
-/// A link on the slave of a pty pair named COM7 in a temporary ports folder.
-class LinkOnPty : public ::testing::Test {
+/// The slave of a pty pair named COM7 in a temporary ports folder; the test plays the master.
+class PtyPortTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(line.Ok());
         ASSERT_TRUE(line.LinkAs(ports.Path(), "COM7"));
         ::setenv("ZEVO_PORTS", ports.Path().c_str(), 1);
+    }
+    testkit::TempDir ports;
+    testkit::PtyPair line;
+};
+
+/// A link on COM7.
+class LinkOnPty : public PtyPortTest {
+protected:
+    void SetUp() override {
+        PtyPortTest::SetUp();
         link.SetLog(&log.list);
         link.SetWindow(&window);
     }
@@ -105,8 +115,6 @@ protected:
         for (unsigned char c : bytes) link.ParseReply(0, int(static_cast<signed char>(c)));
     }
 
-    testkit::TempDir ports;
-    testkit::PtyPair line;
     RecordingLog log;
     QueueWindow window;
     CSwitchLink link;

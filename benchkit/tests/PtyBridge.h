@@ -22,8 +22,18 @@ public:
     }
     ~PtyBridge() { Stop(); }
     bool Ok() const { return m_ok; }
-    /// The B end's master, for probing the program there before the bridge runs.
-    testkit::PtyPair& B() { return m_b; }
+    /// Waits until the switch at the B end (the Emulator, which opens its line a moment after
+    /// it starts) answers a poll, and takes every answer; then the bridge can start.
+    bool ProbeB() {
+        bool answered = false;
+        for (int i = 0; i < 50 && !answered; ++i) {
+            if (!m_b.Write("';")) return false;
+            answered = m_b.ReadUntil(".;", 200);
+        }
+        ::usleep(300 * 1000);   // the answers to the other probes
+        m_b.ReadSome(100);
+        return answered;
+    }
     void Start() {
         m_thread = std::thread([this] { Run(); });
     }

@@ -46,14 +46,7 @@ TEST(Benchkit, ConnectsOperatesAndQueriesTheEmulator) {
                                           "XDG_CONFIG_HOME=" + home.Path()};
     auto emu = Process::Start("zevo-emulator", {"--start", "COM8"}, env);
     ASSERT_TRUE(emu);
-    bool answered = false;   // the Emulator opens its line a moment after it starts
-    for (int i = 0; i < 50 && !answered; ++i) {
-        ASSERT_TRUE(bridge.B().Write("';"));
-        answered = bridge.B().ReadUntil(".;", 200);
-    }
-    ASSERT_TRUE(answered) << emu->Output();
-    ::usleep(300 * 1000);
-    bridge.B().ReadSome(100);
+    ASSERT_TRUE(bridge.ProbeB()) << emu->Output();
     bridge.Start();
 
     auto bench = Process::Start("benchkit", {}, env);
