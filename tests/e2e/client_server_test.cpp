@@ -30,30 +30,12 @@ using testkit::Keys;
 using testkit::KeyboardTurn;
 using testkit::Process;
 using testkit::ReadFile;
+using testkit::RemoveArrayMember;
 using testkit::ReplaceOnce;
 using testkit::TcpConn;
 using testkit::TempDir;
 
 constexpr int kWaitMs = 20000;
-
-// Takes the member "name" (an array) and the comma before it out of a JSON object's text;
-// false when the member is not there.
-bool RemoveArrayMember(std::string& text, const std::string& name) {
-    const auto key = text.find("\"" + name + "\"");
-    if (key == std::string::npos) return false;
-    const auto comma = text.rfind(',', key);
-    auto open = text.find('[', key);
-    if (comma == std::string::npos || open == std::string::npos) return false;
-    int depth = 0;
-    for (auto at = open; at < text.size(); ++at) {
-        if (text[at] == '[') ++depth;
-        if (text[at] == ']' && --depth == 0) {
-            text.erase(comma, at + 1 - comma);
-            return true;
-        }
-    }
-    return false;
-}
 
 // An antenna selector window of the client: its station/radio and grid size. Selectors of one
 // size share a connection and its Hello; each size has a connection of its own.

@@ -25,7 +25,7 @@ std::string Shell(const std::string& command) {
 
 std::string WindowOf(pid_t pid, const std::string& title) {
     std::string command = "xdotool search --onlyvisible --pid " + std::to_string(pid);
-    if (!title.empty()) command += " --name '^" + title + "$'";
+    if (!title.empty()) command += " --all --name '^" + title + "$'";   // pid and title
     const std::string ids = Shell(command);
     const auto nl = ids.rfind('\n');
     return nl == std::string::npos ? ids : ids.substr(nl + 1);

@@ -12,4 +12,8 @@ std::string ReadFile(const std::string& path);
 /// Replaces the first occurrence of what; false when it is missing.
 bool ReplaceOnce(std::string& text, const std::string& what, const std::string& with);
 
+/// Removes the array member "name" (with the comma before it) from a JSON object's text;
+/// false when it is not there.
+bool RemoveArrayMember(std::string& text, const std::string& name);
+
 }  // namespace testkit
