@@ -1,0 +1,99 @@
+// ZEVO Client following two radios through hamlib's rigctld (the dummy rig, model 1) on
+// loopback: a frequency set with rigctl reaches a fake server as "Radio" once, a change below
+// one kHz sends nothing, a daemon that goes away is logged and tried again every second, and a
+// daemon that comes back is read again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/e2e/harness/Testkit.h"
+
+namespace {
+
+using testkit::Process;
+
+constexpr int kWaitMs = 10000;
+
+std::unique_ptr<Process> StartRigctld(int port) {
+    auto rig = Process::Start("/usr/bin/rigctld",
+                              {"-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)});
+    testkit::TcpConn probe;
+    if (!rig || !probe.Connect(port, kWaitMs)) return nullptr;
+    return rig;
+}
+
+bool SetFrequency(int port, const std::string& hz) {
+    auto rigctl = Process::Start("/usr/bin/rigctl",
+                                 {"-m", "2", "-r", "127.0.0.1:" + std::to_string(port), "F", hz});
+    return rigctl && rigctl->WaitExit(kWaitMs) == 0;
+}
+
+std::string RadioText(int radio, int kHz) {
+    return "\"Station\" : 1, \"Radio\" : " + std::to_string(radio) + ", \"Frequency\" : " +
+           std::to_string(kHz) + " }";
+}
+
+TEST(ClientRigctld, FollowsTheRigsAndReconnects) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    const int portA = testkit::FreeTcpPort();
+    const int portB = testkit::FreeTcpPort();
+    auto rigA = StartRigctld(portA);
+    auto rigB = StartRigctld(portB);
+    ASSERT_NE(rigA, nullptr);
+    ASSERT_NE(rigB, nullptr);
+    testkit::TcpListener listener;
+    ASSERT_TRUE(listener.Listen());
+    testkit::TempDir dir;
+    dir.Write("cfg/tolv_zc.ini",
+              "[configurable]\n[configurable/0]\nid=1\ntype=1\nname=Server Connection\n"
+              "addr=127.0.0.1\nport=" + std::to_string(listener.Port()) + "\n" +
+                  "[configurable/1]\nid=2\ntype=9\nname=Rigs\nuse_2=1\nrigctld_1=127.0.0.1:" +
+                  std::to_string(portA) + "\nrigctld_2=127.0.0.1:" + std::to_string(portB) +
+                  "\n[configurable/2]\nid=3\ntype=6\nname=Selector\nshowfocus=1\n");
+    auto client = Process::Start("zevo-client", {},
+                                 {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg")});
+    ASSERT_NE(client, nullptr);
+    auto server = listener.Accept(kWaitMs);
+    ASSERT_NE(server, nullptr) << client->Output();
+    // The dummy rigs start on 145 MHz; both are read once connected.
+    ASSERT_TRUE(server->ReadUntil(RadioText(1, 145000), kWaitMs)) << client->Output();
+    ASSERT_TRUE(server->ReadUntil(RadioText(2, 145000), kWaitMs)) << server->Received();
+    server->Take();
+
+    ASSERT_TRUE(SetFrequency(portA, "14250999"));
+    ASSERT_TRUE(server->ReadUntil(RadioText(1, 14250), kWaitMs)) << server->Received();
+    server->Take();
+    // Rig A moves within the same kHz, then rig B moves: only rig B is reported.
+    ASSERT_TRUE(SetFrequency(portA, "14250400"));
+    ASSERT_TRUE(SetFrequency(portB, "7050000"));
+    ASSERT_TRUE(server->ReadUntil(RadioText(2, 7050), kWaitMs)) << server->Received();
+    const std::string seen = server->Take();
+    EXPECT_EQ(seen.find("\"Radio\" : 1,"), std::string::npos) << seen;
+    EXPECT_EQ(client->CountOutput("Connected to OmniRig"), 1) << client->Output();
+
+    // Rig A's daemon goes away: one line, then an attempt every second, quietly.
+    rigA.reset();
+    ASSERT_TRUE(client->WaitForOutput("Disconnected from OmniRig", kWaitMs)) << client->Output();
+    testkit::TcpListener stand;   // takes the attempts on rig A's port, answers nothing
+    ASSERT_TRUE(stand.Listen(portA));
+    int attempts = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (stand.Accept(2000)) ++attempts;
+    }
+    EXPECT_GE(attempts, 2);
+    EXPECT_EQ(client->CountOutput("Connecting to OmniRig"), 1);
+    EXPECT_EQ(client->CountOutput("Connected to OmniRig"), 1);
+    stand.Close();
+
+    // A fresh daemon: connected again and both rigs read; only rig A changed.
+    rigA = StartRigctld(portA);
+    ASSERT_NE(rigA, nullptr);
+    ASSERT_TRUE(server->ReadUntil(RadioText(1, 145000), kWaitMs)) << client->Output();
+    EXPECT_TRUE(testkit::WaitUntil([&] { return client->CountOutput("Connected to OmniRig") == 2; },
+                                   kWaitMs));
+    EXPECT_EQ(server->Received().find(RadioText(2, 7050)), std::string::npos);
+    EXPECT_TRUE(client->Running());
+}
+
+}  // namespace
