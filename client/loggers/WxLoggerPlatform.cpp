@@ -11,6 +11,7 @@
 #include "client/loggers/LoggerDialogs.h"
 #include "client/loggers/RigctldSource.h"
 #include "client/loggers/WriteLogPort.h"
+#include "client/windows/WindowMessageService.h"
 
 namespace {
 
@@ -73,6 +74,24 @@ private:
     void* m_token = nullptr;
 };
 
+// WriteLog's rotor window: an object of the window-message service whose title is the window
+// class that WriteLog looks for.
+class RotorWindow : public RotorEndpoint, public WindowMessageTarget {
+public:
+    RotorWindow(std::string className, WindowMessageHandler handler)
+        : m_className(std::move(className)), m_handler(std::move(handler)) {}
+    ~RotorWindow() override { WindowMessageService::Remove(this); }
+
+    int32_t WindowMessage(uint32_t message, uint32_t wParam, int32_t lParam) override {
+        return m_handler(message, wParam, lParam);
+    }
+    std::string WindowTitle() const override { return m_className; }
+
+private:
+    std::string m_className;
+    WindowMessageHandler m_handler;
+};
+
 }  // namespace
 
 std::unique_ptr<LoggerTimer> WxLoggerPlatform::MakeTimer(std::function<void()> notify) {
@@ -104,9 +123,15 @@ std::unique_ptr<WriteLogPort> WxLoggerPlatform::MakeWriteLogPort() {
     return std::make_unique<NoWriteLog>();
 }
 
-std::unique_ptr<RotorEndpoint> WxLoggerPlatform::OfferRotorWindow(int, const std::string&,
-                                                                  WindowMessageHandler) {
-    return nullptr;
+std::unique_ptr<RotorEndpoint> WxLoggerPlatform::OfferRotorWindow(int id,
+                                                                  const std::string& className,
+                                                                  WindowMessageHandler handler) {
+    if (id < 0) return nullptr;   // no object path for it
+    auto window = std::make_unique<RotorWindow>(className, std::move(handler));
+    const std::string path =
+        std::string(WindowMessageService::kRootPath) + "/writelog/" + std::to_string(id);
+    if (WindowMessageService::AddAt(window.get(), path).empty()) return nullptr;
+    return window;
 }
 
 void WxLoggerPlatform::Install() {

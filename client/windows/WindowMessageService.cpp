@@ -248,6 +248,13 @@ std::string WindowMessageService::Add(WindowMessageTarget* target, int id, int i
                   "Window id %d is negative or repeated: its window messages go to %s", id,
                   path.c_str());
     }
+    return AddAt(target, path);
+}
+
+std::string WindowMessageService::AddAt(WindowMessageTarget* target, const std::string& path) {
+    State& s = S();
+    if (!s.bus || !target) return "";
+    Remove(target);
     auto entry = std::make_unique<Entry>();
     entry->target = target;
     entry->path = path;

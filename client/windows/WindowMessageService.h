@@ -47,6 +47,9 @@ public:
 
     /// Exports the target; returns its object path ("" when the service is not running).
     static std::string Add(WindowMessageTarget* target, int id, int index);
+    /// Exports the target at a path of the caller's choice; "" when the service is not running
+    /// or the path cannot be exported (logged).
+    static std::string AddAt(WindowMessageTarget* target, const std::string& path);
     /// Unexports the target; pending posted messages to it are dropped. Unknown targets are
     /// ignored.
     static void Remove(WindowMessageTarget* target);
