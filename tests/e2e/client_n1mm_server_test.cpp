@@ -1,0 +1,102 @@
+// ZEVO Client between N1MM Logger and ZEVO Server: the client runs an N1MM Logger interface
+// for station 1's two radios and an antenna selector that follows the logger's focus; the real
+// server runs the example station (without its switch box). "<RadioInfo>" datagrams for the two
+// radios move the selector's focus and the server's antenna selection for the radio that moved.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/e2e/harness/TextFile.h"
+#include "tests/e2e/harness/Testkit.h"
+
+namespace {
+
+using testkit::Process;
+
+constexpr int kWaitMs = 20000;
+
+// N1MM Logger's "<RadioInfo>" for a radio of station 1 whose entry window has the focus.
+std::string RadioInfo(int radioNr, int kHz, int focusEntry) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<RadioInfo>\r\n"
+           "<StationName>OH2-PC1</StationName>\r\n<RadioNr>" + std::to_string(radioNr) +
+           "</RadioNr>\r\n<Freq>" + std::to_string(kHz * 100) + "</Freq>\r\n<TXFreq>" +
+           std::to_string(kHz * 100) + "</TXFreq>\r\n<Mode>CW</Mode>\r\n<FocusEntry>" +
+           std::to_string(focusEntry) + "</FocusEntry>\r\n<FocusRadioNr>" +
+           std::to_string(radioNr) + "</FocusRadioNr>\r\n<Antenna>1</Antenna>\r\n</RadioInfo>";
+}
+
+class ClientN1mmServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run -a)";
+        port = testkit::FreeTcpPort();
+        std::string text = testkit::ReadFile(testkit::SourcePath("examples/station.zevo"));
+        ASSERT_FALSE(text.empty());
+        ASSERT_TRUE(testkit::ReplaceOnce(text, "\"TCPPort\": 12059",
+                                         "\"TCPPort\": " + std::to_string(port)));
+        ASSERT_TRUE(testkit::ReplaceOnce(text, "\"UDPPort\": 12060",
+                                         "\"UDPPort\": " + std::to_string(testkit::FreeUdpPort())));
+        // Demo mode: no switch box.
+        const auto switches = text.find(",\n  \"Switches\"");
+        ASSERT_NE(switches, std::string::npos);
+        text.erase(switches, text.find('\n', switches + 2) - switches);
+        config = dir.Write("station.zevo", text);
+        mkdir(dir.File("run").c_str(), 0700);
+        status = testkit::FreeUdpPort();
+        dir.Write("cfg/tolv_zc.ini",
+                  "[configurable]\n[configurable/0]\nid=1\ntype=1\nname=Server Connection\n"
+                  "addr=127.0.0.1\nport=" + std::to_string(port) +
+                      "\n[configurable/1]\nid=2\ntype=2\nname=N1MM\nuse_2=1\nstatusport=" +
+                      std::to_string(status) + "\nrotatorport=" +
+                      std::to_string(testkit::FreeUdpPort()) +
+                      "\n[configurable/2]\nid=3\ntype=6\nname=Selector\nshowfocus=1\nrows=4\n"
+                      "columns=6\nshowtxrxstate=1\n");
+        ASSERT_TRUE(peer.Bind());
+    }
+    std::vector<std::string> Env() const {
+        return {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg"),
+                "XDG_RUNTIME_DIR=" + dir.File("run"), "NO_AT_BRIDGE=1"};
+    }
+
+    testkit::TempDir dir;
+    int port = 0;
+    int status = 0;
+    std::string config;
+    testkit::UdpSocket peer;
+};
+
+TEST_F(ClientN1mmServer, RadioInfoMovesTheFocusAndTheSelectionOfTheRadioThatMoved) {
+    auto server = Process::Start("zevo-server", {config}, Env(), dir.Path());
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->WaitForOutput("D E M O   M O D E", kWaitMs)) << server->Output();
+    auto client = Process::Start("zevo-client", {"--verbose"}, Env(), dir.Path());
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(client->WaitForOutput("Server message Rotators to 1 subscribers", kWaitMs))
+        << client->Output() << "\n--- server ---\n" << server->Output();
+
+    // Radio 1 on 20 m with the focus, then radio 2 on 15 m with the focus.
+    ASSERT_TRUE(peer.SendTo(status, RadioInfo(1, 14025, 1001)));
+    ASSERT_TRUE(server->WaitForOutput("Station 1 Radio 1 - TX ", kWaitMs)) << server->Output();
+    ASSERT_TRUE(peer.SendTo(status, RadioInfo(2, 21200, 1002)));
+    ASSERT_TRUE(server->WaitForOutput("Station 1 Radio 2 - TX ", kWaitMs)) << server->Output();
+    // Both radios' buttons reach the selector.
+    ASSERT_TRUE(testkit::WaitUntil(
+        [&] { return client->CountOutput("Server message Configuration to 1 subscribers") >= 2; },
+        kWaitMs))
+        << client->Output();
+
+    // Radio 1 moves to 40 m: only its selection is made again.
+    const int radio2Selections = server->CountOutput("Station 1 Radio 2 - TX ");
+    ASSERT_TRUE(peer.SendTo(status, RadioInfo(1, 7010, 1001)));
+    ASSERT_TRUE(testkit::WaitUntil(
+        [&] { return server->CountOutput("Station 1 Radio 1 - TX ") >= 2; }, kWaitMs))
+        << server->Output();
+    EXPECT_EQ(server->CountOutput("Station 1 Radio 2 - TX "), radio2Selections) << server->Output();
+    EXPECT_TRUE(client->Running());
+    EXPECT_TRUE(server->Running());
+}
+
+}  // namespace
