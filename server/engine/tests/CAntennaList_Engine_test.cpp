@@ -10,31 +10,6 @@ namespace {
 
 const std::string kNoProtect = ", \"ProtectSameBand\": false";
 
-/// One step of a scenario: 'F' a frequency (a) for station/radio, 'C' an antenna command
-/// (TX code a, RX code b, antenna c).
-struct Op {
-    char kind;
-    int station, radio;
-    int a, b = 0, c = -1;
-};
-struct Expect {
-    int station, radio;
-    int tx, rx;
-};
-struct Case {
-    const char* name;
-    std::string config;
-    std::vector<Op> ops;
-    std::vector<Expect> expect;
-};
-
-void RunOps(EngineHarness& h, const std::vector<Op>& ops) {
-    for (const Op& op : ops) {
-        if (op.kind == 'F') h.Freq(op.station, op.radio, op.a);
-        else h.Cmd(op.station, op.radio, {{op.a, op.b, op.c}});
-    }
-}
-
 // Two bands: antennas on 20 m (14000-14350) and 40 m (7000-7300), two radios at one station.
 const std::vector<StationRadio> kBoth = {{1, 1}, {1, 2}};
 std::string A20(int id, const std::string& extra = "") { return Ant(id, extra, {{14000, 14350, kBoth}}); }
@@ -140,10 +115,7 @@ TEST(CAntennaList_Engine, ScenariosEndOnTheExpectedAntennas) {
         SCOPED_TRACE(c.name);
         EngineHarness h(c.config);
         RunOps(h, c.ops);
-        for (const Expect& e : c.expect) {
-            SCOPED_TRACE("station " + std::to_string(e.station) + " radio " + std::to_string(e.radio));
-            EXPECT_EQ(h.Pair(e.station, e.radio), std::make_pair(e.tx, e.rx));
-        }
+        CheckExpect(h, c.expect);
     }
 }
 

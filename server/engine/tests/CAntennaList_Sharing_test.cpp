@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "server/engine/tests/FunctionHarness.h"
-#include "server/model/CRotor.h"
-#include "server/model/CRotorList.h"
 #include "server/testsupport/EngineInvariant.h"
 
 using namespace functest;
@@ -14,27 +12,6 @@ using namespace functest;
 namespace {
 
 const std::string kNoProtect = ", \"ProtectSameBand\": false";
-
-/// One step: 'F' frequency a for station/radio; 'C' antenna command (TX code a, RX code b,
-/// antenna c); 'T' one message that transmits on antenna a and receives on b; 'P' press function a with state b (station/radio of the message); 'D' turn
-/// rotator a to direction b.
-struct Op {
-    char kind;
-    int station, radio;
-    int a, b = 0, c = -1;
-};
-/// A radio's antennas afterwards; prevTX/prevRX are its previous antennas (-2: not checked).
-struct Expect {
-    int station, radio;
-    int tx, rx;
-    int prevTX = -2, prevRX = -2;
-};
-struct Case {
-    const char* name;
-    std::string config;
-    std::vector<Op> ops;
-    std::vector<Expect> expect;
-};
 
 const std::vector<StationRadio> kThree = {{1, 1}, {1, 2}, {1, 3}};
 std::string A20(int id, const std::string& extra = "") { return Ant(id, extra, {{14000, 14350, kThree}}); }
@@ -128,35 +105,12 @@ const Case kCases[] = {
      {{1, 1, 3, 3, 1, 1}, {1, 2, 1, 1}}},
 };
 
-void RunOps(FunctionHarness& h, const std::vector<Op>& ops) {
-    for (const Op& op : ops) {
-        switch (op.kind) {
-            case 'F': h.Freq(op.station, op.radio, op.a); break;
-            case 'C': h.Cmd(op.station, op.radio, {{op.a, op.b, op.c}}); break;
-            case 'T': h.Cmd(op.station, op.radio, {{2, 0, op.a}, {0, 2, op.b}}); break;
-            case 'P': h.Press(op.a, op.b, op.station, op.radio); break;
-            case 'D': theRotors.Find(op.a)->Rotate(op.b, 0, false); break;
-            default: ADD_FAILURE() << "unknown step " << op.kind;
-        }
-    }
-}
-
 TEST(CAntennaList_Sharing, NoTwoRadiosEndOnConflictingAntennas) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         FunctionHarness h(c.config);
         RunOps(h, c.ops);
-        for (const Expect& e : c.expect) {
-            SCOPED_TRACE("station " + std::to_string(e.station) + " radio " + std::to_string(e.radio));
-            EXPECT_EQ(h.Pair(e.station, e.radio), std::make_pair(e.tx, e.rx));
-            const CRadio* r = h.R(e.station, e.radio);
-            if (e.prevTX != -2) {
-                EXPECT_EQ(EngineHarness::Id(r->GetPreviousTX()), e.prevTX);
-            }
-            if (e.prevRX != -2) {
-                EXPECT_EQ(EngineHarness::Id(r->GetPreviousRX()), e.prevRX);
-            }
-        }
+        CheckExpect(h, c.expect);
         EXPECT_EQ(testsupport::FindConflict(), "");
         for (const std::string& line : h.Lines())
             EXPECT_EQ(line.find("could not change"), std::string::npos) << line;

@@ -22,6 +22,8 @@
 #include "server/model/CAntenna.h"
 #include "server/model/CRadio.h"
 #include "server/model/CRadioList.h"
+#include "server/model/CRotor.h"
+#include "server/model/CRotorList.h"
 #include "server/testsupport/ConfigFixture.h"
 
 namespace enginetest {
@@ -205,6 +207,59 @@ private:
     std::vector<Cursor> m_cursors;
     std::unique_ptr<testsupport::LogCapture> m_log;
 };
+
+/// One step of a scenario: 'F' frequency a for station/radio; 'C' antenna command (TX code a,
+/// RX code b, antenna c); 'T' one message that transmits on antenna a and receives on b; 'P'
+/// press function a with state b (station/radio of the message); 'D' turn rotator a to
+/// direction b.
+struct Op {
+    char kind;
+    int station, radio;
+    int a, b = 0, c = -1;
+};
+/// A radio's antennas afterwards; prevTX/prevRX are its previous antennas (-2: not checked).
+struct Expect {
+    int station, radio;
+    int tx, rx;
+    int prevTX = -2, prevRX = -2;
+};
+/// A table row: a station, the steps and what each radio ends on.
+struct Case {
+    const char* name;
+    std::string config;
+    std::vector<Op> ops;
+    std::vector<Expect> expect;
+};
+
+inline void RunOps(EngineHarness& h, const std::vector<Op>& ops) {
+    for (const Op& op : ops) {
+        switch (op.kind) {
+            case 'F': h.Freq(op.station, op.radio, op.a); break;
+            case 'C': h.Cmd(op.station, op.radio, {{op.a, op.b, op.c}}); break;
+            case 'T': h.Cmd(op.station, op.radio, {{2, 0, op.a}, {0, 2, op.b}}); break;
+            case 'P': h.Press(op.a, op.b, op.station, op.radio); break;
+            case 'D':
+                if (CRotor* rotor = theRotors.Find(op.a)) rotor->Rotate(op.b, 0, false);
+                else ADD_FAILURE() << "no rotator " << op.a;
+                break;
+            default: ADD_FAILURE() << "unknown step " << op.kind;
+        }
+    }
+}
+
+inline void CheckExpect(const EngineHarness& h, const std::vector<Expect>& expect) {
+    for (const Expect& e : expect) {
+        SCOPED_TRACE("station " + std::to_string(e.station) + " radio " + std::to_string(e.radio));
+        EXPECT_EQ(h.Pair(e.station, e.radio), std::make_pair(e.tx, e.rx));
+        const CRadio* r = h.R(e.station, e.radio);
+        if (e.prevTX != -2) {
+            EXPECT_EQ(EngineHarness::Id(r->GetPreviousTX()), e.prevTX);
+        }
+        if (e.prevRX != -2) {
+            EXPECT_EQ(EngineHarness::Id(r->GetPreviousRX()), e.prevRX);
+        }
+    }
+}
 
 /// Log lines captured since the harness was made that equal the text.
 inline int CountLines(const EngineHarness& h, const std::string& line) {
