@@ -5,5 +5,5 @@ zevo_fuzz_target(NAME client_stream_fuzz
             client/core/ClientLog.cpp client/core/SettingsStore.cpp client/core/Configurable.cpp
             client/core/ConfigManager.cpp client/core/Message.cpp client/core/Communicator.cpp
             client/core/CommunicationsManager.cpp
-            json/Json.cpp json/JsonValue.cpp json/JsonLog.cpp
+            json/Json.cpp json/JsonValue.cpp json/JsonLog.cpp json/JsonArena.cpp
     CORPUS client/fuzz/corpus)

@@ -1,5 +1,5 @@
 # The streaming JSON parser takes bytes from clients, from the server and from configuration
 # files: fuzz it in both forms and through the file reader.
 zevo_fuzz_target(NAME json_parser_fuzz
-    SOURCES json/fuzz/json_fuzz.cpp json/Json.cpp json/JsonValue.cpp json/JsonLog.cpp
+    SOURCES json/fuzz/json_fuzz.cpp json/Json.cpp json/JsonValue.cpp json/JsonLog.cpp json/JsonArena.cpp
     CORPUS json/fuzz/corpus)
