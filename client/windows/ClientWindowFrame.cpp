@@ -53,6 +53,7 @@ void ClientWindowFrame::Place() {
         Layout();
     } else {
         Fit();
+        m_fitWhenShown = true;   // the decorations are known only once the window is shown
     }
     if (g.maximized) Maximize(true);
     if (g.iconized) Iconize(true);
@@ -70,7 +71,12 @@ void ClientWindowFrame::TakeActualGeometry() {
 
 void ClientWindowFrame::OnShown(wxShowEvent& event) {
     event.Skip();
-    if (event.IsShown()) CallAfter([this] { TakeActualGeometry(); });
+    if (!event.IsShown()) return;
+    CallAfter([this] {
+        if (m_fitWhenShown && !IsMaximized() && !IsIconized()) Fit();
+        m_fitWhenShown = false;
+        TakeActualGeometry();
+    });
 }
 
 void ClientWindowFrame::OnGeometry(wxEvent& event) {

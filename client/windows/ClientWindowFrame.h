@@ -68,6 +68,7 @@ private:
     Geometry m_stored;
     Geometry m_built;
     bool m_builtKnown = false;
+    bool m_fitWhenShown = false;
     wxTimer m_snapGuard;   // running while the window moves back to its frozen geometry
 };
 

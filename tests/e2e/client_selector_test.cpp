@@ -1,0 +1,278 @@
+// ZEVO Client's antenna selector as other programs see it: the real client against a fake
+// server on 127.0.0.1 and a private session bus. Window messages go in with gdbus (SendMessage
+// answered at once, PostMessage handled afterwards) and come out as "Antenna" and "Function"
+// messages on the wire; clicks on the window with xdotool send exactly what a press means. The
+// clicks use the shared display's mouse, so the test runs alone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness/Keyboard.h"
+#include "tests/e2e/harness/Testkit.h"
+
+namespace {
+
+using testkit::Process;
+using testkit::Shell;
+using testkit::TcpConn;
+using testkit::TcpListener;
+
+constexpr int kWaitMs = 15000;
+
+// A session bus of the test's own, ended with the test.
+class PrivateBus {
+public:
+    PrivateBus() {
+        m_daemon = Process::Start("/usr/bin/dbus-daemon", {"--session", "--nofork", "--print-address"});
+        if (!m_daemon || !m_daemon->WaitForOutput("unix:", kWaitMs)) return;
+        testkit::WaitUntil([&] {
+            const std::string out = m_daemon->Output();
+            return out.find('\n', out.find("unix:")) != std::string::npos;
+        }, kWaitMs);
+        const std::string out = m_daemon->Output();
+        const size_t at = out.find("unix:");
+        m_address = out.substr(at, out.find('\n', at) - at);
+    }
+    const std::string& Address() const { return m_address; }
+
+private:
+    std::unique_ptr<Process> m_daemon;
+    std::string m_address;
+};
+
+std::string Message(const std::string& name, const std::string& parameters) {
+    return "{\"Message\":\"" + name + "\",\"Sequence\":1,\"Version\":1,\"Parameters\":{" +
+           parameters + "}}";
+}
+
+// Station 1 radio 2, 2 x 4: an additive antenna at row 0 column 0, a plain one at row 1
+// column 3, a momentary function at row 0 column 3.
+const std::string kConfiguration = Message(
+    "Configuration",
+    "\"Station\":1,\"Radio\":2,\"LowerFrequency\":14000,\"UpperFrequency\":14350,"
+    "\"Antennas\":[{\"Antenna\":7,\"ShortName\":\"Yagi\",\"LongName\":\"Big Yagi\",\"Row\":0,"
+    "\"Column\":0,\"Additive\":true},{\"Antenna\":8,\"ShortName\":\"Dipole\",\"LongName\":"
+    "\"Low Dipole\",\"Row\":1,\"Column\":3}],"
+    "\"Functions\":[{\"Function\":30,\"ShortName\":\"Tune\",\"Row\":0,\"Column\":3,"
+    "\"Momentary\":true}]");
+
+std::string State(int yagiTx, int yagiRx) {
+    return Message("State",
+                   "\"Station\":1,\"Radio\":2,\"TXId\":7,\"RXId\":8,\"TXLongName\":\"Big Yagi\","
+                   "\"RXLongName\":\"Low Dipole\",\"Antennas\":[{\"Antenna\":7,\"TX\":" +
+                       std::to_string(yagiTx) + ",\"RX\":" + std::to_string(yagiRx) +
+                       "},{\"Antenna\":8,\"TX\":1,\"RX\":2}],\"Functions\":[{\"Function\":30,"
+                       "\"State\":1}]");
+}
+
+// The client's settings: a selector without header or logger line (so its grid starts at the
+// window's corner), another with the TX and RX buttons, and a third whose id repeats.
+std::string Settings(int port) {
+    const std::string selector = "type=6\nstation=1\nradio=2\nrows=2\ncolumns=4\nshowantenna=0\n"
+                                 "showfrequencyintitle=1\n";
+    return "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=" +
+           std::to_string(port) + "\n[configurable/1]\nid=2\nname=Grid\nshowtrbuttons=0\n" +
+           selector + "x=40\ny=40\n[configurable/2]\nid=3\nname=Toggles\nshowtrbuttons=1\n" + selector +
+           "x=500\ny=40\n[configurable/3]\nid=3\nname=Twin\n" + selector + "x=40\ny=400\n";
+}
+
+class SelectorE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon cannot start";
+        ASSERT_TRUE(listener.Listen());
+        dir.Write("cfg/tolv_zc.ini", Settings(listener.Port()));
+        client = Process::Start("zevo-client", {},
+                                {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg"),
+                                 "DBUS_SESSION_BUS_ADDRESS=" + bus.Address()});
+        ASSERT_NE(client, nullptr);
+        conn = listener.Accept(kWaitMs);
+        ASSERT_NE(conn, nullptr) << client->Output();
+        ASSERT_TRUE(conn->ReadUntil("\"Hello\"", kWaitMs));
+        ASSERT_TRUE(conn->Send(kConfiguration + State(2, 1)));
+        ASSERT_TRUE(testkit::WaitUntil([&] { return Call("2", 32770, 3, 3) == "(30,)"; }, kWaitMs))
+            << client->Output() << Call("2", 32770, 3, 3);
+        conn->Take();
+    }
+    // gdbus call on a window; its printed answer ("(404,)", "()" or an error).
+    std::string Call(const std::string& window, unsigned message, unsigned wParam, int lParam,
+                     const std::string& method = "SendMessage") {
+        return Shell("env DBUS_SESSION_BUS_ADDRESS='" + bus.Address() +
+                     "' gdbus call --session --dest org.zevo.Client --object-path "
+                     "/org/zevo/Client/window/" + window + " --method org.zevo.Window." + method +
+                     " -- " + std::to_string(message) + " " + std::to_string(wParam) + " " +
+                     std::to_string(lParam) + " 2>&1");
+    }
+    // What the client sends within a short while.
+    std::string Sent(const std::string& until) {
+        conn->ReadUntil(until, kWaitMs);
+        return conn->Take();
+    }
+    // The client's window with that title (both criteria must hold).
+    std::string Window(const std::string& title) {
+        std::string id;
+        testkit::WaitUntil([&] {
+            id = Shell("xdotool search --all --onlyvisible --pid " + std::to_string(client->Pid()) +
+                       " --name '^" + title + "$' | tail -1");
+            return !id.empty();
+        }, kWaitMs);
+        return id;
+    }
+    // Moves a window to a free part of the screen; returns its width.
+    int MoveAside(const std::string& window, int x, int y) {
+        Shell("xdotool windowmove --sync " + window + " " + std::to_string(x) + " " + std::to_string(y));
+        return std::atoi(Shell("xdotool getwindowgeometry " + window +
+                               " | sed -n 's/.*Geometry: \\([0-9]*\\)x.*/\\1/p'").c_str());
+    }
+    // Clicks at a point of a window: "1" left, "3" right, "--repeat 2 1" a double click.
+    void Click(const std::string& window, int x, int y, const std::string& buttons = "1") {
+        Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
+              std::to_string(y) + " sleep 0.2 click " + buttons);
+    }
+
+    PrivateBus bus;
+    testkit::TempDir dir;
+    TcpListener listener;
+    std::unique_ptr<Process> client;
+    std::unique_ptr<TcpConn> conn;
+};
+
+TEST_F(SelectorE2E, QueriesAnswerFromTheWindowAndCommandsReachTheServer) {
+    struct Query {
+        unsigned message, wParam;
+        int lParam;
+        const char* answer;
+    };
+    const Query queries[] = {
+        {32769, 0, 0, "(204,)"},    {32769, 1, 0, "(1,)"},      {32769, 2, 0, "(2,)"},
+        {32769, 3, 0, "(14000,)"},  {32769, 4, 0, "(14350,)"},  {32769, 9, 0, "(-1,)"},
+        {32770, 0, 0, "(0,)"},      {32770, 1, 0, "(1,)"},      {32770, 2, 0, "(21,)"},
+        {32770, 3, 103, "(8,)"},    {32770, 2, 10103, "(12,)"}, {32770, 0, 3, "(1,)"},
+        {32770, 0, 1, "(-2,)"},     {32770, 0, -1, "(-1,)"},    {32770, 0, 204, "(-1,)"},
+        {32768, 0, 0, "(0,)"},      {32771, 0, 0, "(0,)"},      {40000, 1, 2, "(0,)"},
+    };
+    for (const Query& q : queries) {
+        SCOPED_TRACE(std::to_string(q.message) + " " + std::to_string(q.wParam) + " " +
+                     std::to_string(q.lParam));
+        EXPECT_EQ(Call("2", q.message, q.wParam, q.lParam), q.answer);
+    }
+    EXPECT_TRUE(client->WaitForOutput(
+        "Invalid operation in SendMessage to 2 x 4 selector \"Grid 14000 - 14350\"", kWaitMs));
+    EXPECT_TRUE(client->WaitForOutput(
+        "Invalid rows or columns in SendMessage to 2 x 4 selector \"Grid 14000 - 14350\"", kWaitMs));
+    // The SendMessage of WM_APP+3 above sent the exclusive select of antenna 7.
+    EXPECT_NE(Sent("] } }").find("[ {\"TX\" : 2, \"Antenna\" : 7 },  {\"RX\" : 2, \"Antenna\" : 7 } ]"),
+              std::string::npos);
+
+    struct Command {
+        unsigned wParam;
+        int lParam;
+        const char* sent;
+    };
+    const Command commands[] = {
+        {10000, 10000, "\"Antennas\" : [ {\"TX\" : 3, \"Antenna\" : 7 },  {\"RX\" : 3, \"Antenna\" : 7 } ]"},
+        {40103, 103, "\"Antennas\" : [ {\"RX\" : 2, \"Antenna\" : 8 } ]"},
+        {30103, 40000, "\"Antennas\" : [ {\"TX\" : 1, \"Antenna\" : 8 } ]"},
+        {3, 103, "\"Function\" : 30, \"State\" : 1"},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.sent);
+        EXPECT_EQ(Call("2", 32771, c.wParam, c.lParam, "PostMessage"), "()");
+        EXPECT_NE(Sent(c.sent).find(c.sent), std::string::npos);
+    }
+    // An invalid command sends nothing and is logged.
+    EXPECT_EQ(Call("2", 32771, 305, -305, "PostMessage"), "()");
+    EXPECT_TRUE(client->WaitForOutput(
+        "Invalid argument in PostMessage to 2 x 4 selector \"Grid 14000 - 14350\"", kWaitMs));
+    EXPECT_EQ(conn->ReadSome(300), "");
+
+    // The windows are listed with their titles; the repeated id is exported by its place.
+    const std::string objects = Shell(
+        "env DBUS_SESSION_BUS_ADDRESS='" + bus.Address() +
+        "' gdbus call --session --dest org.zevo.Client --object-path /org/zevo/Client "
+        "--method org.freedesktop.DBus.ObjectManager.GetManagedObjects");
+    EXPECT_NE(objects.find("'/org/zevo/Client/window/2': {'org.zevo.Window': {'Title': "
+                           "<'Grid 14000 - 14350'>}}"),
+              std::string::npos)
+        << objects;
+    EXPECT_NE(objects.find("'/org/zevo/Client/window/i3'"), std::string::npos) << objects;
+    EXPECT_TRUE(client->WaitForOutput(
+        "Window id 3 is negative or repeated: its window messages go to /org/zevo/Client/window/i3",
+        kWaitMs));
+}
+
+TEST_F(SelectorE2E, ClicksSendWhatAPressMeans) {
+    const std::string grid = Window("Grid 14000 - 14350");
+    ASSERT_FALSE(grid.empty()) << client->Output();
+    const int gridWidth = MoveAside(grid, 900, 100);
+    ASSERT_GT(gridWidth, 0);
+    // Cells are 75 x 23 with 10 pixels between them, 5 pixels from the window's top; the grid
+    // (4 x 75 + 3 x 10 wide) is centred.
+    const int left = (gridWidth - 340) / 2;
+    auto cell = [&](int row, int column) {
+        return std::pair{left + column * 85 + 37, 5 + row * 33 + 11};
+    };
+    auto [yagiX, yagiY] = cell(0, 0);
+    Click(grid, yagiX, yagiY);   // additive, TX selected, RX available: remove both
+    EXPECT_NE(Sent("] } }").find("[ {\"TX\" : 4, \"Antenna\" : 7 },  {\"RX\" : 4, \"Antenna\" : 7 } ]"),
+              std::string::npos);
+    auto [dipoleX, dipoleY] = cell(1, 3);
+    Click(grid, dipoleX, dipoleY, "3");   // right press: exclusive
+    EXPECT_NE(Sent("] } }").find("[ {\"TX\" : 2, \"Antenna\" : 8 },  {\"RX\" : 2, \"Antenna\" : 8 } ]"),
+              std::string::npos);
+    auto [tuneX, tuneY] = cell(0, 3);
+    Click(grid, tuneX, tuneY);   // a momentary function that is available: on
+    EXPECT_NE(Sent("} }").find("\"Function\" : 30, \"State\" : 1"), std::string::npos);
+
+    // The server's next state recolours the buttons.
+    ASSERT_TRUE(conn->Send(State(1, 0)));
+    EXPECT_TRUE(testkit::WaitUntil([&] { return Call("2", 32770, 2, 0) == "(10,)"; }, kWaitMs));
+
+    // The RX toggle restricts the next press to receive, then goes off again.
+    const std::string toggles = Window("Toggles 14000 - 14350");
+    ASSERT_FALSE(toggles.empty());
+    const int width = MoveAside(toggles, 900, 400);
+    ASSERT_EQ(width, gridWidth);
+    Click(toggles, width - 5 - 37, 5 + 11);   // RX, the header's last button
+    Click(toggles, dipoleX, 33 + dipoleY);    // the grid starts below the header
+    EXPECT_NE(Sent("] } }").find("[ {\"RX\" : 1, \"Antenna\" : 8 } ]"), std::string::npos);
+    Click(toggles, width - 5 - 85 - 37, 5 + 11);   // TX
+    Click(toggles, dipoleX, 33 + dipoleY);
+    EXPECT_NE(Sent("] } }").find("[ {\"TX\" : 1, \"Antenna\" : 8 } ]"), std::string::npos);
+}
+
+TEST(SelectorBus, ASecondClientServesUnderItsUniqueNameAndNoBusIsOneLine) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    PrivateBus bus;
+    if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon cannot start";
+    testkit::TempDir one, two, none;
+    for (auto* dir : {&one, &two, &none}) {
+        dir->Write("cfg/tolv_zc.ini", "[configurable/0]\nid=1\ntype=1\nname=Net\naddr=127.0.0.1\n"
+                                      "port=1\n[configurable/1]\nid=2\ntype=6\nname=Sel\n");
+    }
+    auto env = [&](testkit::TempDir& dir, const std::string& address) {
+        return std::vector<std::string>{"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg"),
+                                        "XDG_RUNTIME_DIR=" + dir.Path(),
+                                        "DBUS_SESSION_BUS_ADDRESS=" + address};
+    };
+    auto first = Process::Start("zevo-client", {}, env(one, bus.Address()));
+    ASSERT_TRUE(testkit::WaitUntil([&] {
+        return Shell("env DBUS_SESSION_BUS_ADDRESS='" + bus.Address() +
+                     "' gdbus call --session --dest org.zevo.Client --object-path "
+                     "/org/zevo/Client/window/2 --method org.zevo.Window.SendMessage -- 32769 0 0") ==
+               "(404,)";
+    }, kWaitMs)) << first->Output();
+    auto second = Process::Start("zevo-client", {}, env(two, bus.Address()));
+    EXPECT_TRUE(second->WaitForOutput("Another client owns org.zevo.Client on the session bus", kWaitMs))
+        << second->Output();
+    auto alone = Process::Start("zevo-client", {}, env(none, ""));
+    EXPECT_TRUE(alone->WaitForOutput("No session bus: window messages are not available", kWaitMs))
+        << alone->Output();
+    EXPECT_TRUE(testkit::WaitForWindow(alone->Pid(), kWaitMs, "Sel").size() > 0);
+}
+
+}  // namespace
