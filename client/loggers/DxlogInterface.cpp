@@ -14,7 +14,7 @@ bool TagIsTrue(std::string_view text, std::string_view tag) {
 
 }  // namespace
 
-DxlogInterface::DxlogInterface() : UdpLoggerInterface(CONFIGURABLE_DXLOG, 2) {}
+DxlogInterface::DxlogInterface() : ReportingLoggerInterface(CONFIGURABLE_DXLOG, 2) {}
 
 void DxlogInterface::ReadOwnConfig(SettingsStore& s) {
     statusAddress = s.ReadString("statusaddress", "127.0.0.1");
@@ -41,12 +41,6 @@ void DxlogInterface::Activate() {
         return;
     }
     StartIconizeTimer();
-}
-
-bool DxlogInterface::ReturnToLogger() {
-    if (m_loggerWindow.Handle() == 0) return false;
-    Desktop().Activate(m_loggerWindow.Window());
-    return true;
 }
 
 void DxlogInterface::HandleDatagram(std::string_view text) {

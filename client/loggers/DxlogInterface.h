@@ -8,12 +8,11 @@
 
 #include "client/loggers/UdpLoggerInterface.h"
 
-class DxlogInterface : public UdpLoggerInterface {
+class DxlogInterface : public ReportingLoggerInterface {
 public:
     DxlogInterface();
 
     void Activate() override;
-    bool ReturnToLogger() override;
 
     /// One datagram of the socket.
     void HandleDatagram(std::string_view text);
@@ -28,10 +27,8 @@ protected:
     void ReadOwnConfig(SettingsStore& s) override;
     void WriteOwnConfig(SettingsStore& s) override;
     std::set<std::string> OwnKeys() const override;
-    DesktopWindow FollowedWindow() const override { return m_loggerWindow.Window(); }
 
 private:
     int m_antenna[2] = {-1, -1};   // the last antenna number per radio
     int m_focusRadio = -1;         // the last "<FocusRadioNr>"; -1 before the first
-    ReportedWindow m_loggerWindow;
 };

@@ -72,6 +72,12 @@ wxSpinCtrl* LoggerDialogForm::AddSpinField(wxFlexGridSizer* grid, const char* la
     return field;
 }
 
+void LoggerDialogForm::AddAddressAndPort(wxFlexGridSizer* grid, wxTextCtrl*& address,
+                                         wxSpinCtrl*& port, int defaultPort) {
+    address = AddTextField(grid, "Address", "127.0.0.1");
+    port = AddSpinField(grid, "Port", 90, 1, 65535, defaultPort);
+}
+
 wxCheckBox* LoggerDialogForm::AddOption(const char* label) {
     auto* box = new wxCheckBox(this, wxID_ANY, label);
     m_top->Add(box, 0, wxALL, 5);
@@ -100,8 +106,7 @@ wxfb_N1mmInterfaceDialog::wxfb_N1mmInterfaceDialog(wxWindow* parent, const wxStr
                                                    const wxSize& size)
     : LoggerDialogForm(parent, title, size, 2) {
     wxFlexGridSizer* grid = AddFieldGrid();
-    m_address = AddTextField(grid, "Address", "127.0.0.1");
-    m_port = AddSpinField(grid, "Port", 90, 1, 65535, 12060);
+    AddAddressAndPort(grid, m_address, m_port, 12060);
     m_altF9 = AddOption("Alt-F9 changes antennas");
     m_sendFKeyStatus = AddOption("Send Function Key Status");
     m_minimize = AddOption(kMinimizeLabel);
@@ -113,8 +118,7 @@ wxfb_DxlogInterfaceDialog::wxfb_DxlogInterfaceDialog(wxWindow* parent, const wxS
                                                      const wxSize& size)
     : LoggerDialogForm(parent, title, size, 2) {
     wxFlexGridSizer* grid = AddFieldGrid();
-    m_address = AddTextField(grid, "Address", "127.0.0.1");
-    m_port = AddSpinField(grid, "Port", 90, 1, 65535, 12060);
+    AddAddressAndPort(grid, m_address, m_port, 12060);
     m_antennaKey = AddOption("Alt-Shift-F11 changes antennas");
     m_minimize = AddOption(kMinimizeLabel);
     Finish(size);
@@ -125,8 +129,7 @@ wxfb_WtInterfaceDialog::wxfb_WtInterfaceDialog(wxWindow* parent, const wxString&
     : LoggerDialogForm(parent, title, size, 2) {
     wxFlexGridSizer* grid = AddFieldGrid();
     m_stationName = AddTextField(grid, "Station", "STN1");
-    m_address = AddTextField(grid, "Address", "127.0.0.1");
-    m_port = AddSpinField(grid, "Port", 90, 1, 65535, 9871);
+    AddAddressAndPort(grid, m_address, m_port, 9871);
     m_minimize = AddOption(kMinimizeLabel);
     Finish(size);
 }

@@ -31,6 +31,9 @@ protected:
     wxTextCtrl* AddTextField(wxFlexGridSizer* grid, const char* label, const char* text);
     wxSpinCtrl* AddSpinField(wxFlexGridSizer* grid, const char* label, int width, int min,
                              int max, int initial);
+    /// The fields "Address" and "Port" of a socket.
+    void AddAddressAndPort(wxFlexGridSizer* grid, wxTextCtrl*& address, wxSpinCtrl*& port,
+                           int defaultPort);
     wxCheckBox* AddOption(const char* label);
     wxFlexGridSizer* AddFieldGrid();
     /// Adds the buttons, lays the form out and connects the handlers.

@@ -37,7 +37,7 @@ bool ParseTitleFrequency(const std::string& title, int& kHz, int& fraction) {
     return true;
 }
 
-N1mmInterface::N1mmInterface() : UdpLoggerInterface(CONFIGURABLE_N1MM, 2) {}
+N1mmInterface::N1mmInterface() : ReportingLoggerInterface(CONFIGURABLE_N1MM, 2) {}
 
 void N1mmInterface::ReadOwnConfig(SettingsStore& s) {
     statusAddress = s.ReadString("statusaddress", "127.0.0.1");
@@ -76,12 +76,6 @@ void N1mmInterface::Activate() {
         return;
     }
     StartIconizeTimer();
-}
-
-bool N1mmInterface::ReturnToLogger() {
-    if (m_loggerWindow.Handle() == 0) return false;
-    Desktop().Activate(m_loggerWindow.Window());
-    return true;
 }
 
 void N1mmInterface::HandleStatus(std::string_view text) {

@@ -13,7 +13,7 @@
 /// (tens of Hz); false when the title does not begin so.
 bool ParseTitleFrequency(const std::string& title, int& kHz, int& fraction);
 
-class N1mmInterface : public UdpLoggerInterface {
+class N1mmInterface : public ReportingLoggerInterface {
 public:
     /// What the interface keeps per radio beyond the common record.
     struct RadioState {
@@ -26,7 +26,6 @@ public:
     N1mmInterface();
 
     void Activate() override;
-    bool ReturnToLogger() override;
 
     /// One datagram of the status socket and of the rotator socket.
     void HandleStatus(std::string_view text);
@@ -47,9 +46,7 @@ protected:
     void ReadOwnConfig(SettingsStore& s) override;
     void WriteOwnConfig(SettingsStore& s) override;
     std::set<std::string> OwnKeys() const override;
-    DesktopWindow FollowedWindow() const override { return m_loggerWindow.Window(); }
 
 private:
     RadioState m_state[2];
-    ReportedWindow m_loggerWindow;
 };

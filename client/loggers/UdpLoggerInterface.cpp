@@ -73,3 +73,9 @@ bool ReportedWindow::Report(int handle, DesktopWindows& desktop) {
     }
     return true;
 }
+
+bool ReportingLoggerInterface::ReturnToLogger() {
+    if (m_loggerWindow.Handle() == 0) return false;
+    Desktop().Activate(m_loggerWindow.Window());
+    return true;
+}

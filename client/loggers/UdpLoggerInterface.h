@@ -13,6 +13,24 @@
 #include "client/loggers/LoggerPlatform.h"
 
 
+/// The logger window as a datagram reports it: a handle that names an X11 window when a native
+/// program sends it. A program under Wine sends a Windows handle, which names no X11 window; the
+/// window that was active when that handle changed (the operator has just moved into the
+/// logger's entry window) then stands for it.
+class ReportedWindow {
+public:
+    /// Takes a reported handle; true when it differs from the one before.
+    bool Report(int handle, DesktopWindows& desktop);
+    /// The handle as reported; 0 when none.
+    int Handle() const { return m_handle; }
+    /// The desktop window that the handle stands for; 0 when none is known.
+    DesktopWindow Window() const { return m_window; }
+
+private:
+    int m_handle = 0;
+    DesktopWindow m_window = 0;
+};
+
 class UdpLoggerInterface : public LoggerInterface {
 public:
     ~UdpLoggerInterface() override;
@@ -46,20 +64,17 @@ private:
     std::unique_ptr<LoggerTimer> m_iconizeTimer;
 };
 
-/// The logger window as a datagram reports it: a handle that names an X11 window when a native
-/// program sends it. A program under Wine sends a Windows handle, which names no X11 window; the
-/// window that was active when that handle changed (the operator has just moved into the
-/// logger's entry window) then stands for it.
-class ReportedWindow {
+/// A UDP interface whose logging program names its focused entry window in the datagrams
+/// (N1MM Logger, DXLog): that window is followed and gets the focus back.
+class ReportingLoggerInterface : public UdpLoggerInterface {
 public:
-    /// Takes a reported handle; true when it differs from the one before.
-    bool Report(int handle, DesktopWindows& desktop);
-    /// The handle as reported; 0 when none.
-    int Handle() const { return m_handle; }
-    /// The desktop window that the handle stands for; 0 when none is known.
-    DesktopWindow Window() const { return m_window; }
+    /// Brings the reported window forward; false while none was reported. The handle is used
+    /// as reported, without checking that its window still exists.
+    bool ReturnToLogger() override;
 
-private:
-    int m_handle = 0;
-    DesktopWindow m_window = 0;
+protected:
+    using UdpLoggerInterface::UdpLoggerInterface;
+    DesktopWindow FollowedWindow() const override { return m_loggerWindow.Window(); }
+
+    ReportedWindow m_loggerWindow;
 };

@@ -75,11 +75,7 @@ using N1mm = LoggerTest<N1mmInterface>;
 
 TEST_F(N1mm, RadioInfoTable) {
     Configure({{"sendFKeyStatus", "1"}});
-    const struct {
-        const char* name;
-        std::string datagram;
-        Strings sent;
-    } steps[] = {
+    RunSteps({
         {"frequency change", RadioInfo(1, 1402510, 1402510), {"Radio Station:1,Radio:1,Frequency:14025"}},
         {"same TX, other RX", RadioInfo(1, 1402590, 1402510), {}},
         {"TX differs below 100", RadioInfo(1, 1402590, 1402599), {}},
@@ -95,13 +91,7 @@ TEST_F(N1mm, RadioInfoTable) {
         {"the same caption", RadioInfo(1, 1402510, 1402510, "<Antenna>3</Antenna><FunctionKeyCaption>CQ TEST</FunctionKeyCaption>"), {}},
         {"no caption: empty text", RadioInfo(1, 1402510, 1402510, "<Antenna>3</Antenna>"), {"Logger Station:1,Radio:1,Message:"}},
         {"TX 0 is sent too", RadioInfo(1, 0, 0), {"Radio Station:1,Radio:1"}},
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.name);
-        logger->HandleStatus(s.datagram);
-        EXPECT_EQ(Sent(), s.sent);
-    }
-    EXPECT_TRUE(recorder->focus.empty());
+    }, [&](const std::string& d) { logger->HandleStatus(d); });
     // Only the used radio's frequency is sent again after a Hello.
     logger->ResendFrequencies();
     EXPECT_TRUE(Sent().empty());   // radio 1 is at 0
@@ -176,21 +166,12 @@ TEST_F(N1mm, RotatorRequestsGoToTheFocusedRadio) {
     platform.desktop.active = 600;
     logger->HandleStatus(RadioInfo(1, 1402510, 1402510, "<FocusEntry>99</FocusEntry>"));
     Sent();
-    const struct {
-        const char* name;
-        std::string datagram;
-        Strings sent;
-    } steps[] = {
+    RunSteps({
         {"go", go, {"Direction Station:1,Radio:1,Direction:270"}},
         {"stop wins over go", stop, {"Direction Station:1,Radio:1,Stop:true"}},
         {"no rotor tag", "<N1MMRotor><goazi>90</goazi>", {}},
         {"no heading", "<N1MMRotor><rotor>x</rotor>", {}},
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.name);
-        logger->HandleRotator(s.datagram);
-        EXPECT_EQ(Sent(), s.sent);
-    }
+    }, [&](const std::string& d) { logger->HandleRotator(d); });
     platform.desktop.windows[600].title = "14025.1 Entry";   // the radio can no longer be matched
     logger->HandleRotator(go);
     EXPECT_TRUE(Sent().empty());
@@ -279,12 +260,7 @@ using Dxlog = LoggerTest<DxlogInterface>;
 TEST_F(Dxlog, RadioInfoAndRotatorTable) {
     Configure({});
     const std::string antenna = "Antenna Station:1,Radio:1,Antennas:[{TX:6,Antenna:0},{RX:6,Antenna:0}]";
-    const struct {
-        const char* name;
-        std::string datagram;
-        Strings sent;
-        Focus focus;
-    } steps[] = {
+    RunSteps({
         {"lacking FocusRadioNr", DxRadioInfo(1, 1402500, 1, 3, "FocusRadioNr"), {}, {}},
         {"lacking Freq", DxRadioInfo(1, 1402500, 1, 3, "Freq"), {}, {}},
         {"unused radio: nothing at all", DxRadioInfo(2, 700000, 2, 3), {}, {}},
@@ -299,14 +275,7 @@ TEST_F(Dxlog, RadioInfoAndRotatorTable) {
         {"rotator of unused radio", "<Rotator><radio>2</radio><go>True</go><azimuth>45</azimuth>", {}, {}},
         {"rotator without radio", "<Rotator><go>True</go><azimuth>45</azimuth>", {}, {}},
         {"another kind", "<Other><radio>1</radio><go>True</go><azimuth>45</azimuth>", {}, {}},
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.name);
-        recorder->focus.clear();
-        logger->HandleDatagram(s.datagram);
-        EXPECT_EQ(Sent(), s.sent);
-        EXPECT_EQ(recorder->focus, s.focus);
-    }
+    }, [&](const std::string& d) { logger->HandleDatagram(d); });
 }
 
 TEST_F(Dxlog, TheWindowIsTakenOnlyFromAnAppliedDatagram) {
@@ -328,12 +297,7 @@ using WinTest = LoggerTest<WtInterface>;
 TEST_F(WinTest, StatusAndSetAzimuthTable) {
     Configure({{"use_2", "1"}, {"station_2", "2"}, {"radio_2", "1"}});
     logger->Activate();
-    const struct {
-        const char* name;
-        std::string datagram;
-        Strings sent;
-        Focus focus;
-    } steps[] = {
+    RunSteps({
         {"azimuth before any status", Wt("SETAZIMUTH: \"STN1\" a b c 90"), {}, {}},
         {"two bytes", "ab", {}, {}},
         {"unquoted station", Wt("STATUS: STN1 a b c d 0 140255 x 70000"), {}, {}},
@@ -347,14 +311,7 @@ TEST_F(WinTest, StatusAndSetAzimuthTable) {
         {"the checksum never reaches the tokens", std::string("STATUS: \"STN1\" a b c d 1 140255 x 7100") + "9" + std::string(1, '\0'), {"Radio Station:2,Radio:1,Frequency:710"}, {}},
         {"text after a NUL is not read", Wt(std::string("STATUS: \"STN1\" a b c d 0\0 210000", 32)), {}, {{1, 1}}},
         {"another command", Wt("RCVDPKT: \"STN1\" a b c 90"), {}, {}},
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.name);
-        recorder->focus.clear();
-        ASSERT_TRUE(platform.Deliver("0.0.0.0:9871", s.datagram));
-        EXPECT_EQ(Sent(), s.sent);
-        EXPECT_EQ(recorder->focus, s.focus);
-    }
+    }, [&](const std::string& d) { EXPECT_TRUE(platform.Deliver("0.0.0.0:9871", d)); });
     Configure({{"use_1", "0"}});
     logger->HandleDatagram(Wt("SETAZIMUTH: \"STN1\" a b c 90"));   // radio 1 focused, not used
     EXPECT_TRUE(Sent().empty());

@@ -189,6 +189,15 @@ public:
     std::vector<bool> iconized;
 };
 
+/// One datagram of a table and what it must cause: the messages sent (see LoggerTest::Sent) and
+/// the focus broadcasts.
+struct DatagramStep {
+    const char* name;
+    std::string datagram;
+    std::vector<std::string> sent;
+    std::vector<std::pair<int, int>> focus;
+};
+
 /// A live configuration of a server connection (connected, registered for stations 1 and 2,
 /// radios 1 and 2), one logger interface and a broadcast recorder, on the fake platform.
 template <class Logger>
@@ -223,6 +232,17 @@ protected:
         settings.SetPath("/configurable/1");
         for (const auto& [k, v] : entries) settings.Write(k, v);
         logger->ReadConfig();
+    }
+    /// Hands each step's datagram to handle and checks what it caused.
+    template <class Handle>
+    void RunSteps(const std::vector<DatagramStep>& steps, Handle handle) {
+        for (const DatagramStep& step : steps) {
+            SCOPED_TRACE(step.name);
+            recorder->focus.clear();
+            handle(step.datagram);
+            EXPECT_EQ(Sent(), step.sent);
+            EXPECT_EQ(recorder->focus, step.focus);
+        }
     }
     /// The messages written since the last call, each as "Name Key:value,Key:value".
     std::vector<std::string> Sent() {
