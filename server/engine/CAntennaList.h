@@ -167,7 +167,8 @@ public:
     /// Works out which radios' antennas conflict with each antenna, for the trials that follow
     /// while no selection changes (the availability of every button); cheap when still current.
     void IndexBlockers();
-    /// Tests only: off, every conflict test scans all radios (to compare the two).
+    /// Tests only: off, every conflict test scans all radios and no shortcut is taken (to
+    /// compare the two).
     void SetBlockerIndex(bool on) { m_blockerIndexOn = on; }
 
     /// Shared-TX conflict marks of all radios, before every switch update.

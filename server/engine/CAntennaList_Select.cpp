@@ -55,6 +55,13 @@ bool CAntennaList::Select(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBan
     // Same-band protection keeps the radio without antennas until the refresh lifts it; no
     // path (an operator function included) may give it any meanwhile.
     if (r->IsSameBandBlocked() && (t || x)) return false;
+    // Two antennas without a fast transition are never used together: refused at once when
+    // neither can be replaced on the way (a disabled antenna, a member of a shared system) and
+    // the radio transmits (the buttons ask this for most antennas of a radio). Not with the
+    // index of blockers off, so that the plain path stays whole to compare with.
+    if (m_blockerIndexOn && t && x && t != x && !IsFast(t->GetIndex(), x->GetIndex()) && !r->IsSubReceiver() &&
+        !r->IsAltReceiver() && t->IsEnabled() && x->IsEnabled() && !t->IsInSharedSystem() && !x->IsInSharedSystem())
+        return false;
     CAntenna* const askedTX = t;
     CAntenna* const askedRX = x;
     std::vector<int32_t> equivalents;
