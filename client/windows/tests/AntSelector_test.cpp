@@ -1,0 +1,334 @@
+// The antenna selector in its window, in-process under Xvfb: configurations and states shown in
+// a rotated grid, the status colours, the logger line and its timeout, following the logger's
+// focus, a closed window, Freeze Windows, and the settings and button style dialogs.
+#include <gtest/gtest.h>
+
+#include <wx/choice.h>
+
+#include "client/core/MemorySettings.h"
+#include "client/tests/ClientTestSupport.h"
+#include "client/windows/AntSelector.h"
+#include "client/windows/AntSelectorDialog.h"
+#include "client/windows/ButtonConfigDialog.h"
+#include "client/windows/WxStyle.h"
+#include "client/windows/tests/SelectorFixtures.h"
+#include "client/windows/tests/WxTestSupport.h"
+
+namespace {
+
+using namespace selectortest;
+using wxtest::Pump;
+using wxtest::PumpUntil;
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new wxtest::Environment);
+
+// The logging program's interface: it registers the selector's radios.
+class FakeLogger : public RecordingConfigurable {
+public:
+    FakeLogger() : RecordingConfigurable(CONFIGURABLE_N1MM, nullptr) { registersLogger = true; }
+};
+
+class Selector : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_DISPLAY();
+        ConfigManager::Configurables = std::make_unique<ConfigurableList>();
+        ConfigManager::Settings = &store;
+        store.SetPath("/configurable/0");
+        selector = new AntSelector();
+        selector->SetId(2);
+        selector->SetName("Sel");
+        ConfigManager::Configurables->emplace_back(selector);
+    }
+    void TearDown() override {
+        if (ConfigManager::Configurables) {
+            for (auto& c : *ConfigManager::Configurables) c->Deactivate();
+            ConfigManager::Configurables.reset();
+        }
+        ConfigManager::Settings = nullptr;
+        ConfigManager::FreezeWindows = false;
+        Pump();
+    }
+    void Start() {
+        selector->PreActivate();
+        selector->Activate();
+        ASSERT_TRUE(PumpUntil([&] { return frame() && frame()->IsShownOnScreen(); }));
+    }
+    AntSelectorFrame* frame() { return selector->Frame(); }
+    void Send(Message* m) {
+        selector->HandleMessage(m);
+        m->Release();
+    }
+    std::vector<std::string> Labels() {
+        std::vector<std::string> out;
+        for (int i = 0; i < frame()->Grid().CellCount(); ++i) {
+            out.push_back(frame()->GridButton(i)->label.ToStdString());
+        }
+        return out;
+    }
+    MemorySettings store;
+    AntSelector* selector = nullptr;
+    ClientLogCapture log;
+};
+
+TEST_F(Selector, ShowsConfigurationAndStateInARotatedGrid) {
+    selector->settings.rows = 2;
+    selector->settings.columns = 4;
+    selector->settings.layout = 1;   // "Rotate 90": 4 rows of 2
+    selector->settings.showradiointitle = true;
+    selector->settings.station = 1;
+    selector->settings.radio = 2;
+    Start();
+    EXPECT_EQ(frame()->Grid().Rows(), 4);
+    Send(NewConfiguration(1, 2, 7000, 7200, {Antenna(7, "Yagi", 0, 0), Antenna(8, "Dip", 1, 3)},
+                          {Function(30, "Tune", 1, 1)}));
+    Send(NewConfiguration(1, 3, 0, 0, {Antenna(9, "Other", 0, 0)}));   // another radio: ignored
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"", "Yagi", "Tune", "", "", "", "Dip", ""}));
+    EXPECT_EQ(frame()->GetTitle(), "Sel 2: 7000 - 7200");
+    EXPECT_FALSE(frame()->GridButton(0)->IsEnabled());
+    EXPECT_EQ(frame()->GridButton(1)->GetId(), 2001);
+
+    Send(NewState(1, 2, {{7, 2, 1, false}}, {{30, 2}}, 7, 8, "Big Yagi", "Dipole"));
+    EXPECT_EQ(frame()->GridButton(1)->txState * 10 + frame()->GridButton(1)->rxState, 21);
+    EXPECT_EQ(frame()->GridButton(2)->txState * 10 + frame()->GridButton(2)->rxState, 22);
+    EXPECT_EQ(frame()->TxLabel()->Text(), "TX: Big Yagi");
+    EXPECT_EQ(frame()->RxLabel()->Text(), "RX: Dipole");
+
+    selector->ConnectionLost();
+    EXPECT_EQ(frame()->GetTitle(), "Sel");
+    EXPECT_EQ(Labels(), std::vector<std::string>(8, ""));
+    EXPECT_EQ(frame()->TxLabel()->Text(), "");
+}
+
+TEST_F(Selector, StatusColoursPaintWhatTheTypeSays) {
+    SelectorSettings& s = selector->settings;
+    s.showtxrxstate = true;
+    s.backgroundcolor = MakeColour(1, 1, 1);
+    s.inoperativecolor = MakeColour(10, 0, 0);
+    s.inhibitedcolor = MakeColour(20, 0, 0);
+    s.receivecolor = MakeColour(30, 0, 0);
+    s.transmitcolor = MakeColour(40, 0, 0);
+    struct Case {
+        int trtype, value;
+        int window, txLabel;   // red of the window and of the transmit label; -1 = not changed
+    };
+    const Case cases[] = {{2, 3, 40, -1}, {2, 4, 1, -1}, {2, 0, 10, -1}, {0, 2, -1, 30}, {1, 1, -1, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.trtype) + "/" + std::to_string(c.value));
+        s.trtype = c.trtype;
+        Start();
+        auto* tr = new MessageTR(nullptr);
+        tr->AddRef();
+        tr->station = 1;
+        tr->radio = 1;
+        tr->tr = c.value;
+        Send(tr);
+        if (c.window >= 0) EXPECT_EQ(frame()->GetBackgroundColour().Red(), c.window);
+        if (c.txLabel >= 0) EXPECT_EQ(frame()->TxLabel()->Fill().Red(), c.txLabel);
+        if (c.trtype == 1) EXPECT_EQ(frame()->RxLabel()->Fill().Red(), 1) << "an empty RX label";
+        selector->Deactivate();
+    }
+}
+
+TEST_F(Selector, LoggerLineStaysForItsTimeout) {
+    SelectorSettings& s = selector->settings;
+    s.showlogger = true;
+    s.loggerStation = 3;
+    s.loggerRadio = 1;
+    s.loggerTimeout = 1;
+    Start();
+    auto logger = [&](const char* text, int station = 3) {
+        auto* m = new MessageLogger(nullptr);
+        m->AddRef();
+        m->station = station;
+        m->radio = 1;
+        m->text = text;
+        Send(m);
+    };
+    logger("CQ TEST");
+    logger("other radio", 4);
+    EXPECT_EQ(frame()->LoggerText(), "CQ TEST");
+    logger("");   // cleared at once by the logger: stays until the timeout
+    EXPECT_EQ(frame()->LoggerText(), "CQ TEST");
+    EXPECT_TRUE(PumpUntil([&] { return frame()->LoggerText().empty(); }, 3000));
+    logger("599");   // not cleared in time: stays after the timeout, goes when cleared
+    wxtest::PumpFor(1500);
+    EXPECT_EQ(frame()->LoggerText(), "599");
+    logger("");
+    EXPECT_EQ(frame()->LoggerText(), "");
+}
+
+TEST_F(Selector, FollowsTheLoggersFocus) {
+    auto* logger = new FakeLogger();
+    ConfigManager::Configurables->emplace_back(logger);
+    selector->settings.showfocus = true;
+    selector->settings.showtxrxstate = true;
+    selector->settings.trtype = 0;
+    selector->settings.receivecolor = MakeColour(30, 0, 0);
+    Start();
+    EXPECT_EQ(log.Count("Antenna selector cannot find logging program interface."), 0);
+    Send(NewConfiguration(1, 1, 0, 0, {Antenna(1, "R1", 0, 0)}));
+    Send(NewConfiguration(1, 2, 0, 0, {Antenna(2, "R2", 0, 0)}));
+    auto* tr = new MessageTR(nullptr);
+    tr->AddRef();
+    tr->station = 1;
+    tr->radio = 2;
+    tr->tr = 2;
+    selector->HandleMessage(tr);   // before the radio's first State: lost
+    Send(NewState(1, 1, {{1, 2, 2, false}}));
+    Send(NewState(1, 2, {{2, 1, 1, false}}));
+    EXPECT_EQ(Labels()[0], "") << "nothing shown before the first focus";
+    selector->SetStationHasFocus(1, 2);
+    EXPECT_EQ(Labels()[0], "R2");
+    EXPECT_EQ(frame()->GridButton(0)->txState, 1);
+    EXPECT_NE(frame()->TxLabel()->Fill().Red(), 30);
+    selector->HandleMessage(tr);
+    tr->Release();
+    EXPECT_EQ(frame()->TxLabel()->Fill().Red(), 30);
+    selector->SetStationHasFocus(1, 1);
+    EXPECT_EQ(Labels()[0], "R1");
+    EXPECT_EQ(frame()->GridButton(0)->txState, 2);
+    // A new configuration without a state: shown all unavailable; coming back logs.
+    Send(NewConfiguration(1, 1, 0, 0, {Antenna(1, "R1new", 0, 0)}));
+    EXPECT_EQ(Labels()[0], "R1new");
+    EXPECT_EQ(frame()->GridButton(0)->txState, 0);
+    selector->SetStationHasFocus(1, 2);
+    selector->SetStationHasFocus(1, 1);
+    EXPECT_EQ(log.Count("Failure to find state!"), 1);
+    // The radio on show may lose its held configuration while it stays shown.
+    selector->SetStationHasFocus(5, 5);
+    Send(NewConfiguration(1, 1, 0, 0, {Antenna(1, "later", 0, 0)}));
+    EXPECT_EQ(Labels()[0], "R1new");
+    EXPECT_EQ(frame()->Grid().At(0).item->shortName, "R1new");
+}
+
+TEST_F(Selector, AClosedWindowIgnoresEverything) {
+    Start();
+    frame()->Close(true);
+    ASSERT_TRUE(PumpUntil([&] { return frame() == nullptr; }));
+    Send(NewConfiguration(1, 1, 0, 0, {Antenna(1, "R1", 0, 0)}));
+    selector->SetStationHasFocus(1, 1);
+    selector->ConnectionLost();
+    selector->Iconize(true, false);
+    EXPECT_EQ(frame(), nullptr);
+}
+
+TEST_F(Selector, FrozenWindowsGoBackToWhereTheyWereBuilt) {
+    selector->x = 300;
+    selector->y = 200;
+    selector->w = 420;
+    selector->h = 260;
+    Start();
+    wxtest::PumpFor(300);
+    const wxRect built = frame()->GetRect();
+    ConfigManager::FreezeWindows = true;
+    frame()->SetSize(500, 300, 350, 250);
+    EXPECT_TRUE(PumpUntil([&] { return frame()->GetRect() == built; }, 3000))
+        << frame()->GetRect().x << "," << frame()->GetRect().y;
+    ConfigManager::FreezeWindows = false;
+    frame()->SetSize(500, 300, 350, 250);
+    EXPECT_TRUE(PumpUntil([&] { return frame()->GetSize() == wxSize(350, 250); }, 3000));
+}
+
+TEST_F(Selector, SettingsDialogCancelKeepsAndOkTakesTheCopy) {
+    selector->settings.rows = 3;
+    store.DeleteGroup("/configurable");
+    wxtest::Answer([](wxDialog* d) {
+        auto* dialog = static_cast<AntSelectorDialog*>(d);
+        EXPECT_EQ(dialog->GetTitle(), "Configure Antenna Selector");
+        EXPECT_EQ(dialog->m_rows->GetValue(), 3);
+        EXPECT_FALSE(dialog->m_gapLocation->IsEnabled());   // "No Gap"
+        dialog->m_rows->SetValue(7);
+        dialog->settings.backgroundcolor = 99;
+        EXPECT_EQ(dialog->m_cancel->GetLabel(), "Cancel");
+        wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+        dialog->m_cancel->GetEventHandler()->ProcessEvent(cancel);
+    });
+    EXPECT_FALSE(selector->Configure());
+    EXPECT_EQ(selector->settings.rows, 3);
+    EXPECT_EQ(selector->settings.backgroundcolor, -1);
+
+    selector->w = 500;
+    wxtest::Answer([](wxDialog* d) {
+        auto* dialog = static_cast<AntSelectorDialog*>(d);
+        dialog->m_title->SetValue("Renamed");
+        dialog->m_rows->SetValue(2);
+        dialog->m_columns->SetValue(5);
+        dialog->m_layout->SetSelection(2);
+        dialog->m_showAntenna->SetValue(false);
+        wxCommandEvent toggled(wxEVT_CHECKBOX);
+        dialog->m_showAntenna->GetEventHandler()->ProcessEvent(toggled);
+        EXPECT_FALSE(dialog->m_showRxAntenna->IsEnabled());
+        EXPECT_TRUE(dialog->m_txLabel->IsEnabled()) << "the TX and RX buttons still show labels";
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog->m_ok->GetEventHandler()->ProcessEvent(ok);
+    });
+    EXPECT_TRUE(selector->Configure());
+    EXPECT_EQ(selector->GetName(), "Renamed");
+    EXPECT_EQ(selector->w, -1);
+    selector->WriteConfig();
+    EXPECT_EQ(store.ReadInt("rows", 0), 2);
+    EXPECT_EQ(store.ReadInt("columns", 0), 5);
+    EXPECT_EQ(store.ReadInt("layout", 0), 2);
+    EXPECT_EQ(store.ReadInt("showantenna", 1), 0);
+    EXPECT_EQ(store.ReadString("name", ""), "Renamed");
+    Start();
+    EXPECT_EQ(frame()->Grid().CellCount(), 10);
+    EXPECT_EQ(frame()->TxLabel(), nullptr);
+}
+
+TEST(ButtonConfigDialog, GroupsFollowTheRoles) {
+    SKIP_WITHOUT_DISPLAY();
+    struct Case {
+        const ColourRoles* roles;
+        int boxes;
+        wxGBPosition okPlace;
+        bool select, unavailable;
+    };
+    const Case cases[] = {
+        {&AntennaButtonRoles, 7, wxGBPosition(5, 2), true, true},
+        {&FunctionButtonRoles, 3, wxGBPosition(4, 1), false, false},
+        {&BackgroundButtonRoles, 2, wxGBPosition(3, 1), false, false},
+    };
+    for (const Case& c : cases) {
+        ButtonStyle style;
+        style.colourRoles = c.roles;
+        ButtonConfigDialog dialog(nullptr, wxID_ANY, *c.roles, "Buttons", style);
+        int boxes = 0;
+        for (wxButton* b : dialog.colourButtons) boxes += b != nullptr;
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(dialog.buttonsPlace, c.okPlace);
+        EXPECT_EQ(dialog.stripes != nullptr, c.select);
+        EXPECT_EQ(dialog.unavailable != nullptr, c.unavailable);
+    }
+}
+
+TEST(ButtonConfigDialog, StripeRulesAndSameColour) {
+    SKIP_WITHOUT_DISPLAY();
+    ButtonStyle style;
+    style.colourRoles = &AntennaButtonRoles;
+    ButtonConfigDialog dialog(nullptr, wxID_ANY, AntennaButtonRoles, "Buttons", style);
+    EXPECT_EQ(dialog.colourPlaces[5], wxGBPosition(1, 2));
+    EXPECT_TRUE(dialog.colour->GetValue());
+    EXPECT_TRUE(dialog.colourButtons[2]->IsEnabled());
+    EXPECT_FALSE(dialog.colourButtons[3]->IsEnabled());
+    EXPECT_FALSE(dialog.colourButtons[4]->IsEnabled());
+    dialog.stripes->SetValue(true);
+    wxCommandEvent chosen(wxEVT_RADIOBUTTON);
+    dialog.OnStripeOptions(chosen);
+    EXPECT_TRUE(dialog.working.selectShowsStripes);
+    EXPECT_FALSE(dialog.colourButtons[2]->IsEnabled());
+    EXPECT_TRUE(dialog.colourButtons[3]->IsEnabled());
+    EXPECT_FALSE(dialog.colourButtons[4]->IsEnabled()) << "\"Same Color\" is checked";
+    dialog.ChooseColour(3, wxColour(1, 2, 3));
+    EXPECT_EQ(dialog.working.colours[4], MakeColour(1, 2, 3));
+    dialog.sameColour->SetValue(false);
+    dialog.OnStripeOptions(chosen);
+    EXPECT_TRUE(dialog.colourButtons[4]->IsEnabled());
+    dialog.ChooseColour(4, wxColour(9, 9, 9));
+    EXPECT_EQ(dialog.working.colours[3], MakeColour(1, 2, 3));
+    // The caller's style is untouched until it takes `working`.
+    EXPECT_FALSE(style.selectShowsStripes);
+}
+
+}  // namespace
