@@ -24,7 +24,7 @@ constexpr int kBandCount = 4;
 constexpr int kGroup = 4;          // antennas of a group conflict with each other
 constexpr int kAntennas = 64;      // IDs 1 to 64, group g on band g mod 4
 constexpr int kSystemFirst = 101;  // 101-103: a shared system on 20 m turned by rotator 3; 104 splits it
-constexpr int kFunctions = 11;
+constexpr int kFunctions = 14;
 constexpr int kElectricalRotator = 3;
 
 struct StationRadio {
@@ -124,7 +124,10 @@ std::string EngineRandomRun::StationText(unsigned seed) {
          "{\"ID\": 8, \"Name\": \"AltActive\", \"IntParams\": [2, 1, 2, 3]},"
          "{\"ID\": 9, \"Name\": \"Scenario\", \"IntParams\": [1, 2]},"
          "{\"ID\": 10, \"Name\": \"Inhibit\", \"IntParams\": [3, 1, 5]},"
-         "{\"ID\": 11, \"Name\": \"Inhibit\", \"IntParams\": [1, 2, 7]}],\n";
+         "{\"ID\": 11, \"Name\": \"Inhibit\", \"IntParams\": [1, 2, 7]},"
+         "{\"ID\": 12, \"Name\": \"Relay\", \"IntParams\": [105, 3, 2, 5, 6, 7], \"StringParams\": [\"T\", \"S\"]},"
+         "{\"ID\": 13, \"Name\": \"Extra\", \"IntParams\": [4, 2, 106]},"
+         "{\"ID\": 14, \"Name\": \"Extra\", \"IntParams\": [1, 2, 2, 2, 107], \"StringParams\": [\"Transfer\"]}],\n";
     // Every kind of inhibit: always (1/1 with 1/2), same band (2/1 with 3/1), busses (3/2 on 5,
     // 4/1 on 7; the functions add 5 to 3/1 and 7 to 4/2 and 1/2).
     const std::string persist = seed % 3 == 0 ? ", \"PersistSubReceiver\": true" : "";

@@ -49,6 +49,15 @@ const std::string kAlternateStation = Station(
      A20(5, ", \"Conflicts\": [4, 5]"), A20(8)},
     Radios(3), kNoProtect);
 
+// A shared system (101 and 102 shared, 103 its plain member) that function 1 splits onto 104;
+// 5 lies near 10 MHz, 6 on 15 m.
+const std::string kSplit = Station(
+    {A20(101), A20(102), A20(103, ", \"Enabled\": false"), A20(104),
+     Ant(5, ", \"Conflicts\": [5]", {{10000, 10100, kThree}}), Ant(6, "", {{21000, 21450, kThree}})},
+    Radios(3),
+    kNoProtect + ", \"Systems\": [{\"ID\": 1, \"ExclusiveAntennas\": [101, 102, 103], \"SharedAntennas\": [101, 102], "
+                 "\"Shared\": true}]" + Functions({Fn(1, "Share", {1, 104})}));
+
 const Case kCases[] = {
     // Radio 1/2 sits on 3, 1/3 on 5; 1/1 tunes in. Moving 1/2 onto 3's alternate 4 would free 3
     // but put 1/2 against 1/3 (4 and 5 conflict), so that alternate is not used.
@@ -103,6 +112,13 @@ const Case kCases[] = {
              Radios(2), kNoProtect),
      {{'F', 1, 1, 14100}, {'F', 1, 2, 14100}},
      {{1, 1, 3, 3, 1, 1}, {1, 2, 1, 1}}},
+    // 1/2 sits out of band on the shared system (5, nearer, was taken by 1/3 then). Splitting
+    // places 1/1 on 104; the refresh that follows moves 1/2 off the system onto 5, and it must
+    // not keep holding the system there.
+    {"a split leaves no radio holding the system",
+     kSplit,
+     {{'F', 1, 3, 10050}, {'F', 1, 1, 14100}, {'F', 1, 2, 10157}, {'F', 1, 3, 21200}, {'P', 1, 1, 1, 2}},
+     {{1, 1, 104, 104}, {1, 2, 5, 5}, {1, 3, 6, 6}}},
 };
 
 TEST(CAntennaList_Sharing, NoTwoRadiosEndOnConflictingAntennas) {
@@ -112,6 +128,11 @@ TEST(CAntennaList_Sharing, NoTwoRadiosEndOnConflictingAntennas) {
         RunOps(h, c.ops);
         CheckExpect(h, c.expect);
         EXPECT_EQ(testsupport::FindConflict(), "");
+        for (int i = 0; i < theRadios.GetCount(); ++i) {
+            const CRadio* r = theRadios.GetAt(i);
+            EXPECT_FALSE((r->GetTXAntenna() && r->IsTXHeld()) || (r->GetRXAntenna() && r->IsRXHeld()))
+                << "a hold is left on radio " << i;
+        }
         for (const std::string& line : h.Lines())
             EXPECT_EQ(line.find("could not change"), std::string::npos) << line;
     }
