@@ -74,7 +74,14 @@ void RigctldSource::DisconnectAll() {
 bool RigctldSource::Open(Rig& rig) {
     Close(rig);
     std::string host, port;
-    if (!SplitAddress(rig.address, host, port)) return false;
+    if (!SplitAddress(rig.address, host, port)) {
+        if (!rig.addressLogged) {
+            ClientLog(CLIENT_LOG_MESSAGE, "rigctld address \"%s\" is not host:port",
+                      rig.address.c_str());
+            rig.addressLogged = true;
+        }
+        return false;
+    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;

@@ -29,6 +29,7 @@ private:
         std::string address;
         int fd = -1;
         std::string lastBadReply;   // logged once until it changes
+        bool addressLogged = false;  // an unusable address is logged once
     };
     void Close(Rig& rig);
     bool Open(Rig& rig);

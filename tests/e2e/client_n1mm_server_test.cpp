@@ -2,6 +2,7 @@
 // for station 1's two radios and an antenna selector that follows the logger's focus; the real
 // server runs the example station (without its switch box). "<RadioInfo>" datagrams for the two
 // radios move the selector's focus and the server's antenna selection for the radio that moved.
+// The selector is read through its window messages on a session bus of the test's own.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/e2e/harness/SessionBus.h"
 #include "tests/e2e/harness/TextFile.h"
 #include "tests/e2e/harness/Testkit.h"
 
@@ -55,10 +57,21 @@ protected:
                       "\n[configurable/2]\nid=3\ntype=6\nname=Selector\nshowfocus=1\nrows=4\n"
                       "columns=6\nshowtxrxstate=1\n");
         ASSERT_TRUE(peer.Bind());
+        if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon cannot start";
     }
     std::vector<std::string> Env() const {
         return {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg"),
-                "XDG_RUNTIME_DIR=" + dir.File("run"), "NO_AT_BRIDGE=1"};
+                "XDG_RUNTIME_DIR=" + dir.File("run"), "NO_AT_BRIDGE=1",
+                "DBUS_SESSION_BUS_ADDRESS=" + bus.Address()};
+    }
+    // The station/radio whose buttons the selector shows (WM_APP+1, operations 1 and 2).
+    std::string Shown() const {
+        const std::string path = "/org/zevo/Client/window/3";
+        return bus.Call(path, "org.zevo.Window.SendMessage", "32769 1 0") + " " +
+               bus.Call(path, "org.zevo.Window.SendMessage", "32769 2 0");
+    }
+    bool WaitForShown(const std::string& shown) const {
+        return testkit::WaitUntil([&] { return Shown() == shown; }, kWaitMs);
     }
 
     testkit::TempDir dir;
@@ -66,6 +79,7 @@ protected:
     int status = 0;
     std::string config;
     testkit::UdpSocket peer;
+    testkit::SessionBus bus;
 };
 
 TEST_F(ClientN1mmServer, RadioInfoMovesTheFocusAndTheSelectionOfTheRadioThatMoved) {
@@ -77,11 +91,14 @@ TEST_F(ClientN1mmServer, RadioInfoMovesTheFocusAndTheSelectionOfTheRadioThatMove
     ASSERT_TRUE(client->WaitForOutput("Server message Rotators to 1 subscribers", kWaitMs))
         << client->Output() << "\n--- server ---\n" << server->Output();
 
-    // Radio 1 on 20 m with the focus, then radio 2 on 15 m with the focus.
+    // Radio 1 on 20 m with the focus, then radio 2 on 15 m with the focus: the selector shows
+    // the buttons of the radio that has the focus.
     ASSERT_TRUE(peer.SendTo(status, RadioInfo(1, 14025, 1001)));
     ASSERT_TRUE(server->WaitForOutput("Station 1 Radio 1 - TX ", kWaitMs)) << server->Output();
+    EXPECT_TRUE(WaitForShown("(1,) (1,)")) << Shown() << client->Output();
     ASSERT_TRUE(peer.SendTo(status, RadioInfo(2, 21200, 1002)));
     ASSERT_TRUE(server->WaitForOutput("Station 1 Radio 2 - TX ", kWaitMs)) << server->Output();
+    EXPECT_TRUE(WaitForShown("(1,) (2,)")) << Shown() << client->Output();
     // Both radios' buttons reach the selector.
     ASSERT_TRUE(testkit::WaitUntil(
         [&] { return client->CountOutput("Server message Configuration to 1 subscribers") >= 2; },
@@ -95,6 +112,10 @@ TEST_F(ClientN1mmServer, RadioInfoMovesTheFocusAndTheSelectionOfTheRadioThatMove
         [&] { return server->CountOutput("Station 1 Radio 1 - TX ") >= 2; }, kWaitMs))
         << server->Output();
     EXPECT_EQ(server->CountOutput("Station 1 Radio 2 - TX "), radio2Selections) << server->Output();
+    // The focus went back to radio 1's entry window, with its 40 m buttons.
+    EXPECT_TRUE(WaitForShown("(1,) (1,)")) << Shown() << client->Output();
+    EXPECT_EQ(bus.Call("/org/zevo/Client/window/3", "org.zevo.Window.SendMessage", "32769 3 0"),
+              "(7000,)");
     EXPECT_TRUE(client->Running());
     EXPECT_TRUE(server->Running());
 }

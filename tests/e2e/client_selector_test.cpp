@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/harness/Keyboard.h"
+#include "tests/e2e/harness/SessionBus.h"
 #include "tests/e2e/harness/Testkit.h"
 
 namespace {
@@ -22,26 +23,7 @@ using testkit::TcpListener;
 
 constexpr int kWaitMs = 15000;
 
-// A session bus of the test's own, ended with the test.
-class PrivateBus {
-public:
-    PrivateBus() {
-        m_daemon = Process::Start("/usr/bin/dbus-daemon", {"--session", "--nofork", "--print-address"});
-        if (!m_daemon || !m_daemon->WaitForOutput("unix:", kWaitMs)) return;
-        testkit::WaitUntil([&] {
-            const std::string out = m_daemon->Output();
-            return out.find('\n', out.find("unix:")) != std::string::npos;
-        }, kWaitMs);
-        const std::string out = m_daemon->Output();
-        const size_t at = out.find("unix:");
-        m_address = out.substr(at, out.find('\n', at) - at);
-    }
-    const std::string& Address() const { return m_address; }
-
-private:
-    std::unique_ptr<Process> m_daemon;
-    std::string m_address;
-};
+using PrivateBus = testkit::SessionBus;
 
 std::string Message(const std::string& name, const std::string& parameters) {
     return "{\"Message\":\"" + name + "\",\"Sequence\":1,\"Version\":1,\"Parameters\":{" +

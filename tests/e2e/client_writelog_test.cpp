@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/e2e/harness/Keyboard.h"
+#include "tests/e2e/harness/SessionBus.h"
 #include "tests/e2e/harness/Testkit.h"
 
 namespace {
@@ -34,26 +34,19 @@ protected:
 };
 
 TEST_F(ClientWriteLog, TheRotorWindowIsABusObject) {
-    auto daemon = Process::Start("/usr/bin/dbus-daemon", {"--session", "--nofork", "--print-address"});
-    ASSERT_NE(daemon, nullptr);
-    ASSERT_TRUE(daemon->WaitForOutput("\n", kWaitMs));
-    std::string bus = daemon->Output();
-    bus = bus.substr(bus.find("unix:"));
-    bus = bus.substr(0, bus.find('\n'));
-    auto client = StartClient(bus);
+    testkit::SessionBus bus;
+    if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon cannot start";
+    auto client = StartClient(bus.Address());
     ASSERT_NE(client, nullptr);
     ASSERT_TRUE(client->WaitForOutput("Connecting to WriteLog", kWaitMs)) << client->Output();
-    const std::string gdbus = "env DBUS_SESSION_BUS_ADDRESS='" + bus +
-                              "' gdbus call --session --dest org.zevo.Client --object-path "
-                              "/org/zevo/Client/writelog/7 --method ";
+    const std::string rotor = "/org/zevo/Client/writelog/7";
     std::string title;
     EXPECT_TRUE(testkit::WaitUntil([&] {
-        title = testkit::Shell(gdbus + "org.freedesktop.DBus.Properties.Get org.zevo.Window Title");
-        return !title.empty();
-    }, kWaitMs)) << client->Output();
-    EXPECT_EQ(title, "(<'TfrmRotor'>,)");
+        title = bus.Call(rotor, "org.freedesktop.DBus.Properties.Get", "org.zevo.Window Title");
+        return title == "(<'TfrmRotor'>,)";
+    }, kWaitMs)) << title << client->Output();
     // The rotor message is answered 0; with no WriteLog there is no focused radio to turn.
-    EXPECT_EQ(testkit::Shell(gdbus + "org.zevo.Window.SendMessage 37888 270 0"), "(0,)");
+    EXPECT_EQ(bus.Call(rotor, "org.zevo.Window.SendMessage", "37888 270 0"), "(0,)");
     testkit::WaitUntil([] { return false; }, 1500);
     EXPECT_EQ(client->CountOutput("Connecting to WriteLog"), 1);
     EXPECT_EQ(client->CountOutput("Unable to create WriteLog rotor connection"), 0);

@@ -62,7 +62,10 @@ TEST(RigctldSource, ReadsAndReportsUnreadableRepliesOnce) {
     EXPECT_FALSE(source.ReadFrequency(1, hz));
     RigctldSource bad("no port", "127.0.0.1:99999");
     EXPECT_FALSE(bad.Connect(0));
+    EXPECT_FALSE(bad.Connect(0));
     EXPECT_FALSE(bad.Connect(1));
+    EXPECT_EQ(log.Count("rigctld address \"no port\" is not host:port"), 1);
+    EXPECT_EQ(log.Count("rigctld address \"127.0.0.1:99999\" is not host:port"), 1);
 }
 
 }  // namespace
