@@ -39,7 +39,7 @@ void LoggerDialog<Form>::OnInitDialog(wxInitDialogEvent&) {
     LoadOwn();
     wxCommandEvent none;
     OnUseRadio(none);
-    this->Centre(wxBOTH);
+    this->CentreOnScreen();
 }
 
 template <class Form>
