@@ -230,6 +230,14 @@ void Json::InvalidCharacter() {
     JsonLogPrint(JSON_LOG_ERROR, format, what, LineText());
 }
 
+void Json::NotUtf8(unsigned char byte) {
+    // One line per document; the rest of it is read only to find where it ends.
+    if (m_notUtf8) return;
+    m_notUtf8 = true;
+    JsonLogPrint(JSON_LOG_ERROR, "JSON: Invalid UTF-8 (byte 0x%02x) in string, message skipped%s",
+                 byte, LineText());
+}
+
 void Json::OutOfMemory() {
     JsonLogPrint(JSON_LOG_ERROR, "JSON: Out of memory%s", LineText());
 }
@@ -496,7 +504,7 @@ int Json::Lexer(const char* end) {
                 m_decodeMin = 0x10000;
                 m_lexState = LEX_UTF8_FIRST;
             } else {
-                return Bad(p);
+                NotUtf8(c);   // no lead byte: the string goes on after it
             }
             ++p;
             continue;
@@ -619,21 +627,28 @@ int Json::Lexer(const char* end) {
         case LEX_UTF8_LAST:
         case LEX_UTF8_LAST + 1:
         case LEX_UTF8_FIRST: {
-            if ((c & 0xC0) != 0x80) return Bad(p);
+            if ((c & 0xC0) != 0x80) {
+                // The sequence is cut short; the byte is read again as part of the string (it
+                // may be the closing quote).
+                NotUtf8(c);
+                m_lexState = LEX_STRING;
+                continue;
+            }
             m_decodeValue = (m_decodeValue << 6) | (c & 0x3F);
             ++p;
             if (m_lexState != LEX_UTF8_LAST) {
                 --m_lexState;
                 continue;
             }
+            m_lexState = LEX_STRING;
             // Overlong forms, surrogates and values past U+10FFFF are not characters.
             if (m_decodeValue < m_decodeMin || (m_decodeValue >= 0xD800 && m_decodeValue <= 0xDFFF) ||
                 m_decodeValue > 0x10FFFF) {
-                return Bad(p - 1);
+                NotUtf8(c);
+                continue;
             }
             if (m_highSurrogate != 0 && !FlushSurrogate()) return TooLong(p);
             if (!AppendCodePoint(m_decodeValue)) return TooLong(p);
-            m_lexState = LEX_STRING;
             continue;
         }
 
@@ -703,6 +718,7 @@ void Json::DropDocument() {
     m_cursor = nullptr;
     m_handedOut = false;
     m_depth = 0;
+    m_notUtf8 = false;
 }
 
 bool Json::RoomForNode() {
@@ -788,6 +804,14 @@ int Json::CloseObject(void* context, JsonCallback callback) {
     JsonValue* parent = m_cursor->GetParent();
     --m_depth;
     if (parent == nullptr) {
+        if (m_notUtf8) {
+            // Already logged; the stream goes on with the next document.
+            DropDocument();
+            m_parseState = PARSE_START;
+            m_lexState = LEX_START;
+            if (hadMembers) m_line = 1;
+            return JSON_SKIPPED;
+        }
         if (callback == nullptr) {
             m_parseState = PARSE_DONE;
             return 0;
@@ -1109,6 +1133,7 @@ __attribute__((flatten)) int Json::ParseFragment(const char* buffer, std::size_t
     const char* end = buffer + length;
     m_readPos = buffer;
     int firstError = 0;
+    bool skipped = false;
     for (;;) {
         int result;
         if (m_parseState == PARSE_NEW_OBJECT || m_parseState == PARSE_NEW_ARRAY) {
@@ -1135,13 +1160,17 @@ __attribute__((flatten)) int Json::ParseFragment(const char* buffer, std::size_t
                 result = Step(token, context, callback);
             }
         }
-        if (result != 0) {
+        if (result == JSON_SKIPPED) {
+            skipped = true;
+            if (callback == nullptr) break;
+        } else if (result != 0) {
             if (firstError == 0) firstError = result;
             if (callback == nullptr) break;   // a single document: stop at its first error
         }
     }
     m_readPos = nullptr;
     if (firstError != 0) return firstError;
+    if (skipped) return JSON_SKIPPED;
     return m_parseState == PARSE_DONE ? JSON_COMPLETE : JSON_MORE;
 }
 

@@ -15,13 +15,16 @@
 //                     as they are. Nodes carry the line on which they ended. The server (its
 //                     configuration file and its client sessions) and the panel clients (Tessel,
 //                     Twirl) use this form.
-//   JsonMode::Client  the operator client's decoding form: bytes inside strings must be UTF-8
-//                     (a bad sequence, an overlong form, a surrogate or a value past U+10FFFF is
-//                     a bad character), and escape sequences are resolved: \" \/ \\ give the
+//   JsonMode::Client  the operator client's decoding form: bytes inside strings must be UTF-8,
+//                     and escape sequences are resolved: \" \/ \\ give the
 //                     character, \b \f \n \r \t give 8 12 10 13 9, \uXXXX gives that character
 //                     (a surrogate pair of two \u escapes gives one character; a lone surrogate
 //                     gives U+FFFD). Node texts are UTF-8 (wxString::FromUTF8 takes them as they
 //                     are). Nodes carry no line number (0); the line counter serves the messages.
+//                     A string that is not UTF-8 (a bad sequence, an overlong form, a surrogate
+//                     or a value past U+10FFFF) does not break the stream: the document is read
+//                     to its end and then left out with one log line (JSON_SKIPPED), so the
+//                     documents after it arrive as usual.
 //
 // Failures are logged through the library's sink (JsonLog.h) at the error level, with the suffix
 // " at line <n>" while lines are counted. After a failure the parser drops the partial document,
@@ -74,7 +77,8 @@ public:
     /// JSON_COMPLETE (3) when a document is complete (no callback), or the first error of the
     /// call: JSON_SYNTAX, JSON_NO_MEMORY, JSON_BAD_CHARACTER, JSON_STRUCTURE, JSON_INTERNAL. With a
     /// callback the parser goes on after an error and still hands over the good documents that
-    /// follow in the same buffer.
+    /// follow in the same buffer. JSON_SKIPPED (client form) when, without such an error, a
+    /// document was left out for text that is not UTF-8; the stream is still in step.
     int ParseFragment(const char* buffer, std::size_t length, void* context = nullptr,
                       JsonCallback callback = nullptr);
 
@@ -144,6 +148,7 @@ private:
     bool FastElement(const char* end);
     void LinkNode(JsonValue* node);
     void InvalidCharacter();
+    void NotUtf8(unsigned char byte);
     void OutOfMemory();
     void LogFound(const char* format);
     const char* LexStateName() const;
@@ -171,6 +176,7 @@ private:
     uint32_t m_decodeValue = 0;      // client form: the \u value or UTF-8 character being read
     uint32_t m_decodeMin = 0;        // client form: smallest value the UTF-8 lead byte allows
     uint32_t m_highSurrogate = 0;    // client form: a \u high surrogate waiting for its pair
+    bool m_notUtf8 = false;          // client form: the document being read has a bad string
     // A string or number token that lay whole in the caller's buffer: its text there, used
     // before the call returns (then the lexer text is not used).
     const char* m_inPlaceData = nullptr;

@@ -50,6 +50,7 @@ enum JsonResult : int {
     JSON_NO_MEMORY = 5,     // out of memory, or a token longer than the parser accepts
     JSON_BAD_CHARACTER = 6, // bad character
     JSON_STRUCTURE = 7,     // the tree refused a node, or nesting too deep
+    JSON_SKIPPED = 8,       // a whole document was left out: a string in it was not UTF-8
     JSON_INTERNAL = 10,     // unknown parse state
 };
 

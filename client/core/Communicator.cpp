@@ -89,7 +89,8 @@ void Communicator::OnInput() {
     if (got == 0) return;
     const int result = m_parser->ParseFragment(buffer, static_cast<std::size_t>(got), this,
                                                &Communicator::OnParsedMessage);
-    if (result != JSON_MORE && result != JSON_COMPLETE && m_connected) {
+    // A message whose text is not UTF-8 was left out with a log line; the stream is in step.
+    if (result != JSON_MORE && result != JSON_COMPLETE && result != JSON_SKIPPED && m_connected) {
         // The parser has said what it could not read; whatever follows on this stream cannot be
         // trusted to start at a message boundary, so begin again with a new connection.
         ClientLog(CLIENT_LOG_INFO, "Unreadable data from %s, reconnecting", m_address.c_str());

@@ -108,6 +108,21 @@ TEST_F(CommunicatorTest, UnreadableBytesDropTheConnectionAndANewParserStarts) {
     EXPECT_EQ(subscriber.received, (std::vector<int>{MESSAGE_TR}));
 }
 
+TEST_F(CommunicatorTest, AMessageThatIsNotUtf8IsSkippedAndTheConnectionStays) {
+    Start(4, 6, 1, 1, false);
+    connection->OnConnected();
+    ClientLogCapture log;
+    // A Windows-1252 antenna name deep inside a Configuration, then a good message.
+    t->Receive("{\"Message\":\"Configuration\",\"Parameters\":{\"Antennas\":[{\"Antenna\":1,"
+               "\"LongName\":\"K\xfcrzel\"},{\"Antenna\":2}]}}");
+    t->Receive(R"({"Message":"TR","Parameters":{"TR":1}})");
+    EXPECT_EQ(subscriber.received, (std::vector<int>{MESSAGE_TR}));
+    EXPECT_TRUE(connection->IsConnected());
+    EXPECT_EQ(subscriber.lost, 0);
+    EXPECT_TRUE(t->timers.empty());
+    EXPECT_TRUE(log.lines.empty());   // the parser's own line is the only one
+}
+
 TEST_F(CommunicatorTest, ServerDownThenUpThenLost) {
     ClientLogCapture log;
     Start(4, 6, 1, 1, false);

@@ -141,27 +141,49 @@ const StreamCase kClientCases[] = {
     {"label decoded too", R"({"\u0041b":1})", {"{Ab=N1}"}, JSON_MORE, {}},
     {"raw UTF-8 kept", "{\"a\":\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"}",
      {"{a=S\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80}"}, JSON_MORE, {}},
-    {"bad continuation byte", "{\"a\":\"\xc3(\"}", {}, JSON_BAD_CHARACTER,
-     {"JSON: Invalid character '(' in string"}},
-    {"stray continuation byte", "{\"a\":\"\x80\"}", {}, JSON_BAD_CHARACTER,
-     {"JSON: Invalid control character 0xffffff80 in string"}},
-    {"overlong form", "{\"a\":\"\xc0\x80\"}", {}, JSON_BAD_CHARACTER,
-     {"JSON: Invalid control character 0xffffff80 in string"}},
-    {"encoded surrogate", "{\"a\":\"\xed\xa0\x80\"}", {}, JSON_BAD_CHARACTER,
-     {"JSON: Invalid control character 0xffffff80 in string"}},
-    {"past U+10FFFF", "{\"a\":\"\xf4\x90\x80\x80\"}", {}, JSON_BAD_CHARACTER,
-     {"JSON: Invalid control character 0xffffff80 in string"}},
-    {"bad lead byte", "{\"a\":\"\xff\"}", {}, JSON_BAD_CHARACTER,
-     {"JSON: Invalid control character 0xffffffff in string"}},
+    // Text that is not UTF-8: the document is read to its end and left out with one line; the
+    // stream stays in step.
+    {"bad continuation byte", "{\"a\":\"\xc3(\"}", {}, JSON_SKIPPED,
+     {"JSON: Invalid UTF-8 (byte 0x28) in string, message skipped"}},
+    {"stray continuation byte", "{\"a\":\"\x80\"}", {}, JSON_SKIPPED,
+     {"JSON: Invalid UTF-8 (byte 0x80) in string, message skipped"}},
+    {"overlong form", "{\"a\":\"\xc0\x80\"}", {}, JSON_SKIPPED,
+     {"JSON: Invalid UTF-8 (byte 0x80) in string, message skipped"}},
+    {"encoded surrogate", "{\"a\":\"\xed\xa0\x80\"}", {}, JSON_SKIPPED,
+     {"JSON: Invalid UTF-8 (byte 0x80) in string, message skipped"}},
+    {"past U+10FFFF", "{\"a\":\"\xf4\x90\x80\x80\"}", {}, JSON_SKIPPED,
+     {"JSON: Invalid UTF-8 (byte 0x80) in string, message skipped"}},
+    {"bad lead byte", "{\"a\":\"\xff\"}", {}, JSON_SKIPPED,
+     {"JSON: Invalid UTF-8 (byte 0xff) in string, message skipped"}},
+    {"sequence cut by the closing quote", "{\"a\":\"x\xc3\",\"b\":1}{\"c\":2}", {"{c=N2}"},
+     JSON_SKIPPED, {"JSON: Invalid UTF-8 (byte 0x22) in string, message skipped"}},
     {"bad UTF-8 then good message", "{\"a\":\"\xc3(\"}{\"b\":\"\xc3\xa9\"}", {"{b=S\xc3\xa9}"},
-     JSON_BAD_CHARACTER, {"JSON: Invalid character '(' in string"}},
+     JSON_SKIPPED, {"JSON: Invalid UTF-8 (byte 0x28) in string, message skipped"}},
+    {"Windows-1252 names in nested objects, one line",
+     "{\"M\":\"C\",\"P\":{\"A\":[{\"L\":\"K\xfcrzel\"},{\"L\":\"\xe9t\xe9\"}]}}{\"M\":\"S\"}",
+     {"{M=SS}"}, JSON_SKIPPED, {"JSON: Invalid UTF-8 (byte 0xfc) in string, message skipped"}},
+    {"bad byte in a label", "{\"\xfc\":1}{\"b\":2}", {"{b=N2}"}, JSON_SKIPPED,
+     {"JSON: Invalid UTF-8 (byte 0xfc) in string, message skipped"}},
+    {"one line per skipped message", "{\"a\":\"\xfc\"}{\"b\":\"\xfd\"}", {}, JSON_SKIPPED,
+     {"JSON: Invalid UTF-8 (byte 0xfc) in string, message skipped",
+      "JSON: Invalid UTF-8 (byte 0xfd) in string, message skipped at line 1     "}},
+    {"a document cut by an error forgets its bad text", "{\"a\":\"\xfc\",]}{\"b\":2}", {"{b=N2}"},
+     JSON_SYNTAX, {"JSON: Invalid UTF-8 (byte 0xfc) in string, message skipped",
+                   "JSON: Found start of object when expecting label"}},
     {"numbers unchanged", R"({"a":-0.5e+3})", {"{a=N-0.5e+3}"}, JSON_MORE, {}},
-    {"lines counted for messages", "{\"a\":1}\r\n{\"b\":\"\xc3(\"}", {"{a=N1}"}, JSON_BAD_CHARACTER,
-     {"JSON: Invalid character '(' in string at line 2     "}},
+    {"lines counted for messages", "{\"a\":1}\r\n{\"b\":\"\xc3(\"}", {"{a=N1}"}, JSON_SKIPPED,
+     {"JSON: Invalid UTF-8 (byte 0x28) in string, message skipped at line 2     "}},
 };
 
 TEST(Json, ClientFormDecodesInAnySplit) {
     for (const auto& c : kClientCases) RunEverySplit(JsonMode::Client, c);
+}
+
+TEST(Json, AnErrorInTheSameBufferOutranksASkippedDocument) {
+    const FeedOutcome got = FeedWhole(JsonMode::Client, "{\"a\":\"\xfc\"}{\"b\":tru}{\"c\":3}");
+    EXPECT_EQ(got.docs, Docs{"{c=N3}"});
+    EXPECT_EQ(got.firstResult, JSON_BAD_CHARACTER);
+    EXPECT_EQ(got.log.size(), 2u);
 }
 
 TEST(Json, NodesCarryLinesOnlyInServerForm) {

@@ -250,4 +250,46 @@ TEST_F(ClientServer, EachGridSizeIsASessionAndBothGetTheButtonsOfAFrequency) {
     EXPECT_EQ(m_client->CountOutput("Lost connection"), 0) << m_client->Output();
 }
 
+TEST_F(ClientServer, AnAntennaNameInWindows1252NeverCostsTheClientItsConnection) {
+    // The 40 m dipole's long name as a Windows editor saves it (0xFC is a u with umlaut).
+    std::string text = ReadFile(m_config);
+    ASSERT_TRUE(ReplaceOnce(text, "\"40 m dipole, broadside north-east\"", "\"40 m Dipol f\xfcr NO\""));
+    m_dir.Write("station.zevo", text);
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartClient({{1, 2, 4, 6}}));
+    ASSERT_NO_FATAL_FAILURE(WaitForSession(1));
+
+    // Another PLIX client (this test) tunes station 1 radio 2 to 40 m, where the dipole is one
+    // of the buttons: the server sends the client that Configuration, in whatever encoding.
+    TcpConn peer;
+    ASSERT_TRUE(peer.Connect(m_port, kWaitMs));
+    const std::string head = R"({ "Message" : "Radio", "Sequence" : )";
+    const std::string params =
+        R"(, "Version": 1, "Parameters" : { "Station" : 1, "Radio" : 2, "Frequency" : )";
+    ASSERT_TRUE(peer.Send(
+        R"({"Message":"Hello","Sequence":1,"Version":1,"Parameters":{"Protocol":"PLIX",)"
+        R"("Name":"test","Bidirectional":true,"Radios":[{"Station":1,"Radio":2}],"Rows":4,"Columns":6}})" +
+        head + "2" + params + "7050 } }"));
+    const std::string skipped = "in string, message skipped";
+    const std::string configuration = "Server message Configuration to 1 subscribers";
+    ASSERT_TRUE(testkit::WaitUntil(
+        [&] { return m_client->CountOutput(configuration) + m_client->CountOutput(skipped) >= 1; },
+        kWaitMs))
+        << m_client->Output() << "\n--- server ---\n" << m_server->Output();
+    const int before = m_client->CountOutput(configuration);
+
+    // 20 m next: the buttons of that band still reach the client on the same connection.
+    ASSERT_TRUE(peer.Send(head + "3" + params + "14025 } }"));
+    ASSERT_TRUE(testkit::WaitUntil([&] { return m_client->CountOutput(configuration) > before; },
+                                   kWaitMs))
+        << m_client->Output() << "\n--- server ---\n" << m_server->Output();
+    for (const char* line : {"Lost connection", "Unreadable data", "control character"}) {
+        EXPECT_EQ(m_client->CountOutput(line), 0) << line << "\n" << m_client->Output();
+    }
+    EXPECT_EQ(m_client->CountOutput("Connected to 127.0.0.1"), 1) << m_client->Output();
+    EXPECT_EQ(m_server->CountOutput("Configuration errors prevent startup"), 0) << m_server->Output();
+    EXPECT_TRUE(m_client->Running());
+    EXPECT_TRUE(m_server->Running());
+}
+
 }  // namespace

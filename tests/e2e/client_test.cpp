@@ -1,6 +1,6 @@
 // ZEVO Client against a fake server on 127.0.0.1: connecting while the server is away, the
 // Hello, delivery of messages however the stream is cut, losing the server and reconnecting,
-// and unreadable input. The client runs with --verbose so that its log names every message it
+// unreadable input, and text that is not UTF-8. The client runs with --verbose so that its log names every message it
 // hands to its windows.
 #include <gtest/gtest.h>
 
@@ -153,6 +153,35 @@ TEST_F(ClientE2E, GarbledAndUnreadableInput) {
     ASSERT_NE(again, nullptr) << client->Output();
     ASSERT_TRUE(again->Send(R"({"Message":"State","Parameters":{}})"));
     EXPECT_TRUE(client->WaitForOutput("Server message State", kWaitMs)) << client->Output();
+    EXPECT_TRUE(client->Running());
+}
+
+TEST_F(ClientE2E, AMessageThatIsNotUtf8IsSkippedWithOneLineAndTheConnectionStays) {
+    ASSERT_TRUE(listener.Listen(port));
+    StartClient();
+    auto conn = AcceptWithHello(1);
+    ASSERT_NE(conn, nullptr);
+    const std::string skipped = "Invalid UTF-8 (byte 0xfc) in string, message skipped";
+
+    // A Configuration with a Windows-1252 antenna name (0xFC is a u with umlaut there) in a
+    // nested object, then a good message in the same write.
+    ASSERT_TRUE(conn->Send("{\"Message\":\"Configuration\",\"Sequence\":1,\"Version\":1,"
+                           "\"Parameters\":{\"Station\":1,\"Radio\":2,\"Antennas\":["
+                           "{\"Antenna\":7,\"ShortName\":\"Dip\",\"LongName\":\"Dipol f\xfcr NO\"},"
+                           "{\"Antenna\":8,\"ShortName\":\"Yagi\"}]}}"
+                           R"({"Message":"TR","Sequence":2,"Version":1,"Parameters":{"TR":1}})"));
+    ASSERT_TRUE(client->WaitForOutput("Server message TR", kWaitMs)) << client->Output();
+    EXPECT_EQ(client->CountOutput(skipped), 1) << client->Output();
+    EXPECT_EQ(client->CountOutput("Server message Configuration"), 0) << client->Output();
+
+    // The connection stays: no reconnect, and the next message on it arrives.
+    EXPECT_EQ(listener.Accept(1500), nullptr) << client->Output();
+    ASSERT_TRUE(conn->Send(R"({"Message":"State","Sequence":3,"Version":1,"Parameters":{}})"));
+    EXPECT_TRUE(client->WaitForOutput("Server message State", kWaitMs)) << client->Output();
+    for (const char* line : {"Lost connection", "Unreadable data", "control character"}) {
+        EXPECT_EQ(client->CountOutput(line), 0) << line << "\n" << client->Output();
+    }
+    EXPECT_EQ(client->CountOutput("Connected to 127.0.0.1"), 1) << client->Output();
     EXPECT_TRUE(client->Running());
 }
 
