@@ -62,6 +62,11 @@ wxMenu* BuildMenu(const MenuEntry (&entries)[N]) {
 
 bool OnAnyDisplay(const wxPoint& p) { return wxDisplay::GetFromPoint(p) != wxNOT_FOUND; }
 
+// The window's position and the size of its inside. The inside is what is stored: the toolkit
+// learns the size of the window manager's frame only once the window is shown, so an outer size
+// set before that would come back smaller by the frame at every start.
+wxRect Geometry(const wxFrame& frame) { return wxRect(frame.GetPosition(), frame.GetClientSize()); }
+
 }  // namespace
 
 MainWindow::MainWindow() : Frame("ZEVO Client") {
@@ -77,6 +82,7 @@ MainWindow::MainWindow() : Frame("ZEVO Client") {
     m_log = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                            wxTE_MULTILINE | wxTE_READONLY | wxSUNKEN_BORDER, wxDefaultValidator,
                            "text");
+    m_log->SetSize(GetClientSize());
     delete wxLog::SetActiveTarget(new ClientLogTarget(m_log));
 
     Bind(wxEVT_MENU, &MainWindow::OnExit, this, wxID_EXIT);
@@ -100,7 +106,7 @@ MainWindow::MainWindow() : Frame("ZEVO Client") {
     SettingsStore* s = ConfigManager::Settings;
     s->SetPath("/main");
     RestoreGeometry();
-    m_normalRect = GetRect();
+    m_normalRect = Geometry(*this);
     s->SetPath("/main");
     m_manualStation = s->ReadInt("manualstation", 1);
     m_manualRadio = s->ReadInt("manualradio", 1);
@@ -141,7 +147,8 @@ bool MainWindow::RestoreGeometry() {
     const bool maximized = s->ReadBool("maximized", false);
     if (w == -1 && h == -1) return false;
     if (OnAnyDisplay(wxPoint(x, y)) || OnAnyDisplay(wxPoint(x + w, y + h))) Move(x, y);
-    SetSize(w, h);
+    const wxSize inside = GetClientSize();
+    SetClientSize(w == -1 ? inside.x : w, h == -1 ? inside.y : h);
     if (maximized) Maximize(true);
     if (iconized) Iconize(true);
     return true;
@@ -151,7 +158,7 @@ void MainWindow::SaveGeometry() {
     const bool iconized = IsIconized();
     const bool maximized = IsMaximized();
     // A maximised or minimised window is stored with its normal rectangle.
-    const wxRect r = iconized || maximized ? m_normalRect : GetRect();
+    const wxRect r = iconized || maximized ? m_normalRect : Geometry(*this);
     SettingsStore* s = ConfigManager::Settings;
     s->WriteInt("x", r.x);
     s->WriteInt("y", r.y);
@@ -162,7 +169,7 @@ void MainWindow::SaveGeometry() {
 }
 
 void MainWindow::OnGeometryChanged(wxEvent& event) {
-    if (!IsMaximized() && !IsIconized() && IsShown()) m_normalRect = GetRect();
+    if (!IsMaximized() && !IsIconized() && IsShown()) m_normalRect = Geometry(*this);
     event.Skip();
 }
 

@@ -204,8 +204,8 @@ TEST_F(ClientGui, MenusLogAndSettingsOfAFirstStart) {
     bar->FindItem(5144)->Check(true);
     Command(5144);
     EXPECT_TRUE(ConfigManager::FreezeWindows);
-    window->SetSize(420, 330);
-    ASSERT_TRUE(PumpUntil([&] { return window->GetSize() == wxSize(420, 330); }));
+    window->SetClientSize(420, 330);
+    ASSERT_TRUE(PumpUntil([&] { return window->GetClientSize() == wxSize(420, 330); }));
     const std::string file = Exit();
     EXPECT_NE(file.find("[main]"), std::string::npos) << file;
     EXPECT_NE(file.find("w=420"), std::string::npos) << file;
@@ -219,7 +219,7 @@ TEST_F(ClientGui, MenusLogAndSettingsOfAFirstStart) {
 
 TEST_F(ClientGui, GeometryComesBackAndAMaximisedWindowKeepsItsNormalSize) {
     OpenWindow("[main]\nx=40\ny=50\nw=500\nh=380\nmanualstation=3\n");
-    EXPECT_EQ(window->GetSize(), wxSize(500, 380));
+    EXPECT_EQ(window->GetClientSize(), wxSize(500, 380));
     EXPECT_EQ(window->ManualStation(), 3);
     window->Maximize(true);
     if (!PumpUntil([&] { return window->IsMaximized() && window->GetSize().x > 500; }, 3000)) {
