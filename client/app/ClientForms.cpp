@@ -7,13 +7,26 @@ void SizeAtLeast(wxWindow* window, const wxSize& design) {
     window->SetSize(wxSize(std::max(design.x, best.x), std::max(design.y, best.y)));
 }
 
+namespace {
+
+void WideEnoughForArrows(wxSpinCtrl* spin, const char* widest) {
+    // The toolkit's spin buttons sit beside the text (on GTK they are wide): a spin control
+    // made as narrow as the form says would hide them.
+    const wxSize needed = spin->GetSizeFromTextSize(spin->GetTextExtent(widest).x);
+    const wxSize now = spin->GetSize();
+    if (now.x >= needed.x) return;
+    spin->SetMinSize(wxSize(needed.x, now.y));
+    spin->SetSize(wxSize(needed.x, now.y));
+}
+
+}  // namespace
+
 wxfb_ConfigDialog::wxfb_ConfigDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                                      const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     m_tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                            wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT |
-                                wxTR_DEFAULT_STYLE);
+                            wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT);
     top->Add(m_tree, 1, wxALL | wxEXPAND, 5);
     auto* row1 = new wxBoxSizer(wxHORIZONTAL);
     m_add = new wxButton(this, wxID_ANY, "Add");
@@ -111,6 +124,8 @@ wxfb_ManualEntry::wxfb_ManualEntry(wxWindow* parent, wxWindowID id, const wxStri
     m_radio = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(60, -1),
                              wxSP_ARROW_KEYS, 1, 100000, 1);
     grid->Add(m_radio, 0, wxALL, 5);
+    WideEnoughForArrows(m_station, "100000");
+    WideEnoughForArrows(m_radio, "100000");
     top->Add(grid, 0, wxEXPAND, 5);
     top->Add(0, 5, 0, 0, 5);
     auto* row = new wxBoxSizer(wxHORIZONTAL);

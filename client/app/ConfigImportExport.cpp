@@ -1,7 +1,9 @@
 // The main window's Save and Load commands: a saved configuration is a byte copy of the
 // settings file.
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 
 #include <cstdio>
 
@@ -12,24 +14,40 @@
 
 namespace {
 
-const char kFilter[] = "ZEVO Client files (*.ZEVOCL)|*.ZEVOCL";
+// The extension matches in any case: a file saved on Windows as "Contest.zevocl" is listed too.
+const char kFilter[] = "ZEVO Client files (*.ZEVOCL)|*.[Zz][Ee][Vv][Oo][Cc][Ll]";
 
 }  // namespace
 
+std::unique_ptr<wxFileDialog> MainWindow::ConfigurationFileDialog(bool save) {
+    const char* message =
+        save ? "Save ZEVO Client configuration file" : "Open ZEVO Client configuration file";
+    const long style = save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+    return std::make_unique<wxFileDialog>(this, wxGetTranslation(message), wxEmptyString,
+                                          wxEmptyString, kFilter, style, wxDefaultPosition,
+                                          wxDefaultSize, "filedlg");
+}
+
 void MainWindow::OnSaveConfig(wxCommandEvent&) {
-    wxFileDialog dialog(this, _("Save ZEVO Client configuration file"), wxEmptyString,
-                        wxEmptyString, kFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                        wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() != wxID_OK) return;
-    ExportConfiguration(std::string(dialog.GetPath().utf8_str()));
+    auto dialog = ConfigurationFileDialog(true);
+    if (dialog->ShowModal() != wxID_OK) return;
+    const std::string chosen(dialog->GetPath().utf8_str());
+    const std::string path = SavedConfigurationName(chosen);
+    // The dialog asked about the name as typed; a file under the completed name is asked about
+    // here, so that nothing is replaced unasked.
+    if (path != chosen && wxFileExists(wxString::FromUTF8(path.c_str())) &&
+        wxMessageBox(wxString::Format("A file named \"%s\" already exists.  Do you want to replace it?",
+                                      wxFileName(wxString::FromUTF8(path.c_str())).GetFullName()),
+                     dialog->GetMessage(), wxYES_NO | wxICON_WARNING, this) != wxYES) {
+        return;
+    }
+    ExportConfiguration(path);
 }
 
 void MainWindow::OnLoadConfig(wxCommandEvent&) {
-    wxFileDialog dialog(this, _("Open ZEVO Client configuration file"), wxEmptyString,
-                        wxEmptyString, kFilter, wxFD_OPEN | wxFD_FILE_MUST_EXIST,
-                        wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() != wxID_OK) return;
-    ImportConfiguration(std::string(dialog.GetPath().utf8_str()));
+    auto dialog = ConfigurationFileDialog(false);
+    if (dialog->ShowModal() != wxID_OK) return;
+    ImportConfiguration(std::string(dialog->GetPath().utf8_str()));
 }
 
 void MainWindow::ExportConfiguration(const std::string& path) {

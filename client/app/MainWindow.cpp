@@ -60,6 +60,9 @@ wxMenu* BuildMenu(const MenuEntry (&entries)[N]) {
     return menu;
 }
 
+// Below this width or height (pixels) the log pane keeps the size it has.
+constexpr int kSmallestPane = 16;
+
 bool OnAnyDisplay(const wxPoint& p) { return wxDisplay::GetFromPoint(p) != wxNOT_FOUND; }
 
 // The window's position and the size of its inside. The inside is what is stored: the toolkit
@@ -82,7 +85,6 @@ MainWindow::MainWindow() : Frame("ZEVO Client") {
     m_log = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                            wxTE_MULTILINE | wxTE_READONLY | wxSUNKEN_BORDER, wxDefaultValidator,
                            "text");
-    m_log->SetSize(GetClientSize());
     delete wxLog::SetActiveTarget(new ClientLogTarget(m_log));
 
     Bind(wxEVT_MENU, &MainWindow::OnExit, this, wxID_EXIT);
@@ -170,7 +172,15 @@ void MainWindow::SaveGeometry() {
 
 void MainWindow::OnGeometryChanged(wxEvent& event) {
     if (!IsMaximized() && !IsIconized() && IsShown()) m_normalRect = Geometry(*this);
-    event.Skip();
+    if (event.GetEventType() != wxEVT_SIZE) {
+        event.Skip();
+        return;
+    }
+    // The log pane fills the window. While the toolkit fits a new window into the window
+    // manager's frame it passes through sizes of a pixel or two, which the pane cannot be laid
+    // out in (GTK complains): those are left out.
+    const wxSize inside = GetClientSize();
+    if (inside.x >= kSmallestPane && inside.y >= kSmallestPane) m_log->SetSize(inside);
 }
 
 void MainWindow::OnExit(wxCommandEvent&) { Close(true); }

@@ -5,10 +5,12 @@
 // objects; its destructor stops and saves them. User-interface thread only.
 #pragma once
 
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/socket.h>
 #include <wx/textctrl.h>
 
+#include <memory>
 #include <string>
 
 #include "client/app/AllFrame.h"
@@ -28,6 +30,9 @@ public:
     /// Read and write the six geometry keys of the selected group.
     bool RestoreGeometry();
     void SaveGeometry();
+
+    /// The file dialog of the Save (true) or Load command.
+    std::unique_ptr<wxFileDialog> ConfigurationFileDialog(bool save);
 
     /// The export and import behind the Save and Load commands, after the file dialog.
     void ExportConfiguration(const std::string& path);

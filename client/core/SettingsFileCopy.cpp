@@ -87,3 +87,11 @@ bool ImportSettingsFile(const std::string& source, const std::string& settingsFi
     }
     return false;
 }
+
+std::string SavedConfigurationName(const std::string& chosen) {
+    const auto slash = chosen.rfind('/');
+    const std::string name = chosen.substr(slash == std::string::npos ? 0 : slash + 1);
+    const auto dot = name.rfind('.');
+    if (name.empty() || (dot != std::string::npos && dot > 0)) return chosen;
+    return chosen + ".ZEVOCL";
+}

@@ -13,3 +13,7 @@ bool ExportSettingsFile(const std::string& settingsFile, const std::string& targ
 /// settings file that is renamed over it only when whole, so a copy that fails half-way leaves
 /// the settings file as it was.
 bool ImportSettingsFile(const std::string& source, const std::string& settingsFile);
+
+/// The name an export writes to: the chosen name with ".ZEVOCL" added when its file name has no
+/// extension (a leading dot does not count as one).
+std::string SavedConfigurationName(const std::string& chosen);

@@ -1,6 +1,7 @@
 // In-process GUI tests of the operator client: the main window with its menus, geometry and
 // settings file, the configuration tree dialog, the network and manual-entry dialogs, export and
 // import, and the no-focus frames. Modal dialogs are answered from the event loop they run.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -502,6 +503,62 @@ TEST_F(ClientGui, ManualEntrySendsARadioMessage) {
     EXPECT_EQ(conn->Received(), expected);
     EXPECT_EQ(window->ManualFrequency(), 14025);
     EXPECT_EQ(window->ManualRadio(), 3);
+}
+
+// A few GTK functions, found in the toolkit that wx has loaded (the test needs no GTK headers).
+struct GtkFileFilterInfo {
+    int contains;   // GTK_FILE_FILTER_DISPLAY_NAME = 4
+    const char* filename;
+    const char* uri;
+    const char* displayName;
+    const char* mimeType;
+};
+template <typename F>
+F* Gtk(const char* name) {
+    return reinterpret_cast<F*>(dlsym(RTLD_DEFAULT, name));
+}
+
+TEST_F(ClientGui, FileDialogsListConfigurationsWhateverTheCaseOfTheirExtension) {
+    auto* getFilter = Gtk<void*(void*)>("gtk_file_chooser_get_filter");
+    auto* filter = Gtk<int(void*, const GtkFileFilterInfo*)>("gtk_file_filter_filter");
+    if (!getFilter || !filter) GTEST_SKIP() << "not the GTK toolkit";
+    OpenWindow("");
+    for (bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        auto dialog = window->ConfigurationFileDialog(save);
+        EXPECT_EQ(dialog->GetWildcard().BeforeFirst('|'), "ZEVO Client files (*.ZEVOCL)");
+        void* current = getFilter(dialog->GetHandle());
+        ASSERT_NE(current, nullptr);
+        for (const char* name : {"a.ZEVOCL", "a.zevocl", "Contest 2026.ZevoCl"}) {
+            const GtkFileFilterInfo info{4, nullptr, nullptr, name, nullptr};
+            EXPECT_TRUE(filter(current, &info)) << name;
+        }
+        for (const char* name : {"a.ini", "a.ZEVO", "ZEVOCL", "a.ZEVOCL.bak"}) {
+            const GtkFileFilterInfo info{4, nullptr, nullptr, name, nullptr};
+            EXPECT_FALSE(filter(current, &info)) << name;
+        }
+    }
+}
+
+TEST_F(ClientGui, SpinControlsShowTheirArrowsAndTheTreeItsLines) {
+    auto* preferredWidth = Gtk<void(void*, int*, int*)>("gtk_widget_get_preferred_width");
+    if (!preferredWidth) GTEST_SKIP() << "not the GTK toolkit";
+    ManualEntry dialog(nullptr, 1, 1, 7000);
+    dialog.Show();
+    Pump();
+    for (wxSpinCtrl* spin : {dialog.StationSpin(), dialog.RadioSpin()}) {
+        // The toolkit's smallest width for the spin button, arrows included.
+        int minimum = 0, natural = 0;
+        preferredWidth(spin->GetHandle(), &minimum, &natural);
+        EXPECT_GT(minimum, 60);
+        EXPECT_GE(spin->GetSize().x, minimum);
+    }
+    dialog.Hide();
+
+    ConfigurableList list;
+    ConfigDialog tree(nullptr, &list);
+    EXPECT_TRUE(tree.Tree()->HasFlag(wxTR_LINES_AT_ROOT));
+    EXPECT_FALSE(tree.Tree()->HasFlag(wxTR_NO_LINES));
 }
 
 TEST_F(ClientGui, ExportAndImport) {

@@ -85,4 +85,22 @@ TEST(SettingsFileCopy, FailuresAreLoggedAndLeaveTheSettingsFileIntact) {
     }
 }
 
+TEST(SettingsFileCopy, AnExportNameWithoutExtensionGetsZevocl) {
+    const struct {
+        const char* chosen;
+        const char* saved;
+    } cases[] = {
+        {"/home/op/contest", "/home/op/contest.ZEVOCL"},
+        {"/home/op/contest.ZEVOCL", "/home/op/contest.ZEVOCL"},
+        {"/home/op/contest.zevocl", "/home/op/contest.zevocl"},
+        {"/home/op/contest.ini", "/home/op/contest.ini"},
+        {"/home/op/.contest", "/home/op/.contest.ZEVOCL"},
+        {"/home/op/cq.ww/contest", "/home/op/cq.ww/contest.ZEVOCL"},
+        {"contest", "contest.ZEVOCL"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SavedConfigurationName(c.chosen), c.saved) << c.chosen;
+    }
+}
+
 }  // namespace
