@@ -247,7 +247,7 @@ private:
         uint64_t enableEpoch = 0;
         std::vector<int32_t> list;
     };
-    std::vector<EquivalentCandidates> m_candidates;   // antenna index × radio count + radio index
+    std::vector<EquivalentCandidates> m_candidates;   // radio index × antenna count + antenna index
     std::vector<int32_t> m_candidatesSpare[4];        // for a radio or antenna outside the lists
     unsigned m_nextSpare = 0;
     const std::vector<int32_t>& Candidates(const CAntenna* a, const CRadio& radio, int32_t f);

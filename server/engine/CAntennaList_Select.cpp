@@ -426,7 +426,7 @@ const std::vector<int32_t>& CAntennaList::Candidates(const CAntenna* a, const CR
     // antennas' enable flags.
     const size_t cells = static_cast<size_t>(GetCount()) * static_cast<size_t>(radios);
     if (m_candidates.size() != cells) m_candidates.assign(cells, {});
-    EquivalentCandidates& e = m_candidates[static_cast<size_t>(a->GetIndex()) * radios + ri];
+    EquivalentCandidates& e = m_candidates[static_cast<size_t>(ri) * GetCount() + a->GetIndex()];
     if (!e.known || e.frequency != f || e.enableEpoch != CAntenna::GetEnableEpoch()) {
         a->CollectEquivalentAlternates(radio, f, e.list);
         e.known = true;
@@ -513,7 +513,8 @@ bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool as
             // the same for many buttons): the first two radios that block, kept for the pass.
             const size_t cells = m_antennas.size() * static_cast<size_t>(radios) * 2;
             if (m_freeMemo.size() != cells) m_freeMemo.assign(cells, {});
-            FreeMemo& m = m_freeMemo[(static_cast<size_t>(ai) * radios + ri) * 2 + (asTransmit ? 1 : 0)];
+            // A radio's row together: its buttons are asked for one after the other.
+            FreeMemo& m = m_freeMemo[(static_cast<size_t>(ri) * m_antennas.size() + ai) * 2 + (asTransmit ? 1 : 0)];
             if (m.pass != m_blockerPass) {
                 m.pass = m_blockerPass;
                 m.first = m.second = -1;
