@@ -165,6 +165,7 @@ void AntSelectorFrame::ShowButton(int index) {
 }
 
 void AntSelectorFrame::ShowLabels() {
+    const wxSize before = GetSizer()->GetMinSize();
     if (m_txLabel) m_txLabel->SetText(m_grid.TxLabel());
     if (m_rxLabel) {
         m_rxLabel->SetText(m_grid.RxLabel());
@@ -173,7 +174,7 @@ void AntSelectorFrame::ShowLabels() {
                                                         : m_txLabel->Fill());
         }
     }
-    Layout();
+    if (GetSizer()->GetMinSize() != before) Layout();
 }
 
 void AntSelectorFrame::ShowTRButtons() {

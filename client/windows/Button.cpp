@@ -120,24 +120,34 @@ void Button::RebuildBitmaps() {
     wxColour upper = StateColour(s, upperState);
     wxColour lower = s.IsSplit() ? StateColour(s, lowerState) : upper;
 
-    m_normal = wxBitmap(w, h);
-    DrawFace(m_normal, s, label, txState, rxState, background, upper, lower, false);
+    // The images are drawn into bitmaps of their own (a copy shares its data until drawn into).
+    auto fresh = [w, h](wxBitmap& b) {
+        if (!b.IsOk() || b.GetWidth() != w || b.GetHeight() != h || b.GetRefData()->GetRefCount() > 1) {
+            b = wxBitmap(w, h);
+        }
+    };
+    if (m_fontDescription != s.textFont || !m_font.IsOk()) {
+        m_font = FontFromDescription(s.textFont);
+        m_fontDescription = s.textFont;
+    }
+    fresh(m_normal);
+    DrawFace(m_normal, s, label, txState, rxState, background, upper, lower, false, m_font);
     if (s.HasRole(6)) {
         upper = Rollover(upper, s);
         lower = Rollover(lower, s);
-        m_rollover = wxBitmap(w, h);
-        DrawFace(m_rollover, s, label, txState, rxState, background, upper, lower, false);
+        fresh(m_rollover);
+        DrawFace(m_rollover, s, label, txState, rxState, background, upper, lower, false, m_font);
     } else {
         m_rollover = m_normal;
     }
-    m_pressed = wxBitmap(w, h);
-    DrawFace(m_pressed, s, label, txState, rxState, background, upper, lower, true);
+    fresh(m_pressed);
+    DrawFace(m_pressed, s, label, txState, rxState, background, upper, lower, true, m_font);
     Enable(true);
 }
 
 void Button::DrawFace(wxBitmap& bitmap, const ButtonStyle& s, const wxString& text, int tx,
                       int rx, const wxColour& background, const wxColour& upperIn,
-                      const wxColour& lowerIn, bool pressed) {
+                      const wxColour& lowerIn, bool pressed, const wxFont& font) {
     const int w = bitmap.GetWidth(), h = bitmap.GetHeight();
     wxColour upper = upperIn, lower = lowerIn;
     if (pressed && s.buttonStyle != ButtonStyle::THREE_D) {
@@ -194,7 +204,7 @@ void Button::DrawFace(wxBitmap& bitmap, const ButtonStyle& s, const wxString& te
             dc.DrawRoundedRectangle(0, 0, w, h, radius);
         }
     }
-    dc.SetFont(FontFromDescription(s.textFont));
+    dc.SetFont(font.IsOk() ? font : FontFromDescription(s.textFont));
     dc.SetTextForeground(ToWxColour(s.textColor));
     dc.DrawLabel(text, wxRect(0, 0, w, h), wxALIGN_CENTRE);
 }

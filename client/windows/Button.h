@@ -8,6 +8,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/control.h>
+#include <wx/font.h>
 
 #include <string>
 
@@ -36,7 +37,8 @@ public:
     /// Draws one face into a bitmap of the style's size.
     static void DrawFace(wxBitmap& bitmap, const ButtonStyle& style, const wxString& label,
                          int txState, int rxState, const wxColour& background,
-                         const wxColour& upper, const wxColour& lower, bool pressed);
+                         const wxColour& upper, const wxColour& lower, bool pressed,
+                         const wxFont& font = wxNullFont);
     /// The rollover colour of a colour under the style's "Rollover Tint".
     static wxColour Rollover(const wxColour& c, const ButtonStyle& style);
 
@@ -52,6 +54,8 @@ private:
 
     const ButtonStyle* m_style;
     wxBitmap m_normal, m_rollover, m_pressed;
+    wxFont m_font;                  // the style's font, read once per change of its description
+    std::string m_fontDescription;
     bool m_hover = false;
     bool m_down = false;
     int m_rebuilds = 0;

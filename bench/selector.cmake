@@ -1,0 +1,8 @@
+# The antenna selector applying a "State" to a 10 x 10 grid: the grid alone, and the window with
+# its buttons' images (under a display: xvfb-run -a build/bench/selector_bench).
+if(TARGET zevo_client_ui)
+  add_executable(selector_bench ${CMAKE_CURRENT_SOURCE_DIR}/selector_bench.cpp)
+  target_link_libraries(selector_bench PRIVATE zevo_client_ui benchmark::benchmark)
+else()
+  message(STATUS "selector_bench needs zevo_client_ui (module client): not built")
+endif()
