@@ -177,6 +177,23 @@ void PanelCodec::HandleServerMessage(const JsonValue* root) {
     }
 }
 
+bool PanelCodec::ForEachObject(const JsonValue* array, const char* notArrayText,
+                               const char* notObjectText,
+                               const std::function<void(const JsonValue*)>& read) {
+    if (array == nullptr || array->GetType() != JSON_ARRAY) {
+        ReportProtocolError(0, "%s", notArrayText);
+        return false;
+    }
+    for (const JsonValue* element = array->GetChild(); element; element = element->GetNext()) {
+        if (element->GetType() != JSON_OBJECT) {
+            ReportProtocolError(0, "%s", notObjectText);
+            return false;
+        }
+        if (element->GetChild() != nullptr) read(element);
+    }
+    return true;
+}
+
 bool PanelCodec::CommonStart(const JsonValue* parameters, const char* emptyText,
                              const char* notObjectText) {
     if (parameters == nullptr || parameters->GetChild() == nullptr) {
@@ -289,52 +306,38 @@ void PanelCodec::ReadStateMessage(const JsonValue* parameters) {
         } else if (!tessel && IsLabel(member, "RXId")) {
             rxId = Number(value);
         } else if (IsLabel(member, "Antennas")) {
-            if (value == nullptr || value->GetType() != JSON_ARRAY) {
-                ReportProtocolError(0, "Message parameters are not an object");
-                return;
-            }
-            for (const JsonValue* element = value->GetChild(); element;
-                 element = element->GetNext()) {
-                if (element->GetType() != JSON_OBJECT) {
-                    ReportProtocolError(0, "Antenna parameters are not an object");
-                    return;
-                }
-                if (element->GetChild() == nullptr) continue;
-                int32_t antenna = -1, tx = -1, rx = -1;
-                bool highlight = false;
-                for (const JsonValue* item = element->GetChild(); item; item = item->GetNext()) {
-                    if (IsLabel(item, "Antenna")) antenna = Number(item->GetChild());
-                    else if (IsLabel(item, "TX")) tx = Number(item->GetChild());
-                    else if (IsLabel(item, "RX")) rx = Number(item->GetChild());
-                    else if (tessel && IsLabel(item, "Highlight")) highlight = Flag(item->GetChild());
-                }
-                if (antenna != -1 && tx != -1 && rx != -1) {
-                    m_host.UpdateEntryState(antenna, tx, rx, highlight, kPanelAntenna);
-                }
-            }
+            const bool read = ForEachObject(
+                value, "Message parameters are not an object", "Antenna parameters are not an object",
+                [&](const JsonValue* element) {
+                    int32_t antenna = -1, tx = -1, rx = -1;
+                    bool highlight = false;
+                    for (const JsonValue* item = element->GetChild(); item; item = item->GetNext()) {
+                        if (IsLabel(item, "Antenna")) antenna = Number(item->GetChild());
+                        else if (IsLabel(item, "TX")) tx = Number(item->GetChild());
+                        else if (IsLabel(item, "RX")) rx = Number(item->GetChild());
+                        else if (tessel && IsLabel(item, "Highlight")) highlight = Flag(item->GetChild());
+                    }
+                    if (antenna != -1 && tx != -1 && rx != -1) {
+                        m_host.UpdateEntryState(antenna, tx, rx, highlight, kPanelAntenna);
+                    }
+                });
+            if (!read) return;
         } else if (IsLabel(member, "Functions")) {
-            if (value == nullptr || value->GetType() != JSON_ARRAY) {
-                ReportProtocolError(0, "Function parameters are not an object");
-                return;
-            }
-            for (const JsonValue* element = value->GetChild(); element;
-                 element = element->GetNext()) {
-                if (element->GetType() != JSON_OBJECT) {
-                    ReportProtocolError(0, "Function child parameters are not an object");
-                    return;
-                }
-                if (element->GetChild() == nullptr) continue;
-                int32_t function = -1, state = -1;
-                bool highlight = false;
-                for (const JsonValue* item = element->GetChild(); item; item = item->GetNext()) {
-                    if (IsLabel(item, "Function")) function = Number(item->GetChild());
-                    else if (IsLabel(item, "State")) state = Number(item->GetChild());
-                    else if (tessel && IsLabel(item, "Highlight")) highlight = Flag(item->GetChild());
-                }
-                if (function != -1 && state != -1) {
-                    m_host.UpdateEntryState(function, state, state, highlight, kPanelFunction);
-                }
-            }
+            const bool read = ForEachObject(
+                value, "Function parameters are not an object",
+                "Function child parameters are not an object", [&](const JsonValue* element) {
+                    int32_t function = -1, state = -1;
+                    bool highlight = false;
+                    for (const JsonValue* item = element->GetChild(); item; item = item->GetNext()) {
+                        if (IsLabel(item, "Function")) function = Number(item->GetChild());
+                        else if (IsLabel(item, "State")) state = Number(item->GetChild());
+                        else if (tessel && IsLabel(item, "Highlight")) highlight = Flag(item->GetChild());
+                    }
+                    if (function != -1 && state != -1) {
+                        m_host.UpdateEntryState(function, state, state, highlight, kPanelFunction);
+                    }
+                });
+            if (!read) return;
         }
     }
     m_host.ShowTxRxNames(txName, txId, rxId, rxName);
@@ -364,28 +367,21 @@ void PanelCodec::ReadRotatorsMessage(const JsonValue* parameters) {
     }
     for (const JsonValue* member = parameters->GetChild(); member; member = member->GetNext()) {
         if (!IsLabel(member, "Rotators")) continue;
-        const JsonValue* value = member->GetChild();
-        if (value == nullptr || value->GetType() != JSON_ARRAY) {
-            ReportProtocolError(0, "Rotators parameters are not an array");
-            return;
-        }
-        for (const JsonValue* element = value->GetChild(); element; element = element->GetNext()) {
-            if (element->GetType() != JSON_OBJECT) {
-                ReportProtocolError(0, "Rotators array member is not an object");
-                return;
-            }
-            if (element->GetChild() == nullptr) continue;
-            int32_t id = -1;
-            OptionalText shortName, longName;
-            bool hasStop = false;
-            for (const JsonValue* item = element->GetChild(); item; item = item->GetNext()) {
-                if (IsLabel(item, "Rotator")) id = Number(item->GetChild());
-                else if (IsLabel(item, "ShortName")) shortName = Text(item->GetChild());
-                else if (IsLabel(item, "LongName")) longName = Text(item->GetChild());
-                else if (IsLabel(item, "HasStop")) hasStop = Flag(item->GetChild());
-            }
-            if (id != -1) m_host.AddRotator(id, std::move(shortName), std::move(longName), hasStop);
-        }
+        const bool read = ForEachObject(
+            member->GetChild(), "Rotators parameters are not an array",
+            "Rotators array member is not an object", [&](const JsonValue* element) {
+                int32_t id = -1;
+                OptionalText shortName, longName;
+                bool hasStop = false;
+                for (const JsonValue* item = element->GetChild(); item; item = item->GetNext()) {
+                    if (IsLabel(item, "Rotator")) id = Number(item->GetChild());
+                    else if (IsLabel(item, "ShortName")) shortName = Text(item->GetChild());
+                    else if (IsLabel(item, "LongName")) longName = Text(item->GetChild());
+                    else if (IsLabel(item, "HasStop")) hasStop = Flag(item->GetChild());
+                }
+                if (id != -1) m_host.AddRotator(id, std::move(shortName), std::move(longName), hasStop);
+            });
+        if (!read) return;
     }
 }
 

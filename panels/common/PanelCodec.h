@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "json/JsonValue.h"
@@ -72,6 +73,10 @@ private:
     /// Reads the labels of a message's parameters after the common checks; false to stop.
     bool CommonStart(const JsonValue* parameters, const char* emptyText,
                      const char* notObjectText);
+    /// Hands each object of an array that has members to `read`; false (after the message box)
+    /// when the value is no array or an element no object.
+    bool ForEachObject(const JsonValue* array, const char* notArrayText, const char* notObjectText,
+                       const std::function<void(const JsonValue*)>& read);
     bool Send(const std::string& text, const char* name);
     int32_t NextSequence();
 
