@@ -20,6 +20,7 @@
 #include "panels/tessel/app/CRotator.h"
 #include "panels/tessel/app/TesselControls.h"
 #include "panels/twirl/app/CTwirlDlg.h"
+#include "tests/e2e/harness/Keyboard.h"
 #include "tests/e2e/harness/Testkit.h"
 
 namespace {
@@ -199,6 +200,9 @@ protected:
         });
     }
 
+    // Held while this test's windows are up, so that they never take the keys of a test that
+    // types on the same display.
+    testkit::KeyboardTurn turn;
     testkit::TcpListener server;
     std::unique_ptr<testkit::TcpConn> peer;
     FakeKnob* knob = nullptr;

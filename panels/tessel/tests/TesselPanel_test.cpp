@@ -327,6 +327,15 @@ TEST_F(TesselFixture, ReconnectsWhenTheServerClosesAndCountsOn) {
     ASSERT_NE(peer, nullptr);
     pending.clear();
     EXPECT_NE(Received().find("\"Hello\",    \"Sequence\" : 3,"), std::string::npos);
+    // The Server command: to the stored server again, without a dialog, counting on.
+    panel.OnServerCommand();
+    EXPECT_EQ(view.posts, 3);
+    panel.OnConnect();
+    peer = server.Accept(5000);
+    ASSERT_NE(peer, nullptr);
+    pending.clear();
+    EXPECT_NE(Received().find("\"Hello\",    \"Sequence\" : 4,"), std::string::npos);
+    EXPECT_TRUE(view.asked.empty());
     EXPECT_THAT(view.messages, IsEmpty());
 }
 
