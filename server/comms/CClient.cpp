@@ -511,7 +511,7 @@ void CClient::SendRotation(const CRotor& rotor) {
     m_writer.AddInt("Rotator", rotor.GetID());
     m_writer.AddInt("CCWLimit", rotor.GetCCWLimit());
     m_writer.AddInt("Rotation", rotor.GetRotation());
-    m_writer.AddInt("Position", rotor.GetPosition());
+    m_writer.AddInt("Position", rotor.ReportedPosition());
     EndMessage();
 }
 

@@ -52,6 +52,9 @@ public:
     int32_t GetIndex() const { return m_index; }
     void SetIndex(int32_t index) { m_index = index; }
     int32_t GetPosition() const { return m_position; }
+    /// The "Position" that clients receive: a test rotator's position runs from 0 to its
+    /// rotation and may stand on 360, which is reported as 0; other positions as they are.
+    int32_t ReportedPosition() const;
     int32_t GetTarget() const { return m_target; }
     bool IsMotorDriven() const { return m_controlType != kElectrical; }
     int32_t GetControlType() const { return m_controlType; }

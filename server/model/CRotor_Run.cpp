@@ -169,6 +169,11 @@ void CRotor::MoveTo(int32_t position) {
 
 void CRotor::SetPosition(int32_t azimuth) { MoveTo(Mod360(int64_t(azimuth) + m_ccwLimit)); }
 
+int32_t CRotor::ReportedPosition() const {
+    if (m_controlType != kTest || m_position == kUnknownPosition) return m_position;
+    return (m_position % 360 + 360) % 360;
+}
+
 bool CRotor::PollStep() {
     if (m_controlType != kTest || m_target == m_position) return false;
     if (m_position == kUnknownPosition || m_target == kUnknownPosition) return false;

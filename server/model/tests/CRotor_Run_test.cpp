@@ -149,6 +149,23 @@ TEST(CRotor_Run, TestRotatorStartsHalfWayOnTenDegrees) {
     EXPECT_EQ(theRotors.Find(1)->GetPosition(), 170);
 }
 
+TEST(CRotor_Run, ATestRotatorReportsPositionsFrom0To359) {
+    // The example station's rotator: its stop in the south, so it starts on 360.
+    RotorFixture f(Station({}, Radios(1), TestRotor(180, 360)));
+    const CRotor* rotor = theRotors.Find(1);
+    ASSERT_EQ(rotor->GetPosition(), 360);
+    EXPECT_EQ(rotor->ReportedPosition(), 0);
+    // North-west and back to the clockwise stop: every report lies in 0 to 359.
+    for (int heading : {315, 179}) {
+        theRotors.HandleDirection(-1, -1, -1, 1, heading, false);
+        for (int i = 0; i < 400 && theRotors.Poll(); ++i) {
+            EXPECT_GE(rotor->ReportedPosition(), 0);
+            EXPECT_LE(rotor->ReportedPosition(), 359);
+        }
+        EXPECT_EQ(((rotor->ReportedPosition() - 180) % 360 + 360) % 360, heading);
+    }
+}
+
 TEST(CRotor_Run, PositionReportsAddTheCCWLimitAndBroadcastOnlyChanges) {
     RotorFixture f(Station({}, Radios(1),
                            ", \"Rotators\": [{\"ID\": 3, \"Control\": \"Serial\", \"Model\": \"Yaesu\", "
