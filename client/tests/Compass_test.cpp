@@ -146,6 +146,7 @@ TEST_F(CompassTest, TheSectorBeyondTheStopsIsShaded) {
         {"north stop, three quarters", 0, 270, 315, 200},
         {"stop at 90, three quarters", 90, 270, 45, 300},
         {"stop at 180, half", 180, 180, 90, 270},
+        {"stop at 180, 300 degrees", 180, 300, 150, 80},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
