@@ -6,21 +6,6 @@
 #include "client/windows/AntDisplayDialog.h"
 #include "client/windows/AntDisplayFrame.h"
 
-AntDisplay::AntDisplay() = default;
-
-AntDisplay::~AntDisplay() { DestroyWindow(); }
-
-void AntDisplay::DestroyWindow() {
-    if (!m_frame) return;
-    if (m_windowOpen) {
-        m_frame->ForgetDisplay();
-        m_frame->Detach();
-        m_frame->Destroy();
-    }
-    m_frame = nullptr;
-    m_windowOpen = false;
-}
-
 void AntDisplay::WriteConfig() {
     if (AntDisplayFrame* frame = Window()) TakeGeometry(*frame, *this);
     AntDisplayCore::WriteConfig();
@@ -40,14 +25,12 @@ bool AntDisplay::Configure() {
 }
 
 void AntDisplay::Activate() {
-    if (m_frame) return;
-    m_frame = new AntDisplayFrame(*this, &m_windowOpen, StoredGeometry(*this));
-    m_frame->ExportMessages(GetId(), ConfigurationIndex(this));
-    m_frame->ShowWithoutActivating();
+    if (m_window.Built()) return;
+    m_window.Open(*this, true);
 }
 
 void AntDisplay::Deactivate() {
-    DestroyWindow();
+    m_window.Destroy();
     ReleaseConfigurations();
 }
 

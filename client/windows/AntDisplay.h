@@ -4,14 +4,10 @@
 #pragma once
 
 #include "client/windows/AntDisplayCore.h"
-
-class AntDisplayFrame;
+#include "client/windows/AntDisplayFrame.h"
 
 class AntDisplay : public AntDisplayCore {
 public:
-    AntDisplay();
-    ~AntDisplay() override;
-
     void WriteConfig() override;
     bool Configure() override;
     void Activate() override;
@@ -20,11 +16,8 @@ public:
     void BringToFront() override;
 
     /// The window while it is open; null before Activate and once closed.
-    AntDisplayFrame* Window() const { return m_windowOpen ? m_frame : nullptr; }
+    AntDisplayFrame* Window() const { return m_window.Get(); }
 
 private:
-    void DestroyWindow();
-
-    AntDisplayFrame* m_frame = nullptr;
-    bool m_windowOpen = false;   // set by the window when built, cleared when it closes
+    OwnedFrame<AntDisplayFrame> m_window;
 };

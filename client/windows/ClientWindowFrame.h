@@ -86,3 +86,39 @@ int ConfigurationIndex(const Configurable* owner);
 /// Minimises the window, noting whether the logger asked; restores it when the operator asks,
 /// or when the logger asks and the logger had minimised it. Nothing without a window.
 void IconizeWindow(ClientWindowFrame* window, bool iconize, bool byLogger);
+
+/// The window of an operator window object whose window reports to it (a Frame built as
+/// Frame(owner, &open, geometry), with ForgetDisplay): built on Activate, shown without taking
+/// the focus, exported for window messages; destroyed by the owner unless the operator closed it.
+template <typename Frame>
+class OwnedFrame {
+public:
+    OwnedFrame() = default;
+    OwnedFrame(const OwnedFrame&) = delete;
+    OwnedFrame& operator=(const OwnedFrame&) = delete;
+    ~OwnedFrame() { Destroy(); }
+
+    /// The window while it is open; null before Open and once closed.
+    Frame* Get() const { return m_open ? m_frame : nullptr; }
+    bool Built() const { return m_frame != nullptr; }
+
+    template <typename Owner>
+    void Open(Owner& owner, bool show) {
+        m_frame = new Frame(owner, &m_open, StoredGeometry(owner));
+        m_frame->ExportMessages(owner.GetId(), ConfigurationIndex(&owner));
+        if (show) m_frame->ShowWithoutActivating();
+    }
+    void Destroy() {
+        if (m_frame && m_open) {
+            m_frame->ForgetDisplay();
+            m_frame->Detach();
+            m_frame->Destroy();
+        }
+        m_frame = nullptr;
+        m_open = false;
+    }
+
+private:
+    Frame* m_frame = nullptr;
+    bool m_open = false;   // set by the window when built, cleared when it closes
+};

@@ -5,21 +5,6 @@
 #include "client/windows/RotatorDialog.h"
 #include "client/windows/RotatorFrame.h"
 
-Rotator::Rotator() = default;
-
-Rotator::~Rotator() { DestroyWindow(); }
-
-void Rotator::DestroyWindow() {
-    if (!m_frame) return;
-    if (m_windowOpen) {
-        m_frame->ForgetDisplay();
-        m_frame->Detach();
-        m_frame->Destroy();
-    }
-    m_frame = nullptr;
-    m_windowOpen = false;
-}
-
 void Rotator::WriteConfig() {
     if (RotatorFrame* frame = Window()) TakeGeometry(*frame, *this);
     RotatorCore::WriteConfig();
@@ -39,15 +24,13 @@ bool Rotator::Configure() {
 }
 
 void Rotator::Activate() {
-    if (m_frame) return;
+    if (m_window.Built()) return;
     settings.name = GetName();
-    m_frame = new RotatorFrame(*this, &m_windowOpen, StoredGeometry(*this));
-    m_frame->ExportMessages(GetId(), ConfigurationIndex(this));
-    if (settings.showifnorotator) m_frame->ShowWithoutActivating();
+    m_window.Open(*this, settings.showifnorotator);
 }
 
 void Rotator::Deactivate() {
-    DestroyWindow();
+    m_window.Destroy();
     ReleaseMessages();
 }
 

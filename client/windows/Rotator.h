@@ -4,14 +4,10 @@
 #pragma once
 
 #include "client/windows/RotatorCore.h"
-
-class RotatorFrame;
+#include "client/windows/RotatorFrame.h"
 
 class Rotator : public RotatorCore {
 public:
-    Rotator();
-    ~Rotator() override;
-
     void WriteConfig() override;
     bool Configure() override;
     void Activate() override;
@@ -20,11 +16,8 @@ public:
     void BringToFront() override;
 
     /// The window while it is open; null before Activate and once closed.
-    RotatorFrame* Window() const { return m_windowOpen ? m_frame : nullptr; }
+    RotatorFrame* Window() const { return m_window.Get(); }
 
 private:
-    void DestroyWindow();
-
-    RotatorFrame* m_frame = nullptr;
-    bool m_windowOpen = false;   // set by the window when built, cleared when it closes
+    OwnedFrame<RotatorFrame> m_window;
 };
