@@ -79,11 +79,13 @@ class CBenchkitView::LinkEvents : public ILinkWindow {
 public:
     explicit LinkEvents(CBenchkitView& view) : m_view(view) {}
     void PostByte(int error, int ch) override {
-        m_view.CallAfter([v = &m_view, error, ch] { v->m_link.ParseReply(error, ch); });
+        m_view.CallAfter([v = &m_view, error, ch] { v->OnByteReceived(error, ch); });
     }
-    void PostModemStatus(int) override {}   // the view has no use for modem-line changes
+    void PostModemStatus(int mask) override {
+        m_view.CallAfter([v = &m_view, mask] { v->OnModemStatus(mask); });
+    }
     void PostKeepaliveTick() override {
-        m_view.CallAfter([v = &m_view] { v->m_commands.KeepaliveTick(); });
+        m_view.CallAfter([v = &m_view] { v->OnKeepaliveTick(); });
     }
     void PostPolarityFlags(int mask) override {
         m_view.CallAfter([v = &m_view, mask] { v->OnPolarityFlags(mask); });
@@ -219,20 +221,31 @@ void CBenchkitView::BuildForm() {
     for (int page = 0; page < kPageCount; ++page) {
         if (kPageInfo[page].rows == 0) continue;
         m_grids[page] = new CheckGrid(f, wxPoint(0, kGridTop), page, [this, page] { return CellsOf(page); },
-                                      [this] { MarkModified(); });
+                                      [this] { OnGridClicked(); });
         m_grids[page]->SetFont(arial);
         auto& controls = m_pageControls[page];
         controls.insert(controls.end(), {m_grids[page], m_all, m_none});
         if (kPageInfo[page].identity) controls.push_back(m_identity);
     }
 
-    m_form->Bind(wxEVT_RADIOBUTTON, &CBenchkitView::OnStationSelected, this);
-    m_form->Bind(wxEVT_CHOICE, &CBenchkitView::OnAntennaChoice, this);
-    m_form->Bind(wxEVT_CHECKBOX, &CBenchkitView::OnStationBox, this);
-    m_form->Bind(wxEVT_BUTTON, &CBenchkitView::OnFill, this, kAllId, kIdentityId);
-    for (wxTextCtrl* edit : m_rxDelay) edit->Bind(wxEVT_KILL_FOCUS, &CBenchkitView::OnDelayKillFocus, this);
-    m_waitDelay->Bind(wxEVT_KILL_FOCUS, &CBenchkitView::OnDelayKillFocus, this);
-    m_interruptDelay->Bind(wxEVT_KILL_FOCUS, &CBenchkitView::OnDelayKillFocus, this);
+    // Each station column's controls pass their station to one shared handler.
+    for (int s = 0; s < kStations; ++s) {
+        m_stationChoice[s]->Bind(wxEVT_RADIOBUTTON, &CBenchkitView::OnStationSelected, this);
+        m_tx[s]->Bind(wxEVT_CHOICE, [this, s](wxCommandEvent& e) { OnTxAntennaChanged(s, e); });
+        m_rx[s]->Bind(wxEVT_CHOICE, [this, s](wxCommandEvent& e) { OnRxAntennaChanged(s, e); });
+        m_alt[s]->Bind(wxEVT_CHOICE, [this, s](wxCommandEvent& e) { OnAltAntennaChanged(s, e); });
+        m_lock[s]->Bind(wxEVT_CHECKBOX, [this, s](wxCommandEvent& e) { OnLockClicked(s, e); });
+        m_inhibit[s]->Bind(wxEVT_CHECKBOX, [this, s](wxCommandEvent& e) { OnInhibitClicked(s, e); });
+        m_wait[s]->Bind(wxEVT_CHECKBOX, [this, s](wxCommandEvent& e) { OnWaitClicked(s, e); });
+        m_polarity[s]->Bind(wxEVT_CHECKBOX, [this, s](wxCommandEvent& e) { OnPolarityClicked(s, e); });
+        m_rxDelay[s]->Bind(wxEVT_KILL_FOCUS, [this, s](wxFocusEvent& e) { OnRxDelayKillFocus(s, e); });
+    }
+    m_waitDelay->Bind(wxEVT_KILL_FOCUS, &CBenchkitView::OnWaitDelayKillFocus, this);
+    m_interruptDelay->Bind(wxEVT_KILL_FOCUS, &CBenchkitView::OnInterruptDelayKillFocus, this);
+    m_all->Bind(wxEVT_BUTTON, &CBenchkitView::OnAll, this);
+    m_none->Bind(wxEVT_BUTTON, &CBenchkitView::OnNone, this);
+    m_identity->Bind(wxEVT_BUTTON, &CBenchkitView::OnIdentity, this);
+    m_resolver->Bind(wxEVT_CHECKBOX, &CBenchkitView::OnConflictResolverClicked, this);
 
     for (const auto& page : kPageInfo) Bind(wxEVT_MENU, &CBenchkitView::OnViewPage, this, page.menuId);
     Bind(wxEVT_MENU, &CBenchkitView::OnConnect, this, ID_CONNECT);
@@ -311,65 +324,77 @@ void CBenchkitView::OnStationSelected(wxCommandEvent& e) {
     if (m_grids[kRelaysPage]) m_grids[kRelaysPage]->Refresh();
 }
 
-void CBenchkitView::OnAntennaChoice(wxCommandEvent& e) {
-    const int id = e.GetId(), antenna = e.GetSelection();
-    if (antenna < 0) return;
-    if (int s = IndexOf(kTxIds, id); s >= 0) {
-        m_commands.TxAntennaChanged(s, antenna);
-        if (m_commands.Locked(s)) m_rx[s]->SetSelection(m_commands.Rx(s));
-    } else if (int s = IndexOf(kRxIds, id); s >= 0) {
-        m_commands.RxAntennaChanged(s, antenna);
-    } else if (int s = IndexOf(kAltIds, id); s >= 0) {
-        m_commands.AltAntennaChanged(s, antenna);
-    }
+void CBenchkitView::OnGridClicked() { MarkModified(); }
+
+void CBenchkitView::OnTxAntennaChanged(int s, wxCommandEvent& e) {
+    if (e.GetSelection() < 0) return;
+    m_commands.OnTxAntennaChanged(s, e.GetSelection());
+    if (m_commands.Locked(s)) m_rx[s]->SetSelection(m_commands.Rx(s));
 }
 
-void CBenchkitView::OnStationBox(wxCommandEvent& e) {
-    const int id = e.GetId();
-    const bool on = e.IsChecked();
-    if (int s = IndexOf(kLockIds, id); s >= 0) {
-        m_commands.LockClicked(s, on);
-        m_rx[s]->SetSelection(m_commands.Rx(s));
-        m_rx[s]->Enable(!on);
-    } else if (int s = IndexOf(kInhibitIds, id); s >= 0) {
-        m_commands.InhibitClicked(s, on);
-    } else if (int s = IndexOf(kWaitIds, id); s >= 0) {
-        m_commands.WaitClicked(s, on);
-    } else if (int s = IndexOf(kPolarityIds, id); s >= 0) {
-        m_commands.PolarityClicked(s, on);
-    } else if (id == kResolverId) {
-        m_commands.ConflictResolverClicked(on);
-    }
+void CBenchkitView::OnRxAntennaChanged(int s, wxCommandEvent& e) {
+    if (e.GetSelection() >= 0) m_commands.OnRxAntennaChanged(s, e.GetSelection());
 }
 
-void CBenchkitView::OnDelayKillFocus(wxFocusEvent& e) {
+void CBenchkitView::OnAltAntennaChanged(int s, wxCommandEvent& e) {
+    if (e.GetSelection() >= 0) m_commands.OnAltAntennaChanged(s, e.GetSelection());
+}
+
+void CBenchkitView::OnLockClicked(int s, wxCommandEvent& e) {
+    m_commands.OnLockClicked(s, e.IsChecked());
+    m_rx[s]->SetSelection(m_commands.Rx(s));
+    m_rx[s]->Enable(!e.IsChecked());
+}
+
+void CBenchkitView::OnInhibitClicked(int s, wxCommandEvent& e) { m_commands.OnInhibitClicked(s, e.IsChecked()); }
+
+void CBenchkitView::OnWaitClicked(int s, wxCommandEvent& e) { m_commands.OnWaitClicked(s, e.IsChecked()); }
+
+void CBenchkitView::OnPolarityClicked(int s, wxCommandEvent& e) { m_commands.OnPolarityClicked(s, e.IsChecked()); }
+
+void CBenchkitView::OnConflictResolverClicked(wxCommandEvent& e) {
+    m_commands.OnConflictResolverClicked(e.IsChecked());
+}
+
+void CBenchkitView::ShowDelay(wxFocusEvent& e, const std::string& shown) {
     e.Skip();
     auto* edit = wxDynamicCast(e.GetEventObject(), wxTextCtrl);
-    if (!edit) return;
-    const std::string text = edit->GetValue().utf8_string();
-    std::string shown;
-    if (edit == m_waitDelay) {
-        shown = m_commands.WaitDelayLeft(text);
-    } else if (edit == m_interruptDelay) {
-        shown = m_commands.InterruptDelayLeft(text);
-    } else if (int s = IndexOf(kRxDelayIds, edit->GetId()); s >= 0) {
-        shown = m_commands.RxDelayLeft(s, text);
-    } else {
-        return;
-    }
-    if (shown != text) edit->ChangeValue(wxString::FromUTF8(shown));
+    if (edit && edit->GetValue().utf8_string() != shown) edit->ChangeValue(wxString::FromUTF8(shown));
 }
 
-void CBenchkitView::OnFill(wxCommandEvent& e) {
+namespace {
+std::string TextOf(wxFocusEvent& e) {
+    auto* edit = wxDynamicCast(e.GetEventObject(), wxTextCtrl);
+    return edit ? edit->GetValue().utf8_string() : std::string();
+}
+}  // namespace
+
+void CBenchkitView::OnRxDelayKillFocus(int s, wxFocusEvent& e) {
+    ShowDelay(e, m_commands.OnRxDelayKillFocus(s, TextOf(e)));
+}
+
+void CBenchkitView::OnWaitDelayKillFocus(wxFocusEvent& e) {
+    ShowDelay(e, m_commands.OnWaitDelayKillFocus(TextOf(e)));
+}
+
+void CBenchkitView::OnInterruptDelayKillFocus(wxFocusEvent& e) {
+    ShowDelay(e, m_commands.OnInterruptDelayKillFocus(TextOf(e)));
+}
+
+void CBenchkitView::Fill(int how) {
     if (m_page < 0 || !m_grids[m_page]) return;
     const GridCells cells = CellsOf(m_page);
-    if (e.GetId() == kAllId) cells.FillAll(true);
-    else if (e.GetId() == kNoneId) cells.FillAll(false);
+    if (how == kAllId) cells.FillAll(true);
+    else if (how == kNoneId) cells.FillAll(false);
     else if (kPageInfo[m_page].identity) cells.Identity();
     else return;
     MarkModified();
     m_grids[m_page]->Refresh();
 }
+
+void CBenchkitView::OnAll(wxCommandEvent&) { Fill(kAllId); }
+void CBenchkitView::OnNone(wxCommandEvent&) { Fill(kNoneId); }
+void CBenchkitView::OnIdentity(wxCommandEvent&) { Fill(kIdentityId); }
 
 void CBenchkitView::OnPolarityFlags(int mask) {
     for (int s = 0; s < kStations; ++s) m_polarity[s]->SetValue((mask >> s) & 1);
@@ -377,38 +402,38 @@ void CBenchkitView::OnPolarityFlags(int mask) {
 
 // ---- Switch menu ----
 
-void CBenchkitView::OnConnect(wxCommandEvent&) { m_commands.Connect(m_serialPort->GetPortName()); }
+void CBenchkitView::OnConnect(wxCommandEvent&) { m_commands.OnConnect(m_serialPort->GetPortName()); }
 
 void CBenchkitView::OnComPort(wxCommandEvent&) { m_serialPort->ShowModal(); }
 
 void CBenchkitView::OnOperate(wxCommandEvent&) {
-    if (m_commands.Operate()) m_resolver->SetValue(true);
+    if (m_commands.OnOperate()) m_resolver->SetValue(true);
 }
 
 void CBenchkitView::OnReset(wxCommandEvent&) {
-    if (!m_commands.Reset()) return;
+    if (!m_commands.OnReset()) return;
     ShowStationState();
     m_resolver->SetValue(false);
 }
 
-void CBenchkitView::OnRelays(wxCommandEvent&) { m_commands.Relays(); }
+void CBenchkitView::OnRelays(wxCommandEvent&) { m_commands.OnRelays(); }
 
-void CBenchkitView::OnStatus(wxCommandEvent&) { m_commands.Status(); }
+void CBenchkitView::OnStatus(wxCommandEvent&) { m_commands.OnStatus(); }
 
 void CBenchkitView::OnTest(wxCommandEvent&) {
     if (!m_commands.NeedLink()) return;
     if (m_testDlg->ShowModal() != wxID_OK) return;
-    m_commands.Test(m_testDlg->GetCommand(), m_testDlg->GetRepeat(), m_testDlg->IsSilent());
+    m_commands.OnTest(m_testDlg->GetCommand(), m_testDlg->GetRepeat(), m_testDlg->IsSilent());
 }
 
-void CBenchkitView::OnDumpRegisters(wxCommandEvent&) { m_commands.DumpRegisters(); }
+void CBenchkitView::OnDumpRegisters(wxCommandEvent&) { m_commands.OnDumpRegisters(); }
 
 void CBenchkitView::OnDumpMemory(wxCommandEvent&) {
     if (!m_commands.NeedLink()) return;
     // A save dialog: the dump usually goes to a file that does not exist yet.
     wxFileDialog dlg(GetFrame(), wxFileSelectorPromptStr, "", "", "Text dump file (.txt)|*.", wxFD_SAVE);
     if (dlg.ShowModal() != wxID_OK) return;
-    m_commands.DumpMemory(std::string(dlg.GetPath().fn_str()));
+    m_commands.OnDumpMemory(std::string(dlg.GetPath().fn_str()));
 }
 
 void CBenchkitView::OnUnitId(wxCommandEvent&) {

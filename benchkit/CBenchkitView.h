@@ -78,12 +78,25 @@ private:
 
     // Events.
     void OnViewPage(wxCommandEvent&);
+    void OnGridClicked();
     void OnStationSelected(wxCommandEvent&);
-    void OnAntennaChoice(wxCommandEvent&);
-    void OnStationBox(wxCommandEvent&);
-    void OnDelayKillFocus(wxFocusEvent&);
-    void OnFill(wxCommandEvent&);
-    void OnConflictResolver(wxCommandEvent&);
+    void OnTxAntennaChanged(int s, wxCommandEvent&);
+    void OnRxAntennaChanged(int s, wxCommandEvent&);
+    void OnAltAntennaChanged(int s, wxCommandEvent&);
+    void OnLockClicked(int s, wxCommandEvent&);
+    void OnInhibitClicked(int s, wxCommandEvent&);
+    void OnWaitClicked(int s, wxCommandEvent&);
+    void OnPolarityClicked(int s, wxCommandEvent&);
+    void OnRxDelayKillFocus(int s, wxFocusEvent&);
+    void OnWaitDelayKillFocus(wxFocusEvent&);
+    void OnInterruptDelayKillFocus(wxFocusEvent&);
+    void OnAll(wxCommandEvent&);
+    void OnNone(wxCommandEvent&);
+    void OnIdentity(wxCommandEvent&);
+    void OnConflictResolverClicked(wxCommandEvent&);
+    /// The edit shows what the delay became (the limit when the typed value was above it).
+    static void ShowDelay(wxFocusEvent& e, const std::string& shown);
+    void Fill(int how);
     void OnConnect(wxCommandEvent&);
     void OnComPort(wxCommandEvent&);
     void OnOperate(wxCommandEvent&);
@@ -96,6 +109,10 @@ private:
     void OnUnitId(wxCommandEvent&);
     void OnUnitIdTimer(wxTimerEvent&);
     void OnFirmware(wxCommandEvent&);
+    // The link's posts.
+    void OnByteReceived(int error, int ch) { m_link.ParseReply(error, ch); }
+    void OnModemStatus(int) {}   // modem-line changes are of no use here
+    void OnKeepaliveTick() { m_commands.OnKeepaliveTick(); }
     void OnPolarityFlags(int mask);
 
     std::unique_ptr<LogBoxTarget> m_logTarget;

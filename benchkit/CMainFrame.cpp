@@ -30,7 +30,7 @@ const MenuItem kSwitchMenu[] = {
 }  // namespace
 
 CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
-    : wxDocParentFrame(manager, nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(720, 680)),
+    : wxDocParentFrame(manager, nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(720, 800)),
       m_keyState(this, kKeyStateTimerId) {
     m_fileMenu = new wxMenu;
     m_fileMenu->Append(wxID_NEW, "&New\tCtrl+N");

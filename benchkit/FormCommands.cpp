@@ -38,7 +38,7 @@ void FormCommands::ClearAntennas() {
 
 // ---- Antennas page ----
 
-void FormCommands::TxAntennaChanged(int s, int antenna) {
+void FormCommands::OnTxAntennaChanged(int s, int antenna) {
     if (!m_link.IsConnected() || !m_tables) return;
     m_tx[s] = antenna;
     if (m_lock[s]) {
@@ -49,19 +49,19 @@ void FormCommands::TxAntennaChanged(int s, int antenna) {
     }
 }
 
-void FormCommands::RxAntennaChanged(int s, int antenna) {
+void FormCommands::OnRxAntennaChanged(int s, int antenna) {
     if (!m_link.IsConnected() || !m_tables) return;
     m_rx[s] = antenna;
     m_link.SendAntenna(s + 1, -1, antenna, m_tables->m_relays);
 }
 
-void FormCommands::AltAntennaChanged(int s, int antenna) {
+void FormCommands::OnAltAntennaChanged(int s, int antenna) {
     if (!m_link.IsConnected() || !m_tables) return;
     m_alt[s] = antenna;
     m_link.SendAlternate(s + 1, antenna, m_tables->m_relays);
 }
 
-void FormCommands::LockClicked(int s, bool checked) {
+void FormCommands::OnLockClicked(int s, bool checked) {
     if (checked) {
         if (m_rx[s] != m_tx[s] && m_tables) m_link.SendAntenna(s + 1, -1, m_tx[s], m_tables->m_relays);
         m_rx[s] = m_tx[s];
@@ -69,25 +69,25 @@ void FormCommands::LockClicked(int s, bool checked) {
     m_lock[s] = checked;
 }
 
-void FormCommands::InhibitClicked(int s, bool checked) {
+void FormCommands::OnInhibitClicked(int s, bool checked) {
     if (checked) m_link.SetInhibit(s + 1);
     else m_link.ClearInhibit(s + 1);
 }
 
-void FormCommands::ConflictResolverClicked(bool checked) {
+void FormCommands::OnConflictResolverClicked(bool checked) {
     if (m_link.IsConnected()) m_link.SetConflictResolver(checked);
 }
 
 // ---- Stations page ----
 
-void FormCommands::WaitClicked(int s, bool checked) {
+void FormCommands::OnWaitClicked(int s, bool checked) {
     if (!m_tables) return;
     m_tables->m_waitFlags[s] = checked ? 1 : 0;
     Modified();
     if (NeedLink()) m_link.SetWaitMode(s + 1, checked);
 }
 
-void FormCommands::PolarityClicked(int s, bool checked) {
+void FormCommands::OnPolarityClicked(int s, bool checked) {
     if (m_link.IsConnected()) m_link.SetPolarity(s + 1, checked);
 }
 
@@ -103,18 +103,18 @@ std::string FormCommands::DelayLeft(const std::string& text, int limit, int32_t&
     return shown;
 }
 
-std::string FormCommands::RxDelayLeft(int s, const std::string& text) {
+std::string FormCommands::OnRxDelayKillFocus(int s, const std::string& text) {
     if (!m_tables) return text;
     return DelayLeft(text, kRxDelayLimit, m_tables->m_rxDelays[s],
                      [&](int v) { m_link.SetRxDelay(s + 1, v); });
 }
 
-std::string FormCommands::WaitDelayLeft(const std::string& text) {
+std::string FormCommands::OnWaitDelayKillFocus(const std::string& text) {
     if (!m_tables) return text;
     return DelayLeft(text, kWaitDelayLimit, m_tables->m_waitDelay, [&](int v) { m_link.SetWaitDelay(v); });
 }
 
-std::string FormCommands::InterruptDelayLeft(const std::string& text) {
+std::string FormCommands::OnInterruptDelayKillFocus(const std::string& text) {
     if (!m_tables) return text;
     return DelayLeft(text, kInterruptDelayLimit, m_tables->m_interruptDelay,
                      [&](int v) { m_link.SetInterruptDelay(v); });
@@ -122,7 +122,7 @@ std::string FormCommands::InterruptDelayLeft(const std::string& text) {
 
 // ---- Switch menu ----
 
-void FormCommands::Connect(const std::string& portName) {
+void FormCommands::OnConnect(const std::string& portName) {
     m_lost = false;
     m_link.Open(portName);
 }
@@ -136,7 +136,7 @@ void FormCommands::SendStationSettings() {
     m_link.SetInterruptDelay(m_tables->m_interruptDelay);
 }
 
-bool FormCommands::Operate() {
+bool FormCommands::OnOperate() {
     if (!NeedLink() || !m_tables) return false;
     SendStationSettings();
     m_link.UploadTables(*m_tables);
@@ -144,7 +144,7 @@ bool FormCommands::Operate() {
     return true;
 }
 
-bool FormCommands::Reset() {
+bool FormCommands::OnReset() {
     if (!NeedLink() || !m_tables) return false;
     m_link.Reset();
     Sleep(kResetSettleMs);
@@ -154,15 +154,15 @@ bool FormCommands::Reset() {
     return true;
 }
 
-void FormCommands::Relays() {
+void FormCommands::OnRelays() {
     if (NeedLink()) m_link.QueryRelays();
 }
 
-void FormCommands::Status() {
+void FormCommands::OnStatus() {
     if (NeedLink()) m_link.QueryStatus();
 }
 
-void FormCommands::Test(const std::string& command, int repeat, bool silent) {
+void FormCommands::OnTest(const std::string& command, int repeat, bool silent) {
     if (!NeedLink()) return;
     m_link.SetKeepalive(false);
     m_link.SetSilent(silent);
@@ -175,11 +175,11 @@ void FormCommands::Test(const std::string& command, int repeat, bool silent) {
     m_link.Poll();
 }
 
-void FormCommands::DumpRegisters() {
+void FormCommands::OnDumpRegisters() {
     if (NeedLink()) m_link.StartDump(0, 31, "");
 }
 
-void FormCommands::DumpMemory(const std::string& path) {
+void FormCommands::OnDumpMemory(const std::string& path) {
     if (NeedLink()) m_link.StartDump(0, CSwitchLink::kDumpBytes - 1, path);
 }
 
@@ -189,7 +189,7 @@ void FormCommands::HandOverToBootloader() {
     m_link.Close();
 }
 
-void FormCommands::KeepaliveTick() {
+void FormCommands::OnKeepaliveTick() {
     const int64_t now = m_link.Now();
     if (now - m_link.GetLastReplyTime() <= kLostAfterSeconds) {
         if (m_lost) {

@@ -44,34 +44,34 @@ public:
     bool NeedLink();
 
     // Antennas page. antenna 0 to 63.
-    void TxAntennaChanged(int s, int antenna);
-    void RxAntennaChanged(int s, int antenna);
-    void AltAntennaChanged(int s, int antenna);
-    void LockClicked(int s, bool checked);
-    void InhibitClicked(int s, bool checked);
-    void ConflictResolverClicked(bool checked);
+    void OnTxAntennaChanged(int s, int antenna);
+    void OnRxAntennaChanged(int s, int antenna);
+    void OnAltAntennaChanged(int s, int antenna);
+    void OnLockClicked(int s, bool checked);
+    void OnInhibitClicked(int s, bool checked);
+    void OnConflictResolverClicked(bool checked);
 
     // Stations page.
-    void WaitClicked(int s, bool checked);
-    void PolarityClicked(int s, bool checked);
+    void OnWaitClicked(int s, bool checked);
+    void OnPolarityClicked(int s, bool checked);
     /// Delay edits losing the focus: the value they should show afterwards ("9999" or "99"
     /// when clamped, else the text as it stands).
-    std::string RxDelayLeft(int s, const std::string& text);
-    std::string WaitDelayLeft(const std::string& text);
-    std::string InterruptDelayLeft(const std::string& text);
+    std::string OnRxDelayKillFocus(int s, const std::string& text);
+    std::string OnWaitDelayKillFocus(const std::string& text);
+    std::string OnInterruptDelayKillFocus(const std::string& text);
 
     // Switch menu.
-    void Connect(const std::string& portName);
+    void OnConnect(const std::string& portName);
     /// True when the upload ran (the view then checks the Conflict Resolver box).
-    bool Operate();
+    bool OnOperate();
     /// True when the reset ran (the view then clears the Conflict Resolver box).
-    bool Reset();
-    void Relays();
-    void Status();
+    bool OnReset();
+    void OnRelays();
+    void OnStatus();
     /// The test command after its dialog's OK.
-    void Test(const std::string& command, int repeat, bool silent);
-    void DumpRegisters();
-    void DumpMemory(const std::string& path);
+    void OnTest(const std::string& command, int repeat, bool silent);
+    void OnDumpRegisters();
+    void OnDumpMemory(const std::string& path);
     /// The Firmware command before the loader takes the port: reset an operating switch, hand
     /// it to its bootloader and close the link.
     void HandOverToBootloader();
@@ -79,7 +79,7 @@ public:
     void ClearAntennas();
 
     /// The reader's 2-second tick.
-    void KeepaliveTick();
+    void OnKeepaliveTick();
 
 private:
     void SendStationSettings();

@@ -300,15 +300,21 @@ TEST_F(BenchkitViewTest, DialogsKeepTheirValues) {
     CSerialPort* port = view->SerialPortDialog();
     EXPECT_EQ(port->GetPortName(), "COM7");
     wxString shown;
+    wxArrayString listed;
     port->CallAfter([&] {
         auto* combo = wxDynamicCast(port->FindWindow(1000), wxComboBox);
         shown = combo->GetValue();
+        listed = combo->GetStrings();
         combo->SetSelection(2);
         wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
         port->GetEventHandler()->ProcessEvent(ok);
     });
     EXPECT_EQ(port->ShowModal(), wxID_OK);
     EXPECT_EQ(shown, "COM7");
+    ASSERT_GE(listed.size(), 32u);   // COM1 to COM32, then the serial devices present
+    EXPECT_EQ(listed[0], "COM1");
+    EXPECT_EQ(listed[31], "COM32");
+    for (size_t i = 32; i < listed.size(); ++i) EXPECT_TRUE(listed[i].StartsWith("/dev/")) << listed[i];
     EXPECT_EQ(port->GetPortName(), "COM3");
     port->CallAfter([&] {
         shown = wxDynamicCast(port->FindWindow(1000), wxComboBox)->GetValue();

@@ -32,7 +32,7 @@ protected:
     }
     /// Runs the view's message loop until the line is logged.
     bool WaitForLine(const std::string& line, int ms = kWaitMs) {
-        window.Pump(link, ms, [this] { cmds.KeepaliveTick(); }, [&] { return log.Has(line); });
+        window.Pump(link, ms, [this] { cmds.OnKeepaliveTick(); }, [&] { return log.Has(line); });
         return log.Has(line);
     }
     bool WaitForPrefix(const std::string& prefix, int count) {
@@ -41,7 +41,7 @@ protected:
             for (const auto& l : log.lines) n += l.rfind(prefix, 0) == 0;
             return n >= count;
         };
-        window.Pump(link, kWaitMs, [this] { cmds.KeepaliveTick(); }, found);
+        window.Pump(link, kWaitMs, [this] { cmds.OnKeepaliveTick(); }, found);
         return found();
     }
 
@@ -56,14 +56,14 @@ protected:
 };
 
 TEST_F(EmulatorTest, ConnectsUploadsQueriesAndDrivesStations) {
-    cmds.Connect("COM7");
+    cmds.OnConnect("COM7");
     ASSERT_TRUE(WaitForLine("Switch version 1.1")) << emu->Output();
 
-    cmds.Relays();   // a fresh box
+    cmds.OnRelays();   // a fresh box
     ASSERT_TRUE(WaitForLine("No relays set"));
 
     bridge.Clear();
-    ASSERT_TRUE(cmds.Operate());
+    ASSERT_TRUE(cmds.OnOperate());
     link.Poll();
     std::string upload;
     for (const auto& p : CSwitchLink::UploadPieces(tables)) upload += p;
@@ -73,7 +73,7 @@ TEST_F(EmulatorTest, ConnectsUploadsQueriesAndDrivesStations) {
     // The upload's four polls come before operate mode, the last one after it; no error came.
     EXPECT_EQ(bridge.BToA(), ".;.;.;.;';");
 
-    cmds.Status();
+    cmds.OnStatus();
     ASSERT_TRUE(WaitForPrefix("Station 6 (", 1));
     EXPECT_TRUE(log.Has("Station 1 (R): TX Ant 64   RX Ant 64   Alt Ant 64")) << emu->Output();
 
@@ -81,18 +81,18 @@ TEST_F(EmulatorTest, ConnectsUploadsQueriesAndDrivesStations) {
     // to TX and takes antenna 10 with relay 64. A receiving station's relays are its RX ones.
     tables.m_relays[0][5][0] = tables.m_relays[0][5][1] = tables.m_relays[0][5][2] = 1;
     tables.m_relays[1][9][63] = 1;
-    cmds.RxAntennaChanged(0, 5);
-    cmds.LockClicked(1, true);
-    cmds.TxAntennaChanged(1, 9);
+    cmds.OnRxAntennaChanged(0, 5);
+    cmds.OnLockClicked(1, true);
+    cmds.OnTxAntennaChanged(1, 9);
     ASSERT_TRUE(WaitForLine("Station 2 RX antenna now 10 (fast)"));
     EXPECT_TRUE(log.Has("Station 1 RX antenna now 6 (fast)"));
-    cmds.Relays();
+    cmds.OnRelays();
     ASSERT_TRUE(WaitForPrefix("Relays: ", 1)) << bridge.AToB() << "\n" << bridge.BToA();
     EXPECT_EQ(log.lines.back(), "Relays: 01 02 03 64 ");
 }
 
 TEST_F(EmulatorTest, ReportsASilentSwitchLostOnceAndRecovers) {
-    cmds.Connect("COM7");
+    cmds.OnConnect("COM7");
     ASSERT_TRUE(WaitForLine("Switch version 1.1"));
     ASSERT_EQ(::kill(emu->Pid(), SIGSTOP), 0);
     ASSERT_TRUE(WaitForLine("Lost communication with switch", 15000));

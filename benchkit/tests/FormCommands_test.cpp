@@ -40,29 +40,29 @@ TEST_F(FormCommandsTest, KeepaliveReportsALossOnceAndTheReturn) {
         SCOPED_TRACE(s.at);
         now = s.at;
         Feed(s.reply);
-        cmds.KeepaliveTick();
+        cmds.OnKeepaliveTick();
         EXPECT_EQ(log.Take(), s.logged);
         EXPECT_EQ(Sent("';"), "';");   // every tick polls
     }
     Feed("';");
     now = 1100;
-    cmds.KeepaliveTick();
+    cmds.OnKeepaliveTick();
     EXPECT_TRUE(cmds.Lost());
-    cmds.Connect("COM7");   // Connect clears the lost flag
+    cmds.OnConnect("COM7");   // Connect clears the lost flag
     EXPECT_FALSE(cmds.Lost());
 }
 
 TEST_F(FormCommandsTest, CommandsThatNeedTheLinkSayItIsNotConnected) {
     const std::function<void()> commands[] = {
-        [&] { cmds.Operate(); }, [&] { cmds.Reset(); }, [&] { cmds.Relays(); },
-        [&] { cmds.Status(); }, [&] { cmds.Test("';", 1, true); }, [&] { cmds.DumpRegisters(); },
-        [&] { cmds.DumpMemory(ports.File("d.txt")); },
+        [&] { cmds.OnOperate(); }, [&] { cmds.OnReset(); }, [&] { cmds.OnRelays(); },
+        [&] { cmds.OnStatus(); }, [&] { cmds.OnTest("';", 1, true); }, [&] { cmds.OnDumpRegisters(); },
+        [&] { cmds.OnDumpMemory(ports.File("d.txt")); },
     };
     for (const auto& c : commands) {
         c();
         EXPECT_EQ(log.Take(), Lines {"Switch is not connected"});
     }
-    cmds.TxAntennaChanged(0, 5);   // live antenna changes are ignored while closed
+    cmds.OnTxAntennaChanged(0, 5);   // live antenna changes are ignored while closed
     EXPECT_EQ(cmds.Tx(0), 63);
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(line.ReadSome(200), "");
@@ -70,32 +70,32 @@ TEST_F(FormCommandsTest, CommandsThatNeedTheLinkSayItIsNotConnected) {
 
 TEST_F(FormCommandsTest, DelayEditsClampStoreAndSendOnlyChanges) {
     OpenLink();
-    EXPECT_EQ(cmds.RxDelayLeft(0, "12345"), "9999");
+    EXPECT_EQ(cmds.OnRxDelayKillFocus(0, "12345"), "9999");
     EXPECT_EQ(tables.m_rxDelays[0], 9999);
     EXPECT_EQ(Sent("\\19999;"), "\\19999;");
     EXPECT_EQ(modified, 1);
-    EXPECT_EQ(cmds.RxDelayLeft(0, "9999"), "9999");   // unchanged: nothing more
+    EXPECT_EQ(cmds.OnRxDelayKillFocus(0, "9999"), "9999");   // unchanged: nothing more
     EXPECT_EQ(modified, 1);
-    EXPECT_EQ(cmds.InterruptDelayLeft("150"), "99");
+    EXPECT_EQ(cmds.OnInterruptDelayKillFocus("150"), "99");
     EXPECT_EQ(Sent("]99;"), "]99;");
-    EXPECT_EQ(cmds.WaitDelayLeft("20"), "20");         // the new document's value
+    EXPECT_EQ(cmds.OnWaitDelayKillFocus("20"), "20");         // the new document's value
     EXPECT_EQ(modified, 2);
     EXPECT_EQ(line.ReadSome(200), "");
 
     link.Close();   // closed: stored, not sent
-    EXPECT_EQ(cmds.WaitDelayLeft("300"), "300");
+    EXPECT_EQ(cmds.OnWaitDelayKillFocus("300"), "300");
     EXPECT_EQ(tables.m_waitDelay, 300);
     EXPECT_EQ(log.Take(), Lines {"Switch is not connected"});
 }
 
 TEST_F(FormCommandsTest, WaitIsStoredEvenWhenClosedAndPolarityOnlySent) {
-    cmds.WaitClicked(2, false);
+    cmds.OnWaitClicked(2, false);
     EXPECT_EQ(tables.m_waitFlags[2], 0);
     EXPECT_EQ(log.Take(), Lines {"Switch is not connected"});
     OpenLink();
-    cmds.WaitClicked(2, true);
+    cmds.OnWaitClicked(2, true);
     EXPECT_EQ(Sent("/W3;"), "/W3;");
-    cmds.PolarityClicked(4, true);
+    cmds.OnPolarityClicked(4, true);
     EXPECT_EQ(Sent("^E5;"), "^E5;");
     EXPECT_EQ(modified, 2);
 }
@@ -103,21 +103,21 @@ TEST_F(FormCommandsTest, WaitIsStoredEvenWhenClosedAndPolarityOnlySent) {
 TEST_F(FormCommandsTest, LiveAntennasFollowTheLock) {
     OpenLink();
     tables.m_relays[0][5][1] = 1;
-    cmds.TxAntennaChanged(0, 5);
+    cmds.OnTxAntennaChanged(0, 5);
     EXPECT_EQ(Sent("!1T51;"), "!1T51;");
-    cmds.LockClicked(0, true);   // RX differs from TX: RX follows
+    cmds.OnLockClicked(0, true);   // RX differs from TX: RX follows
     EXPECT_EQ(Sent("!1R51;"), "!1R51;");
     EXPECT_EQ(cmds.Rx(0), 5);
-    cmds.TxAntennaChanged(0, 7);
+    cmds.OnTxAntennaChanged(0, 7);
     EXPECT_EQ(Sent("!1B7;"), "!1B7;");
     EXPECT_EQ(cmds.Rx(0), 7);
-    cmds.LockClicked(0, false);
-    cmds.LockClicked(0, true);   // RX equals TX: nothing sent
-    cmds.AltAntennaChanged(1, 63);
+    cmds.OnLockClicked(0, false);
+    cmds.OnLockClicked(0, true);   // RX equals TX: nothing sent
+    cmds.OnAltAntennaChanged(1, 63);
     EXPECT_EQ(Sent("!2A};"), "!2A};");
-    cmds.InhibitClicked(3, true);
-    cmds.InhibitClicked(3, false);
-    cmds.ConflictResolverClicked(true);
+    cmds.OnInhibitClicked(3, true);
+    cmds.OnInhibitClicked(3, false);
+    cmds.OnConflictResolverClicked(true);
     EXPECT_EQ(Sent("*R;"), "(4;)4;*R;");
 }
 
@@ -125,7 +125,7 @@ TEST_F(FormCommandsTest, OperateSendsStationSettingsThenTheTables) {
     OpenLink();
     tables.m_waitFlags[1] = 0;
     tables.m_rxDelays[5] = 30;
-    EXPECT_TRUE(cmds.Operate());
+    EXPECT_TRUE(cmds.OnOperate());
     std::string upload;
     for (const auto& p : CSwitchLink::UploadPieces(tables)) upload += p;
     EXPECT_EQ(Sent("*ATI;*1;"), "/W1;\\10;/I2;\\20;/W3;\\30;/W4;\\40;/W5;\\50;/W6;\\630;[20;]0;" + upload);
@@ -134,9 +134,9 @@ TEST_F(FormCommandsTest, OperateSendsStationSettingsThenTheTables) {
 
 TEST_F(FormCommandsTest, ResetClearsTheAntennasAndResendsTheSettings) {
     OpenLink();
-    cmds.TxAntennaChanged(2, 9);
+    cmds.OnTxAntennaChanged(2, 9);
     Sent("!3T9;");
-    EXPECT_TRUE(cmds.Reset());
+    EXPECT_TRUE(cmds.OnReset());
     EXPECT_EQ(slept, std::vector<int> {100});
     EXPECT_EQ(cmds.Tx(2), 63);
     EXPECT_EQ(Sent("]0;"), "*0;/W1;\\10;/W2;\\20;/W3;\\30;/W4;\\40;/W5;\\50;/W6;\\60;[20;]0;");
@@ -145,7 +145,7 @@ TEST_F(FormCommandsTest, ResetClearsTheAntennasAndResendsTheSettings) {
 
 TEST_F(FormCommandsTest, TestCommandRepeatsQuietlyThenRestoresReports) {
     OpenLink();
-    cmds.Test("!1T5;", 3, true);
+    cmds.OnTest("!1T5;", 3, true);
     EXPECT_EQ(Sent("*ATI;';"), "*ati;!1T5;!1T5;!1T5;';*ATI;';");
     EXPECT_EQ(slept, std::vector<int> {500});
     EXPECT_TRUE(link.IsKeepaliveEnabled());
