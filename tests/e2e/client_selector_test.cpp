@@ -1,16 +1,20 @@
 // ZEVO Client's antenna selector as other programs see it: the real client against a fake
-// server on 127.0.0.1 and a private session bus. Window messages go in with gdbus (SendMessage
+// server on 127.0.0.1 and a private session bus, and on the whole road (the real server and the
+// real Emulator, with the test on the wire between them). Window messages go in with gdbus (SendMessage
 // answered at once, PostMessage handled afterwards) and come out as "Antenna" and "Function"
 // messages on the wire; clicks on the window with xdotool send exactly what a press means. The
 // clicks use the shared display's mouse, so the test runs alone.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/harness/Keyboard.h"
+#include "tests/e2e/harness/SwitchTap.h"
 #include "tests/e2e/harness/SessionBus.h"
 #include "tests/e2e/harness/Testkit.h"
 
@@ -255,6 +259,105 @@ TEST(SelectorBus, ASecondClientServesUnderItsUniqueNameAndNoBusIsOneLine) {
     EXPECT_TRUE(alone->WaitForOutput("No session bus: window messages are not available", kWaitMs))
         << alone->Output();
     EXPECT_TRUE(testkit::WaitForWindow(alone->Pid(), kWaitMs, "Sel").size() > 0);
+}
+
+// The whole road: a click on the selector makes the server switch the Emulator's relays, and
+// the selector shows the new selection from the server's "State".
+TEST(SelectorRoad, AClickSwitchesTheBoxAndComesBackAsState) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    PrivateBus bus;
+    if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon cannot start";
+    testkit::TempDir home;
+    testkit::SwitchTap tap;
+    ASSERT_TRUE(tap.Listen());
+    const int emulatorPort = testkit::FreeTcpPort(), serverPort = testkit::FreeTcpPort();
+    const int udpPort = testkit::FreeUdpPort();
+    const std::vector<std::string> env = {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.File("cfg"),
+                                          "XDG_RUNTIME_DIR=" + home.Path(),
+                                          "DBUS_SESSION_BUS_ADDRESS=" + bus.Address()};
+    auto emulator = Process::Start("zevo-emulator", {"--start", "tcp:" + std::to_string(emulatorPort)}, env);
+    // Two 20 m antennas for station 1 radio 1: the Yagi on relays 1 and 2, the dipole on 5.
+    const std::string station = home.Write("station.zevo", R"({
+  "TCPPort": )" + std::to_string(serverPort) + R"(,
+  "UDPPort": )" + std::to_string(udpPort) + R"(,
+  "UseN1MMLogger": true,
+  "StartZEVORotator": false,
+  "Antennas": [
+    {"ID": 1, "ShortName": "Yagi", "Control": [{"LowerFrequency": 14000, "UpperFrequency": 14350,
+      "Stations": [{"Station": 1, "Radio": 1, "Relays": [1, 2]}]}]},
+    {"ID": 2, "ShortName": "Dipole", "Control": [{"LowerFrequency": 14000, "UpperFrequency": 14350,
+      "Stations": [{"Station": 1, "Radio": 1, "Relays": [5]}]}]}
+  ],
+  "Layout": [{"Rows": 1, "Columns": 2, "Matrix": [{"LowerFrequency": 14000, "UpperFrequency": 14350,
+    "Buttons": [{"Row": 0, "Column": 0, "Type": "Antenna", "ID": 1},
+                {"Row": 0, "Column": 1, "Type": "Antenna", "ID": 2}]}]}],
+  "Radios": [{"Station": 1, "Radio": 1, "Ports": [{"Switch": 1, "Port": 1}]}],
+  "Switches": [{"ID": 1, "Transport": "TCP", "Address": "127.0.0.1", "TCPPort": )" +
+                                                         std::to_string(tap.Port()) + R"(}],
+  "N1MMLogger": [{"Address": "127.0.0.1", "Station": 1}]
+}
+)");
+    auto server = Process::Start("zevo-server", {station}, env, home.Path());
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(tap.Attach(emulatorPort, kWaitMs)) << server->Output();
+    // Forwards the wire until the condition holds, for up to kWaitMs.
+    auto pumpUntil = [&](const std::function<bool()>& cond) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (std::chrono::steady_clock::now() < end) {
+            if (cond()) return true;
+            if (!tap.Pump(20)) return false;
+        }
+        return cond();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return server->CountOutput("is operational") > 0; })) << server->Output();
+
+    home.Write("cfg/tolv_zc.ini",
+               "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=" +
+                   std::to_string(serverPort) +
+                   "\n[configurable/1]\nid=2\ntype=6\nname=Road\nstation=1\nradio=1\nrows=1\n"
+                   "columns=2\nshowantenna=1\nshowfrequencyintitle=1\n");
+    auto client = Process::Start("zevo-client", {}, env);
+    ASSERT_NE(client, nullptr);
+    // N1MM Logger puts the radio on 20 m; the server lays out its two antennas for the client.
+    testkit::UdpSocket logger;
+    ASSERT_TRUE(logger.Bind());
+    auto query = [&](unsigned wParam, int lParam) {
+        return Shell("env DBUS_SESSION_BUS_ADDRESS='" + bus.Address() +
+                     "' gdbus call --session --dest org.zevo.Client --object-path "
+                     "/org/zevo/Client/window/2 --method org.zevo.Window.SendMessage -- 32770 " +
+                     std::to_string(wParam) + " " + std::to_string(lParam));
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        logger.SendTo(udpPort, "<RadioInfo><RadioNr>1</RadioNr><Freq>1402500</Freq></RadioInfo>");
+        return query(3, 0) == "(1,)" || query(3, 0) == "(2,)";
+    })) << client->Output() << server->Output();
+    // The cell of the antenna that is not selected yet, and its relays.
+    constexpr uint64_t kYagi = (uint64_t(1) << 1) | (uint64_t(1) << 2), kDipole = uint64_t(1) << 5;
+    ASSERT_TRUE(pumpUntil([&] { return query(2, 0) == "(22,)" || query(2, 1) == "(22,)"; }));
+    const int other = query(2, 0) == "(22,)" ? 1 : 0;
+    const bool toDipole = query(3, other) == "(2,)";
+    EXPECT_EQ(tap.RelaysOnceSettled(toDipole ? kYagi : kDipole, kWaitMs), toDipole ? kYagi : kDipole);
+
+    std::string window;
+    ASSERT_TRUE(pumpUntil([&] {
+        window = Shell("xdotool search --all --onlyvisible --pid " + std::to_string(client->Pid()) +
+                       " --name '^Road 14000 - 14350$' | tail -1");
+        return !window.empty();
+    }));
+    Shell("xdotool windowmove --sync " + window + " 900 700");
+    const int width = std::atoi(Shell("xdotool getwindowgeometry " + window +
+                                      " | sed -n 's/.*Geometry: \\([0-9]*\\)x.*/\\1/p'").c_str());
+    const int height = std::atoi(Shell("xdotool getwindowgeometry " + window +
+                                       " | sed -n 's/.*Geometry: [0-9]*x\\([0-9]*\\).*/\\1/p'").c_str());
+    ASSERT_GT(width, 0);
+    // One row of two buttons, centred, 5 pixels above the window's bottom edge; a right press
+    // selects exclusively, for receive too, which is what the box switches while receiving.
+    const int x = (width - 160) / 2 + other * 85 + 37;
+    Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
+          std::to_string(height - 5 - 11) + " sleep 0.2 click 3");
+    EXPECT_TRUE(pumpUntil([&] { return query(2, other) == "(22,)"; })) << server->Output();
+    EXPECT_EQ(tap.RelaysOnceSettled(toDipole ? kDipole : kYagi, kWaitMs), toDipole ? kDipole : kYagi)
+        << tap.Commands();
 }
 
 }  // namespace

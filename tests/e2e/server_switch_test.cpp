@@ -19,6 +19,7 @@
 #include <string>
 
 #include "tests/e2e/harness/Keyboard.h"
+#include "tests/e2e/harness/SwitchTap.h"
 #include "tests/e2e/harness/Testkit.h"
 
 using testkit::KeyboardTurn;
@@ -30,33 +31,12 @@ namespace {
 
 constexpr int kStartMs = 10000;
 constexpr int kStepMs = 15000;
-const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz{}";
-
-int DigitValue(char c) {
-    for (int i = 0; i < 64; ++i)
-        if (kDigits[i] == c) return i;
-    return -1;
-}
-
-// "|" + 11 digits: the first holds relays 60..63, each next one the six relays below.
-bool DecodeRelayReport(const std::string& report, uint64_t& relays) {
-    if (report.size() != 13 || report[0] != '|' || report[12] != ';') return false;
-    relays = 0;
-    for (int d = 0; d < 11; ++d) {
-        const int v = DigitValue(report[1 + d]);
-        if (v < 0) return false;
-        const int base = d == 0 ? 60 : 60 - 6 * d;
-        for (int b = 0; b < 6; ++b)
-            if ((v >> b) & 1) relays |= uint64_t(1) << (base + b);
-    }
-    return true;
-}
 
 class ServerSwitch : public ::testing::Test {
 protected:
     void SetUp() override {
         m_emuPort = testkit::FreeTcpPort();
-        ASSERT_TRUE(m_wire.Listen());
+        ASSERT_TRUE(m_tap.Listen());
         m_udpPort = testkit::FreeUdpPort();
         StartEmulator();
         const std::string file = m_home.Write("station.zevo", R"({
@@ -72,11 +52,11 @@ protected:
   ],
   "Radios": [{"Station": 1, "Radio": 1, "Ports": [{"Switch": 1, "Port": 1}]}],
   "Switches": [{"ID": 1, "Transport": "TCP", "Address": "127.0.0.1", "TCPPort": )" +
-                                                        std::to_string(m_wire.Port()) + R"(}],
+                                                        std::to_string(m_tap.Port()) + R"(}],
   "N1MMLogger": [{"Address": "127.0.0.1", "Station": 1}]
 }
 )");
-        m_linkName = "127.0.0.1:" + std::to_string(m_wire.Port());
+        m_linkName = "127.0.0.1:" + std::to_string(m_tap.Port());
         m_server = Process::Start("zevo-server", {file},
                                   {"HOME=" + m_home.Path(), "XDG_CONFIG_HOME=" + m_home.File("cfg"),
                                    "XDG_RUNTIME_DIR=" + m_home.Path()},
@@ -93,36 +73,8 @@ protected:
     }
 
     // Takes the server's (re)connection and joins it to the Emulator.
-    bool Attach() {
-        m_toServer = m_wire.Accept(kStepMs);
-        if (!m_toServer) return false;
-        m_toBox = std::make_unique<testkit::TcpConn>();
-        return m_toBox->Connect(m_emuPort, kStepMs);
-    }
-
-    // Forwards bytes both ways for up to ms; false once either side has closed.
-    bool Pump(int ms) {
-        pollfd fds[2] = {{m_toServer->Fd(), POLLIN, 0}, {m_toBox->Fd(), POLLIN, 0}};
-        if (::poll(fds, 2, ms) <= 0) return true;
-        if (fds[0].revents) {
-            const std::string in = m_toServer->ReadSome(10);
-            m_toServer->Take();
-            if (m_toServer->PeerClosed()) return false;
-            if (!in.empty()) {
-                m_commands += in;
-                m_boxIdle = in.back() == ';';
-                m_toBox->Send(in);
-            }
-        }
-        if (fds[1].revents) {
-            const std::string out = m_toBox->ReadSome(10);
-            m_toBox->Take();
-            if (m_toBox->PeerClosed()) return false;
-            m_fromBox += out;
-            m_toServer->Send(out);
-        }
-        return true;
-    }
+    bool Attach() { return m_tap.Attach(m_emuPort, kStepMs); }
+    bool Pump(int ms) { return m_tap.Pump(ms); }
     // Pumps until the server's output holds text (count times).
     bool PumpUntilLogged(const std::string& text, int count = 1) {
         for (int i = 0; i < kStepMs / 20; ++i) {
@@ -131,30 +83,8 @@ protected:
         }
         return m_server->CountOutput(text) >= count;
     }
-    // Asks the Emulator for its relays between two commands of the server.
-    bool ReadRelays(uint64_t& relays) {
-        for (int i = 0; i < 200 && !m_boxIdle; ++i) Pump(10);
-        m_fromBox.clear();
-        m_toBox->Send("|;");
-        for (int i = 0; i < kStepMs / 20; ++i) {
-            const size_t at = m_fromBox.find('|');
-            if (at != std::string::npos && m_fromBox.find(';', at) != std::string::npos)
-                return DecodeRelayReport(m_fromBox.substr(at, m_fromBox.find(';', at) - at + 1), relays);
-            if (!Pump(20)) return false;
-        }
-        return false;
-    }
-
-    // The box grants requests in its own time: asks until the relays are as expected (or the
-    // attempts run out) and gives the last report.
-    uint64_t RelaysOnceSettled(uint64_t expected) {
-        uint64_t relays = ~uint64_t(0);
-        for (int i = 0; i < 50; ++i) {
-            if (!ReadRelays(relays) || relays == expected) break;
-            Pump(100);
-        }
-        return relays;
-    }
+    bool ReadRelays(uint64_t& relays) { return m_tap.ReadRelays(relays, kStepMs); }
+    uint64_t RelaysOnceSettled(uint64_t expected) { return m_tap.RelaysOnceSettled(expected, kStepMs); }
 
     // The server's main window, "" while it has none.
     std::string Window() {
@@ -170,17 +100,12 @@ protected:
     }
 
     testkit::TempDir m_home;
-    testkit::TcpListener m_wire;
+    testkit::SwitchTap m_tap;
     int m_emuPort = 0;
     int m_udpPort = 0;
     std::string m_linkName;
     std::unique_ptr<Process> m_emulator;
     std::unique_ptr<Process> m_server;
-    std::unique_ptr<testkit::TcpConn> m_toServer;
-    std::unique_ptr<testkit::TcpConn> m_toBox;
-    std::string m_commands;
-    std::string m_fromBox;
-    bool m_boxIdle = true;
 };
 
 constexpr uint64_t kYagiRelays = (uint64_t(1) << 1) | (uint64_t(1) << 2);
@@ -197,18 +122,17 @@ TEST_F(ServerSwitch, FrequencyChangeSwitchesTheBoxAndSurvivesTheBoxGoingAway) {
     ASSERT_TRUE(logger.Bind());
     ASSERT_TRUE(logger.SendTo(m_udpPort, "<RadioInfo><RadioNr>1</RadioNr><Freq>1402500</Freq></RadioInfo>"));
     ASSERT_TRUE(PumpUntilLogged("Station 1 Radio 1 - TX 1 RX 1")) << m_server->Output();
-    EXPECT_EQ(RelaysOnceSettled(kYagiRelays), kYagiRelays) << m_commands;
+    EXPECT_EQ(RelaysOnceSettled(kYagiRelays), kYagiRelays) << m_tap.Commands();
 
     // The box goes away and comes back: one loss line, a new configuration, the same relays.
     m_emulator->Kill();
     for (int i = 0; i < 100 && Pump(20);) ++i;
-    m_toServer->Close();
-    m_toBox->Close();
+    m_tap.CloseLinks();
     StartEmulator();
     ASSERT_TRUE(Attach());
     ASSERT_TRUE(PumpUntilLogged(operational, 2)) << m_server->Output();
     EXPECT_EQ(m_server->CountOutput("Switch 1 port " + m_linkName + " is not connected"), 1);
-    EXPECT_EQ(RelaysOnceSettled(kYagiRelays), kYagiRelays) << m_commands;
+    EXPECT_EQ(RelaysOnceSettled(kYagiRelays), kYagiRelays) << m_tap.Commands();
 }
 
 TEST_F(ServerSwitch, MenuStopsAndStartsTheSwitchesAndSavesTheirData) {
