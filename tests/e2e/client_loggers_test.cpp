@@ -36,8 +36,11 @@ protected:
                       "[configurable/1]\nid=2\n" + interfaceGroup +
                       "[configurable/2]\nid=3\ntype=6\nname=Selector\nshowfocus=1\nrows=4\n"
                       "columns=6\n");
+        // No session bus: nothing is started on the display's behalf that outlives the test.
         client = Process::Start("zevo-client", {},
-                                {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg")});
+                                {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg"),
+                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir.File("no-bus"),
+                                 "NO_AT_BRIDGE=1"});
         ASSERT_NE(client, nullptr);
         server = listener.Accept(kWaitMs);
         ASSERT_NE(server, nullptr) << client->Output();

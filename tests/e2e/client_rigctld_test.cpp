@@ -51,8 +51,11 @@ TEST(ClientRigctld, FollowsTheRigsAndReconnects) {
                   "[configurable/1]\nid=2\ntype=9\nname=Rigs\nuse_2=1\nrigctld_1=127.0.0.1:" +
                   std::to_string(portA) + "\nrigctld_2=127.0.0.1:" + std::to_string(portB) +
                   "\n[configurable/2]\nid=3\ntype=6\nname=Selector\nshowfocus=1\n");
+    // No session bus: nothing is started on the display's behalf that outlives the test.
     auto client = Process::Start("zevo-client", {},
-                                 {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg")});
+                                 {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg"),
+                                  "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir.File("no-bus"),
+                                  "NO_AT_BRIDGE=1"});
     ASSERT_NE(client, nullptr);
     auto server = listener.Accept(kWaitMs);
     ASSERT_NE(server, nullptr) << client->Output();
