@@ -434,6 +434,22 @@ TEST_F(RotatorTest, RotateToSendsHeadingsAndActions) {
     }
 }
 
+TEST_F(RotatorTest, LimitsAreUnknownAgainAfterEveryRotatorsMessage) {
+    Start([](RotatorSettings& s) { s.rotatorselection = 0; });
+    server->Send("Rotators", Rotators({{5, "R5", true}}));
+    server->Send("Rotation", Rotation(5, 90, 360, 100));
+    server->Clear();
+    rotator->RotateTo(kTurnCcw, 0);
+    EXPECT_EQ(server->Sent(), std::vector<std::string>{"Rotator:5,Direction:90"});
+    server->Send("Rotators", Rotators({{5, "R5", true}}));
+    server->Clear();
+    rotator->RotateTo(kTurnCcw, 0);
+    rotator->RotateTo(kTurnCw, 0);
+    rotator->RotateTo(kStopTurning, 0);
+    rotator->RotateTo(10, 0);
+    EXPECT_EQ(server->Sent(), (std::vector<std::string>{"Rotator:5,Stop:true", "Rotator:5,Direction:10"}));
+}
+
 TEST_F(RotatorTest, AMissingRotationKeyIsAnUnknownAngle) {
     Start([](RotatorSettings& s) { s.rotatorselection = 0; });
     server->Send("Rotators", Rotators({{5, "R5", true}}));

@@ -13,6 +13,12 @@ void EnableAll(std::initializer_list<wxWindow*> windows, bool enable) {
     for (wxWindow* w : windows) w->Enable(enable);
 }
 
+// Selects a stored choice value; one the list does not have (a hand-edited file) leaves the
+// first entry selected.
+void Select(wxChoice* choice, int value) {
+    choice->SetSelection(value >= 0 && static_cast<unsigned>(value) < choice->GetCount() ? value : 0);
+}
+
 // A path passed through the toolkit's file name: split and joined again with the native
 // separator; a bare name stays bare.
 wxString FullPath(const wxString& path) {
@@ -31,7 +37,7 @@ void RotatorDialog::OnInitDialog(wxInitDialogEvent&) {
     m_allowResizing->SetValue(s.allowresize);
     PaintSwatch(m_backgroundSwatch, WindowColour(s.backgroundcolor));
 
-    m_selection->SetSelection(s.rotatorselection);
+    Select(m_selection, s.rotatorselection);
     m_useOffset->SetValue(s.useOffset);
     m_showFixed->SetValue(s.showfixed);
     m_fixed->SetValue(Utf8(s.fixed));
@@ -43,7 +49,7 @@ void RotatorDialog::OnInitDialog(wxInitDialogEvent&) {
     m_selectionRows->SetValue(s.selectionrows);
     m_selectionColumns->SetValue(s.selectioncolumns);
 
-    m_compass->SetSelection(s.compass);
+    Select(m_compass, s.compass);
     m_compassAllowInput->SetValue(s.compassallowinput);
     m_showNames->SetValue(s.compassshownames);
     ShowFontSample(FontFromDescription(s.compassnamesfont),
@@ -63,7 +69,7 @@ void RotatorDialog::OnInitDialog(wxInitDialogEvent&) {
                    ToWxColour(static_cast<ColourValue>(s.digitalfontcolor)), m_digitalFontSample);
     m_buttonText->SetValue(Utf8(s.digitalbuttontext));
 
-    m_buttons->SetSelection(s.buttons);
+    Select(m_buttons, s.buttons);
     m_buttonsRows->SetValue(s.buttonsrows);
     m_buttonsColumns->SetValue(s.buttonscolumns);
     m_ccwText->SetValue(Utf8(s.ccw));
