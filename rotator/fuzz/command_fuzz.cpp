@@ -1,6 +1,7 @@
 // The client's byte stream through the line framer into the command parser and the rotators.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "rotator/LineFramer.h"
 #include "rotator/RotatorMgr.h"
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t cut = size ? data[0] % (size + 1) : 0;
     framer.Feed(reinterpret_cast<const char*>(data), cut, sink);
     framer.Feed(reinterpret_cast<const char*>(data) + cut, size - cut, sink);
-    if (framer.Pending() > LineFramer::kMaxLine) return -1;
+    if (framer.Pending() > LineFramer::kMaxLine) std::abort();   // the framer must stay bounded
     // Whatever was configured also takes its timers and some bytes.
     for (size_t i = 0; i < mgr.Count(); ++i) {
         mgr.OnTimer(Rotator::kTimerIdBase + static_cast<int>(i));

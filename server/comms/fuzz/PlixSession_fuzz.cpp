@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "server/comms/CClient.h"
@@ -23,21 +24,26 @@ public:
     int closes = 0;
 };
 
+// The example station without its comment lines and its switch box (no link is opened here).
+std::string ExampleStation() {
+    std::ifstream in(ZEVO_EXAMPLE_STATION);
+    std::string text, line;
+    while (std::getline(in, line)) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] == '#') continue;
+        text += line + "\n";
+    }
+    const auto switches = text.find(",\n  \"Switches\"");
+    if (switches != std::string::npos) text.erase(switches, text.rfind('}') - switches);
+    if (text.find("\"Functions\"") == std::string::npos) std::abort();   // not the rich station
+    return text;
+}
+
 void LoadOnce() {
     static const bool loaded = [] {
         theLog.SetLevel(CLog::kError);
-        testsupport::LoadConfigText(R"({"StartZEVORotator": false,
-          "Antennas": [{"ID": 1, "ShortName": "A", "Control": [{"LowerFrequency": 14000, "UpperFrequency": 14350,
-                        "Stations": [{"Station": 1, "Radio": 1}]}]},
-                       {"ID": 2, "ShortName": "B", "Control": [{"LowerFrequency": 7000, "UpperFrequency": 7300,
-                        "Stations": [{"Station": 1, "Radio": 1}]}]}],
-          "Radios": [{"Station": 1, "Radio": 1}, {"Station": 1, "Radio": 2}],
-          "Functions": [{"ID": 5, "Name": "Store"}],
-          "Layout": [{"Rows": 1, "Columns": 3, "Matrix": [
-             {"LowerFrequency": 14000, "UpperFrequency": 14350, "Buttons": [{"Row": 0, "Column": 0, "Type": "Antenna", "ID": 1}]},
-             {"LowerFrequency": 7000, "UpperFrequency": 7300, "Buttons": [{"Row": 0, "Column": 1, "Type": "Antenna", "ID": 2}]},
-             {"Buttons": [{"Row": 0, "Column": 2, "Type": "Function", "ID": 5}]}]}]})",
-                                    CLog::kError);
+        // A station that does not load would leave the selection engine unreached.
+        if (!testsupport::LoadConfigText(ExampleStation(), CLog::kError).running) std::abort();
         engine::SetClients(&theClients);
         return true;
     }();

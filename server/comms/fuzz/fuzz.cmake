@@ -8,14 +8,20 @@ zevo_fuzz_target(NAME server_n1mm_radioinfo_fuzz
 zevo_fuzz_target(NAME server_rotator_link_fuzz
     SOURCES server/comms/fuzz/RotatorLink_fuzz.cpp
     LIBS zevo_server_fuzzcore
+    CORPUS server/comms/fuzz/rotator_link_corpus
     RUNS 50000)
 
-# A PLIX client session: any bytes a client sends, cut anywhere.
+# A PLIX client session: any bytes a client sends, cut anywhere, against the example station
+# (alternates, shared transmit antennas, systems, scenarios, functions). Inputs may reach past
+# the 64 KiB message limit.
 zevo_fuzz_target(NAME server_plix_session_fuzz
     SOURCES server/comms/fuzz/PlixSession_fuzz.cpp
     LIBS zevo_server_fuzzcore
     CORPUS server/comms/fuzz/plix_corpus
+    MAX_LEN 140000
     RUNS 50000)
+target_compile_definitions(server_plix_session_fuzz PRIVATE
+    ZEVO_EXAMPLE_STATION="${ZEVO_ROOT}/examples/station.zevo")
 
 # Bytes from a switch box through the switch's reply assembly and link state machine.
 zevo_fuzz_target(NAME switch_reply_fuzz
