@@ -4,6 +4,16 @@ zevo_fuzz_target(NAME server_n1mm_radioinfo_fuzz
     CORPUS server/comms/fuzz/corpus
     RUNS 200000)
 
+# The N1MM Logger listener's path from sender address to station, radio and frequency, into
+# the antenna engine of the example station.
+zevo_fuzz_target(NAME server_n1mm_listener_fuzz
+    SOURCES server/comms/fuzz/N1MMListener_fuzz.cpp
+    LIBS zevo_server_fuzzcore
+    CORPUS server/comms/fuzz/n1mm_corpus
+    RUNS 30000)
+target_compile_definitions(server_n1mm_listener_fuzz PRIVATE
+    ZEVO_EXAMPLE_STATION="${ZEVO_ROOT}/examples/station.zevo")
+
 # The rotator link's reading of what ZEVO Rotator sends.
 zevo_fuzz_target(NAME server_rotator_link_fuzz
     SOURCES server/comms/fuzz/RotatorLink_fuzz.cpp
