@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace bench_station {
 
@@ -20,11 +21,22 @@ struct Band {
 constexpr Band kBands[] = {{1800, 2000}, {3500, 4000}, {7000, 7300}, {14000, 14350}, {21000, 21450}, {28000, 29700}};
 constexpr int kBandCount = sizeof kBands / sizeof kBands[0];
 
+// Each radio's layout, and what the server benchmarks do with radio 1/1: a frequency in the
+// middle of 20 m, where its buttons start with antennas 31 and 32, between which it is swapped.
+constexpr int kLayoutRows = 4;
+constexpr int kLayoutColumns = 8;
+constexpr int kFrequency = 14175;
+constexpr int kAntennaA = 31;
+constexpr int kAntennaB = 32;
+
 inline int BandOf(int antenna) { return (antenna / kGroupSize) % kBandCount; }
 inline int SwitchOf(int radio) { return radio / 2 + 1; }   // radio 0..31
 
-inline std::string GenerateStation() {
+/// The station file; with a client port, its "TCPPort", and with switch ports, the TCP port on
+/// 127.0.0.1 of each switch box (otherwise 30001 to 30016).
+inline std::string GenerateStation(int clientPort = 0, const std::vector<int>& switchPorts = {}) {
     std::string t = "# generated large station\n{\n\"StartZEVORotator\": false,\n";
+    if (clientPort > 0) t += "\"TCPPort\": " + std::to_string(clientPort) + ",\n";
     t += "\"Templates\": [\n";
     for (int i = 0; i < 20; ++i) {
         const Band& b = kBands[i % kBandCount];
@@ -76,7 +88,8 @@ inline std::string GenerateStation() {
          "{\"ID\": 3, \"Name\": \"RXTX\"}],\n";
     t += "\"Layout\": [\n";
     for (int r = 0; r < kRadios; ++r) {
-        t += (r ? ",\n" : "") + std::string("{\"Rows\": 4, \"Columns\": 8, \"Station\": ") + std::to_string(r / 2 + 1) +
+        t += (r ? ",\n" : "") + std::string("{\"Rows\": ") + std::to_string(kLayoutRows) + ", \"Columns\": " +
+             std::to_string(kLayoutColumns) + ", \"Station\": " + std::to_string(r / 2 + 1) +
              ", \"Radio\": " + std::to_string(r % 2 + 1) + ", \"Matrix\": [";
         for (int band = 0; band < kBandCount; ++band) {
             t += (band ? ", " : "") + std::string("{\"LowerFrequency\": ") + std::to_string(kBands[band].lower) +
@@ -97,7 +110,7 @@ inline std::string GenerateStation() {
     for (int s = 0; s < kSwitches; ++s)
         t += (s ? ",\n" : "") + std::string("{\"ID\": ") + std::to_string(s + 1) +
              ", \"Type\": \"ZEVO\", \"Transport\": \"TCP\", \"Address\": \"127.0.0.1\", \"TCPPort\": " +
-             std::to_string(30001 + s) + "}";
+             std::to_string(s < int(switchPorts.size()) ? switchPorts[size_t(s)] : 30001 + s) + "}";
     t += "]\n}\n";
     return t;
 }

@@ -1,18 +1,21 @@
-// The server's PLIX sessions under load, against the real zevo-server on loopback (a small
-// station without switches, so the server runs in demo mode).
+// The server's PLIX sessions under load, against the real zevo-server on loopback: the large
+// bench station (BenchStation.h; its switch boxes do not answer) and a small station without
+// switches (demo mode).
 //
 // (1) Latency: 1, 10 and 100 bidirectional clients of one radio; one of them sends "Antenna"
 //     messages that swap the radio between two antennas; the time from the send until every
 //     client has received the "State" that follows. Median and 99th percentile. Reference: the
 //     same fan-out done by a bare relay thread (one loopback read, the same State text written
-//     to every client), the floor the transport alone costs.
+//     to every client), the floor the transport alone costs. Ends with the headline figures of
+//     the bench station at 100 clients ("figure: <name> <value>").
 // (2) Soak: 200 clients connect, say Hello, send a burst of Radio and Antenna messages and
 //     disconnect, round after round for the given time; then the server's resident memory
 //     (VmRSS) and open descriptors (/proc/<pid>/fd) are compared with those after the first
 //     round. Exits 1 when the descriptors grew, or the memory grew by more than 1 MiB beyond
-//     what the log window holds for the lines it was shown meanwhile (it keeps every line).
+//     what the log window may hold for the lines it was shown meanwhile.
 //
 //   xvfb-run -a build/bench/plix_bench [soak seconds]     (default 5; 30 by hand)
+//   ZEVO_SERVER=/other/zevo-server xvfb-run -a build/bench/plix_bench   (another server build)
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,15 +32,31 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchStation.h"
+#include "bench/PlixPeers.h"
 #include "tests/e2e/harness/Testkit.h"
 
 using namespace testkit;
+using bench::Envelope;
+using bench::Hello;
+using bench::Percentiles;
+using bench::Radio;
+using bench::Reader;
+using bench::SelectBoth;
+using bench::Summarise;
+using bench::WaitForStates;
 using Clock = std::chrono::steady_clock;
+
+// The server under test: the one built beside the benchmark, or $ZEVO_SERVER (to compare two).
+const char* ServerPath() {
+    const char* path = std::getenv("ZEVO_SERVER");
+    return path && *path ? path : ZEVO_SERVER_PATH;
+}
 
 namespace {
 
 constexpr int kRounds = 300;        // latency samples per client count
-constexpr int kWaitMs = 5000;       // longest wait for any one reply
+constexpr int kWaitMs = bench::kReplyWaitMs;
 constexpr int kSoakClients = 200;
 constexpr long kLogLineBytes = 400;   // what one line costs the log window, at most
 
@@ -64,154 +83,34 @@ std::string StationConfig(int tcpPort) {
 )";
 }
 
-std::string Envelope(const std::string& name, int sequence, const std::string& parameters) {
-    return "{ \"Message\" : \"" + name + "\", \"Sequence\" : " + std::to_string(sequence) +
-           ", \"Version\": 1, \"Parameters\" : " + parameters + " }";
-}
-
-std::string Hello(bool bidirectional) {
-    return Envelope("Hello", 1,
-                    std::string("{ \"Protocol\" : \"PLIX\", \"Name\" : \"bench\", \"Bidirectional\" : ") +
-                        (bidirectional ? "true" : "false") +
-                        ", \"Radios\" : [ { \"Station\" : 1, \"Radio\" : 1 } ], \"Rows\" : 2, \"Columns\" : 3 }");
-}
-
-std::string Radio(int sequence, int frequency) {
-    return Envelope("Radio", sequence,
-                    "{ \"Station\" : 1, \"Radio\" : 1, \"Frequency\" : " + std::to_string(frequency) + " }");
-}
-
-std::string SelectBoth(int sequence, int antenna) {
-    const std::string a = std::to_string(antenna);
-    return Envelope("Antenna", sequence,
-                    "{ \"Station\" : 1, \"Radio\" : 1, \"Antennas\" : [ { \"TX\" : 1, \"Antenna\" : " + a +
-                        " }, { \"RX\" : 1, \"Antenna\" : " + a + " } ] }");
-}
-
-// Counts the server's messages on one connection by their braces, and the States among them.
-struct Reader {
-    std::unique_ptr<TcpConn> conn;
-    int depth = 0;
-    std::string message;
-    int states = 0;
-    int messages = 0;
-
-    void Feed(const char* data, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            const char c = data[i];
-            if (depth == 0 && c != '{') continue;
-            message += c;
-            if (c == '{') ++depth;
-            if (c == '}' && --depth == 0) {
-                ++messages;
-                if (message.find("\"Message\" : \"State\"") != std::string::npos) ++states;
-                message.clear();
-            }
-        }
-    }
+// One latency run: the clients of radio 1/1 as the station's layout wants them, the frequency
+// that gives them their grid, and the two antennas the commander swaps between.
+struct Scenario {
+    int rows, columns, frequency, antennaA, antennaB;
 };
-
-// Reads from every connection until each has counted `states` States; false on time-out.
-bool WaitForStates(std::vector<Reader>& readers, int states) {
-    std::vector<pollfd> fds(readers.size());
-    const auto end = Clock::now() + std::chrono::milliseconds(kWaitMs);
-    char buffer[65536];
-    for (;;) {
-        size_t waiting = 0;
-        for (size_t i = 0; i < readers.size(); ++i) {
-            fds[i] = {readers[i].conn->Fd(), POLLIN, 0};
-            if (readers[i].states < states) ++waiting;
-            else fds[i].fd = -1;
-        }
-        if (waiting == 0) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0) return false;
-        if (::poll(fds.data(), fds.size(), int(left)) <= 0) continue;
-        for (size_t i = 0; i < readers.size(); ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n > 0) readers[i].Feed(buffer, size_t(n));
-            else if (n == 0) return false;
-        }
-    }
-}
-
-struct Percentiles {
-    double median = 0;
-    double p99 = 0;
-};
-
-Percentiles Summarise(std::vector<double> us) {
-    std::sort(us.begin(), us.end());
-    Percentiles p;
-    if (us.empty()) return p;
-    p.median = us[us.size() / 2];
-    p.p99 = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-    return p;
-}
+const Scenario kSmall{2, 3, 14025, 1, 2};
+const Scenario kLarge{bench_station::kLayoutRows, bench_station::kLayoutColumns, bench_station::kFrequency,
+                      bench_station::kAntennaA, bench_station::kAntennaB};
 
 // The server: one client per reader, all bidirectional for radio 1/1.
-bool Latency(int port, int clients, Percentiles& result) {
-    std::vector<Reader> readers(static_cast<size_t>(clients));
-    for (Reader& r : readers) {
-        r.conn = std::make_unique<TcpConn>();
-        if (!r.conn->Connect(port, kWaitMs)) return false;
-        r.conn->Send(Hello(true));
-    }
+bool Latency(int port, int clients, const Scenario& s, Percentiles& result) {
+    std::vector<Reader> readers;
+    if (!bench::ConnectReaders(readers, port, clients, Hello(true, s.rows, s.columns))) return false;
     // Everyone has the opening grid once the first frequency is set.
     Reader& commander = readers[0];
     int sequence = 2;
-    commander.conn->Send(Radio(sequence++, 14025));
+    commander.conn->Send(Radio(sequence++, s.frequency));
     if (!WaitForStates(readers, 1)) return false;
     std::vector<double> samples;
     for (int round = 0; round < kRounds; ++round) {
         const int target = readers[0].states + 1;
         const auto start = Clock::now();
-        commander.conn->Send(SelectBoth(sequence++, round % 2 ? 1 : 2));
+        commander.conn->Send(SelectBoth(sequence++, round % 2 ? s.antennaA : s.antennaB));
         if (!WaitForStates(readers, target)) return false;
         samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     result = Summarise(samples);
     return true;
-}
-
-// The reference: a relay thread that reads one message from the commander and writes a State
-// of the same size to every client connection.
-bool ReferenceLatency(int clients, const std::string& state, Percentiles& result) {
-    TcpListener listener;
-    if (!listener.Listen()) return false;
-    std::vector<Reader> readers(static_cast<size_t>(clients));
-    std::vector<std::unique_ptr<TcpConn>> serverSide;
-    for (Reader& r : readers) {
-        r.conn = std::make_unique<TcpConn>();
-        if (!r.conn->Connect(listener.Port(), kWaitMs)) return false;
-        auto accepted = listener.Accept(kWaitMs);
-        if (!accepted) return false;
-        serverSide.push_back(std::move(accepted));
-    }
-    std::atomic<bool> stop{false};
-    std::thread relay([&] {
-        char buffer[4096];
-        const int fd = serverSide[0]->Fd();
-        while (!stop) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            if (::recv(fd, buffer, sizeof buffer, 0) <= 0) return;
-            for (auto& s : serverSide) ::send(s->Fd(), state.data(), state.size(), MSG_NOSIGNAL);
-        }
-    });
-    std::vector<double> samples;
-    bool ok = true;
-    for (int round = 0; round < kRounds && ok; ++round) {
-        const auto start = Clock::now();
-        readers[0].conn->Send(SelectBoth(round + 2, round % 2 ? 1 : 2));
-        ok = WaitForStates(readers, round + 1);
-        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    stop = true;
-    relay.join();
-    result = Summarise(samples);
-    return ok;
 }
 
 long RssKiB(pid_t pid) {
@@ -242,7 +141,7 @@ bool SoakRound(int port, int round) {
     for (int i = 0; i < kSoakClients; ++i) {
         auto c = std::make_unique<TcpConn>();
         if (!c->Connect(port, kWaitMs)) return false;
-        std::string burst = Hello(i % 2 == 0);
+        std::string burst = Hello(i % 2 == 0, kSmall.rows, kSmall.columns);
         int sequence = 2;
         for (int k = 0; k < 4; ++k) {
             burst += Radio(sequence++, (round + i + k) % 2 ? 14025 : 7050);
@@ -261,6 +160,47 @@ bool SoakRound(int port, int round) {
 
 void Settle(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Starts zevo-server on a station file; null (with the reason printed) when it does not come up.
+std::unique_ptr<Process> StartServer(const TempDir& home, const std::string& name, const std::string& station,
+                                     const std::string& ready) {
+    const std::string file = home.Write(name, station);
+    auto server = Process::Start(ServerPath(), {file},
+                                 {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.File("cfg"),
+                                  "XDG_RUNTIME_DIR=" + home.Path()},
+                                 home.Path());
+    if (!server || !server->WaitForOutput(ready, 20000)) {
+        std::fprintf(stderr, "zevo-server did not start\n%s\n", server ? server->Output().c_str() : "");
+        return nullptr;
+    }
+    return server;
+}
+
+// The latency table of one station; false when a run failed. The 100-client figures are kept.
+bool LatencyTable(int port, const Scenario& s, Percentiles& server100, double& ratio100) {
+    std::printf("%8s %12s %12s %14s %14s %10s\n", "clients", "median", "p99", "ref median", "ref p99", "p99 ratio");
+    // A State as the server writes it for this station, for the reference's fan-out.
+    const std::string state = bench::FirstState(port, Hello(true, s.rows, s.columns), s.frequency);
+    for (int clients : {1, 10, 100}) {
+        Percentiles server_p, ref_p;
+        if (!Latency(port, clients, s, server_p)) {
+            std::fprintf(stderr, "latency run with %d clients failed\n", clients);
+            return false;
+        }
+        if (!bench::ReferenceFanOut(clients, kRounds, state, ref_p)) {
+            std::fprintf(stderr, "reference run with %d clients failed\n", clients);
+            return false;
+        }
+        const double ratio = ref_p.p99 > 0 ? server_p.p99 / ref_p.p99 : 0.0;
+        std::printf("%8d %12.1f %12.1f %14.1f %14.1f %10.2f\n", clients, server_p.median, server_p.p99, ref_p.median,
+                    ref_p.p99, ratio);
+        std::fflush(stdout);
+        server100 = server_p;
+        ratio100 = ratio;
+        Settle(300);   // the clients of this run have gone
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,48 +210,32 @@ int main(int argc, char** argv) {
         return 2;
     }
     TempDir home;
-    const int port = FreeTcpPort();
-    const std::string file = home.Write("station.zevo", StationConfig(port));
-    auto server = Process::Start(ZEVO_SERVER_PATH, {file},
-                                 {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.File("cfg"),
-                                  "XDG_RUNTIME_DIR=" + home.Path()},
-                                 home.Path());
-    if (!server || !server->WaitForOutput("D E M O   M O D E", 20000)) {
-        std::fprintf(stderr, "zevo-server did not start\n%s\n", server ? server->Output().c_str() : "");
-        return 2;
+
+    // The bench station: 500 antennas, 32 radios, 16 switch boxes (not answering: their
+    // addresses refuse), a 4 x 8 grid for radio 1/1.
+    Percentiles large;
+    double largeRatio = 0;
+    {
+        const int port = FreeTcpPort();
+        std::vector<int> boxes;
+        for (int i = 0; i < bench_station::kSwitches; ++i) boxes.push_back(FreeTcpPort());
+        auto server = StartServer(home, "large.zevo", bench_station::GenerateStation(port, boxes),
+                                  "lines from configuration file");
+        if (!server) return 2;
+        std::printf("Bench station: Antenna message to State at every client of radio 1/1 (%d samples each), "
+                    "microseconds\n", kRounds);
+        if (!LatencyTable(port, kLarge, large, largeRatio)) return 2;
+        std::printf("\n");
     }
 
-    std::printf("Antenna message to State at every client of the radio (%d samples each), microseconds\n", kRounds);
-    std::printf("%8s %12s %12s %14s %14s %10s\n", "clients", "median", "p99", "ref median", "ref p99", "p99 ratio");
-    // A State as the server writes it for this station, for the reference's fan-out.
-    std::string state;
-    {
-        Reader probe;
-        probe.conn = std::make_unique<TcpConn>();
-        probe.conn->Connect(port, kWaitMs);
-        probe.conn->Send(Hello(true) + Radio(2, 14025));
-        probe.conn->ReadUntil("\"Functions\"", kWaitMs);
-        probe.conn->ReadSome(200);
-        const std::string got = probe.conn->Received();
-        const size_t at = got.find("\"Message\" : \"State\"");
-        const size_t begin = at == std::string::npos ? 0 : got.rfind('{', at);
-        state = at == std::string::npos ? std::string(600, ' ') : got.substr(begin, got.find("\n}", at) + 2 - begin);
-    }
-    for (int clients : {1, 10, 100}) {
-        Percentiles server_p, ref_p;
-        if (!Latency(port, clients, server_p)) {
-            std::fprintf(stderr, "latency run with %d clients failed\n", clients);
-            return 2;
-        }
-        if (!ReferenceLatency(clients, state, ref_p)) {
-            std::fprintf(stderr, "reference run with %d clients failed\n", clients);
-            return 2;
-        }
-        std::printf("%8d %12.1f %12.1f %14.1f %14.1f %10.2f\n", clients, server_p.median, server_p.p99, ref_p.median,
-                    ref_p.p99, ref_p.p99 > 0 ? server_p.p99 / ref_p.p99 : 0.0);
-        std::fflush(stdout);
-        Settle(300);   // the clients of this run have gone
-    }
+    const int port = FreeTcpPort();
+    auto server = StartServer(home, "station.zevo", StationConfig(port), "D E M O   M O D E");
+    if (!server) return 2;
+    std::printf("Small station: Antenna message to State at every client of the radio (%d samples each), "
+                "microseconds\n", kRounds);
+    Percentiles small;
+    double smallRatio = 0;
+    if (!LatencyTable(port, kSmall, small, smallRatio)) return 2;
 
     // Soak.
     if (!SoakRound(port, 0)) {
@@ -355,5 +279,7 @@ int main(int argc, char** argv) {
     const bool running = server->Running();
     const bool grew = fdsAfter > fdsBefore || rssAfter - rssBefore > allowanceKiB;
     std::printf("  server %s; %s\n", running ? "running" : "GONE", grew ? "GREW" : "nothing grew");
+    std::printf("\nfigure: plix_p99_us_100_large %.1f\n", large.p99);
+    std::printf("figure: plix_p99_ratio_relay_100_large %.2f\n", largeRatio);
     return running && !grew ? 0 : 1;
 }

@@ -1,195 +1,242 @@
-// Latency of the switch driver: an "Antenna" command applied on the engine (on the I/O worker,
-// as a client's message would be) until the last of ten switch boxes has received its
-// antenna command. The boxes are loopback listeners played here; each is brought into
-// operation first, as a real box would be. Reports the median and the 99th percentile.
-#include <benchmark/benchmark.h>
-
+// How soon a client's "Antenna" message becomes switch bytes, while the server keeps 100
+// clients up to date. The real zevo-server runs the large bench station (BenchStation.h); the
+// benchmark plays its 16 switch boxes on loopback (each is brought into operation as a real
+// box would be) and 100 bidirectional clients of radio 1/1. One client swaps the radio between
+// two antennas; measured is the time from its send until radio 1/1's box has received the
+// command for its port ("!1..."). Median and 99th percentile. Reference: a bare relay thread
+// that reads the client's message and writes a switch command to a box, the floor the
+// transport alone costs. Ends with the headline figure ("figure: <name> <value>").
+//
+//   xvfb-run -a build/bench/switch_bench
+//   CLIENTS=1 ZEVO_SERVER=/other/zevo-server xvfb-run -a build/bench/switch_bench
+//                                  (another client count; another server build to compare)
 #include <poll.h>
+#include <sys/socket.h>
 
-#include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "server/comms/CIO.h"
-#include "server/comms/CIOManager.h"
-#include "server/comms/CLog.h"
-#include "server/comms/CSwitchList.h"
-#include "server/engine/CAntennaList.h"
-#include "server/model/CRadioList.h"
-#include "server/testsupport/ConfigFixture.h"
+#include "bench/BenchStation.h"
+#include "bench/PlixPeers.h"
 #include "tests/e2e/harness/Testkit.h"
+
+using namespace testkit;
+using Clock = std::chrono::steady_clock;
+
+// The server under test: the one built beside the benchmark, or $ZEVO_SERVER (to compare two).
+const char* ServerPath() {
+    const char* path = std::getenv("ZEVO_SERVER");
+    return path && *path ? path : ZEVO_SERVER_PATH;
+}
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kBoxes = 10;
+const int kClients = std::getenv("CLIENTS") ? std::atoi(std::getenv("CLIENTS")) : 100;
+constexpr int kRounds = 300;
 
-// Runs a function on the worker without waiting for it.
-class OnWorker : public CIO {
-public:
-    explicit OnWorker(CIOManager* m) : CIO(m) {}
-    void Post(std::function<void()> fn) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_fn = std::move(fn);
-        }
-        Manager().Post(ReadContext(), 1);
-    }
-    void OnEvent(uint32_t) override {
-        std::function<void()> fn;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            fn.swap(m_fn);
-        }
-        if (fn) fn();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::function<void()> m_fn;
-};
-
+// A box: its connection and the command text not yet complete.
 struct Box {
-    std::unique_ptr<testkit::TcpConn> conn;
-    std::string in;
+    std::unique_ptr<TcpConn> conn;
+    std::string partial;
+    std::atomic<Clock::rep> portOneCommand{0};   // when "!1" was first seen since reset (0: not yet)
 };
 
-std::string Config(const std::vector<int>& ports) {
-    std::string switches, radioPorts, relaysA, relaysB;
-    for (int i = 0; i < kBoxes; ++i) {
-        const std::string sep = i ? "," : "";
-        switches += sep + R"({"ID": )" + std::to_string(i + 1) +
-                    R"(, "Transport": "TCP", "Address": "127.0.0.1", "TCPPort": )" + std::to_string(ports[i]) + "}";
-        radioPorts += sep + R"({"Switch": )" + std::to_string(i + 1) + R"(, "Port": 1})";
-        relaysA += sep + std::to_string(i * 100 + 1);
-        relaysB += sep + std::to_string(i * 100 + 2);
+// Answers what a box answers: probe and reset "not configured", identity firmware 101 unit 0,
+// poll "configured".
+void Serve(Box& box) {
+    box.conn->ReadSome(1);
+    for (char c : box.conn->Take()) {
+        if (c != ';') {
+            box.partial += c;
+            continue;
+        }
+        const std::string& command = box.partial;
+        if (command == "$'" || command == "$*0") box.conn->Send(".;");
+        else if (command == ":") box.conn->Send(":1010;");
+        else if (command == "'") box.conn->Send("';");
+        else if (command.rfind("!1", 0) == 0 && box.portOneCommand == 0)
+            box.portOneCommand = Clock::now().time_since_epoch().count();
+        box.partial.clear();
     }
-    return R"({"StartZEVORotator": false,
-      "Antennas": [
-        {"ID": 1, "ShortName": "A", "Control": [{"LowerFrequency": 14000, "UpperFrequency": 14350,
-          "Stations": [{"Station": 1, "Radio": 1, "Relays": [)" + relaysA + R"(]}]}]},
-        {"ID": 2, "ShortName": "B", "Control": [{"LowerFrequency": 14000, "UpperFrequency": 14350,
-          "Stations": [{"Station": 1, "Radio": 1, "Relays": [)" + relaysB + R"(]}]}]}
-      ],
-      "Radios": [{"Station": 1, "Radio": 1, "Ports": [)" + radioPorts + R"(]}],
-      "Switches": [)" + switches + "]}";
 }
 
-// Reads from every box for up to ms and answers the start-up sequence.
-void ServeBoxes(std::vector<Box>& boxes, int ms) {
+// One pass over boxes and clients for up to ms: boxes are answered, clients' bytes counted.
+// The first box is left out once its own thread serves it.
+void Pump(std::vector<Box>& boxes, std::vector<bench::Reader>& clients, int ms, bool firstBoxWatched = false) {
     std::vector<pollfd> fds;
     for (Box& b : boxes) fds.push_back({b.conn->Fd(), POLLIN, 0});
+    if (firstBoxWatched) fds[0].fd = -1;
+    for (bench::Reader& r : clients) fds.push_back({r.conn->Fd(), POLLIN, 0});
     if (::poll(fds.data(), fds.size(), ms) <= 0) return;
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        if (!fds[i].revents) continue;
-        Box& b = boxes[i];
-        b.conn->ReadSome(1);
-        b.in += b.conn->Take();
-        static const std::pair<const char*, const char*> kScript[] = {
-            {"$';", ".;"}, {"$*0;", ".;"}, {":;", ":1010;"}, {"*1;';", "';"}};
-        for (const auto& [command, reply] : kScript) {
-            const size_t at = b.in.find(command);
-            if (at == std::string::npos) continue;
-            b.in.erase(0, at + std::string(command).size());
-            b.conn->Send(reply);
+    char buffer[65536];
+    for (size_t i = 0; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (i < boxes.size()) {
+            Serve(boxes[i]);
+            continue;
         }
+        bench::Reader& r = clients[i - boxes.size()];
+        const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) r.Feed(buffer, size_t(n));
     }
 }
 
-void BM_AntennaCommandToSwitchBytes(benchmark::State& state) {
-    testkit::TempDir home;
-    std::vector<std::unique_ptr<testkit::TcpListener>> listeners;
-    std::vector<int> ports;
-    for (int i = 0; i < kBoxes; ++i) {
-        listeners.push_back(std::make_unique<testkit::TcpListener>());
-        if (!listeners.back()->Listen()) {
-            state.SkipWithError("no listening port");
-            return;
-        }
-        ports.push_back(listeners.back()->Port());
-    }
-    const testsupport::LoadResult loaded = testsupport::LoadConfigText(Config(ports), CLog::kError);
-    if (loaded.errors != 0) {
-        state.SkipWithError("configuration errors");
-        return;
-    }
-    theLog.SetLevel(CLog::kError);
-    CIOManager manager;
-    theSwitches.OpenAll(&manager);
-    manager.StartWorker();
-    std::vector<Box> boxes(kBoxes);
-    for (int i = 0; i < kBoxes; ++i) {
-        boxes[i].conn = listeners[i]->Accept(5000);
-        if (!boxes[i].conn) {
-            state.SkipWithError("a switch link did not connect");
-            manager.Shutdown();
-            return;
-        }
-    }
-    for (int i = 0; i < 500; ++i) {
-        bool all = true;
-        for (int s = 0; s < theSwitches.GetCount(); ++s) all = all && theSwitches.GetAt(s)->GetState() == SS_OPERATIONAL;
-        if (all) break;
-        ServeBoxes(boxes, 20);
-    }
-    CRadio* radio = theRadios.GetAt(0);
-    OnWorker worker(&manager);
-    // A frequency first, so that the antennas serve the radio.
-    worker.Post([radio] { theAntennas.OnFrequencyChange(radio, 14025); });
-    ServeBoxes(boxes, 200);
-    for (Box& b : boxes) b.in.clear();
-
-    std::vector<double> micros;
-    int32_t antenna = 1;
-    for (auto _ : state) {
-        antenna = antenna == 1 ? 2 : 1;
-        // Both antennas share slot 0 (same conflicts); their relays tell them apart.
-        const std::string expect = std::string("!1B0") + (antenna == 1 ? "1" : "2") + ";";
-        for (Box& b : boxes) b.in.clear();
-        const auto t0 = Clock::now();
-        worker.Post([radio, antenna] {
-            int32_t position = 0, range = 0;
-            theAntennas.ApplyAntennaCommands(radio, {CAntennaCommand{ANTENNA_SELECT, ANTENNA_SELECT, antenna}},
-                                             position, range);
-        });
-        // Waits on every box that has not yet seen its command (bounded).
-        int done = 0;
-        for (int rounds = 0; done < kBoxes && rounds < 1000; ++rounds) {
-            std::vector<pollfd> fds;
-            std::vector<Box*> waiting;
-            for (Box& b : boxes) {
-                if (b.in.find(expect) != std::string::npos) continue;
-                fds.push_back({b.conn->Fd(), POLLIN, 0});
-                waiting.push_back(&b);
-            }
-            done = kBoxes - static_cast<int>(waiting.size());
-            if (waiting.empty() || ::poll(fds.data(), fds.size(), 100) <= 0) continue;
-            for (size_t i = 0; i < fds.size(); ++i) {
-                if (!fds[i].revents) continue;
-                waiting[i]->conn->ReadSome(1);
-                waiting[i]->in += waiting[i]->conn->Take();
-            }
-        }
-        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-        micros.push_back(us);
-        state.SetIterationTime(us / 1e6);
-    }
-    std::sort(micros.begin(), micros.end());
-    if (!micros.empty()) {
-        state.counters["median_us"] = micros[micros.size() / 2];
-        state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-    }
-    manager.Shutdown();
-    testsupport::ResetModel();
+bool AllHaveStates(const std::vector<bench::Reader>& clients, int states) {
+    for (const bench::Reader& r : clients)
+        if (r.states < states) return false;
+    return true;
 }
-BENCHMARK(BM_AntennaCommandToSwitchBytes)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The reference: the client's message read by a relay thread, which writes a switch command.
+bool Reference(bench::Percentiles& result) {
+    TcpListener clientSide, boxSide;
+    if (!clientSide.Listen() || !boxSide.Listen()) return false;
+    TcpConn client, box;
+    if (!client.Connect(clientSide.Port(), bench::kReplyWaitMs) || !box.Connect(boxSide.Port(), bench::kReplyWaitMs))
+        return false;
+    auto fromClient = clientSide.Accept(bench::kReplyWaitMs);
+    auto toBox = boxSide.Accept(bench::kReplyWaitMs);
+    if (!fromClient || !toBox) return false;
+    std::atomic<bool> stop{false};
+    std::thread relay([&] {
+        char buffer[4096];
+        const std::string command = "!1B01;!1T01;!1R01;";
+        while (!stop) {
+            pollfd p{fromClient->Fd(), POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            if (::recv(fromClient->Fd(), buffer, sizeof buffer, 0) <= 0) return;
+            ::send(toBox->Fd(), command.data(), command.size(), MSG_NOSIGNAL);
+        }
+    });
+    std::vector<double> samples;
+    bool ok = true;
+    for (int round = 0; round < kRounds && ok; ++round) {
+        const auto start = Clock::now();
+        client.Send(bench::SelectBoth(round + 2, round % 2 ? 1 : 2));
+        ok = box.ReadUntil("!1R01;", bench::kReplyWaitMs);
+        box.Take();
+        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    stop = true;
+    relay.join();
+    result = bench::Summarise(samples);
+    return ok;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main() {
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "needs an X display: run under xvfb-run -a\n");
+        return 2;
+    }
+    std::vector<std::unique_ptr<TcpListener>> listeners;
+    std::vector<int> boxPorts;
+    for (int i = 0; i < bench_station::kSwitches; ++i) {
+        listeners.push_back(std::make_unique<TcpListener>());
+        if (!listeners.back()->Listen()) return 2;
+        boxPorts.push_back(listeners.back()->Port());
+    }
+    TempDir home;
+    const int port = FreeTcpPort();
+    const std::string file = home.Write("large.zevo", bench_station::GenerateStation(port, boxPorts));
+    auto server = Process::Start(ServerPath(), {file},
+                                 {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.File("cfg"),
+                                  "XDG_RUNTIME_DIR=" + home.Path()},
+                                 home.Path());
+    if (!server || !server->WaitForOutput("lines from configuration file", 20000)) {
+        std::fprintf(stderr, "zevo-server did not start\n%s\n", server ? server->Output().c_str() : "");
+        return 2;
+    }
+    std::vector<Box> boxes(listeners.size());
+    for (size_t i = 0; i < listeners.size(); ++i) {
+        boxes[i].conn = listeners[i]->Accept(10000);
+        if (!boxes[i].conn) {
+            std::fprintf(stderr, "switch %zu did not connect\n", i + 1);
+            return 2;
+        }
+    }
+    std::vector<bench::Reader> clients;
+    for (int i = 0; i < 1000 && server->CountOutput(" is operational") < bench_station::kSwitches; ++i)
+        Pump(boxes, clients, 20);
+    if (server->CountOutput(" is operational") < bench_station::kSwitches) {
+        std::fprintf(stderr, "the switches did not all come into operation\n%s\n", server->Output().c_str());
+        return 2;
+    }
+    // The boxes are answered all along: a box that misses five polls is taken for lost.
+    const std::string hello = bench::Hello(true, bench_station::kLayoutRows, bench_station::kLayoutColumns);
+    for (int i = 0; i < kClients; ++i) {
+        std::vector<bench::Reader> one;
+        if (!bench::ConnectReaders(one, port, 1, hello)) {
+            std::fprintf(stderr, "clients could not connect\n");
+            return 2;
+        }
+        clients.push_back(std::move(one[0]));
+        Pump(boxes, clients, 0);
+    }
+    int sequence = 2;
+    clients[0].conn->Send(bench::Radio(sequence++, bench_station::kFrequency));
+    for (int i = 0; i < 500 && !AllHaveStates(clients, 1); ++i) Pump(boxes, clients, 10);
+    if (!AllHaveStates(clients, 1)) {
+        std::fprintf(stderr, "the clients did not get their grids\n");
+        return 2;
+    }
+
+    // Radio 1/1 is on port 1 of switch 1: its box has a thread of its own, so that the arrival
+    // of its command is seen at once, not after the clients' bytes.
+    std::vector<double> samples;
+    Box& box = boxes[0];
+    std::atomic<bool> stopWatching{false};
+    std::thread watcher([&] {
+        while (!stopWatching) {
+            pollfd p{box.conn->Fd(), POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0) Serve(box);
+        }
+    });
+    for (int round = 0; round < kRounds; ++round) {
+        const int target = clients[0].states + 1;
+        box.portOneCommand = 0;
+        const auto start = Clock::now();
+        clients[0].conn->Send(bench::SelectBoth(sequence++, round % 2 ? bench_station::kAntennaA : bench_station::kAntennaB));
+        double us = -1;
+        const auto end = start + std::chrono::milliseconds(bench::kReplyWaitMs);
+        while (Clock::now() < end && (us < 0 || !AllHaveStates(clients, target))) {
+            Pump(boxes, clients, 5, true);
+            const Clock::rep seen = box.portOneCommand;
+            if (us < 0 && seen != 0)
+                us = std::chrono::duration<double, std::micro>(Clock::time_point(Clock::duration(seen)) - start).count();
+        }
+        if (us < 0 || !AllHaveStates(clients, target)) {
+            stopWatching = true;
+            watcher.join();
+            int behind = 0;
+            for (const bench::Reader& r : clients) behind += r.states < target;
+            std::fprintf(stderr, "round %d: switch command %s, %d clients without their State\n%s\n", round,
+                         us < 0 ? "missing" : "seen", behind, server->Output().c_str());
+            return 2;
+        }
+        samples.push_back(us);
+    }
+    stopWatching = true;
+    watcher.join();
+    const bench::Percentiles measured = bench::Summarise(samples);
+    bench::Percentiles reference;
+    if (!Reference(reference)) {
+        std::fprintf(stderr, "reference run failed\n");
+        return 2;
+    }
+    const double ratio = reference.p99 > 0 ? measured.p99 / reference.p99 : 0.0;
+    std::printf("Antenna message to the switch command of radio 1/1's box, %d clients connected, "
+                "%d samples, microseconds\n", kClients, kRounds);
+    std::printf("%12s %12s %14s %14s %10s\n", "median", "p99", "ref median", "ref p99", "p99 ratio");
+    std::printf("%12.1f %12.1f %14.1f %14.1f %10.2f\n", measured.median, measured.p99, reference.median,
+                reference.p99, ratio);
+    std::printf("\nfigure: switch_p99_us_100_clients %.1f\n", measured.p99);
+    return 0;
+}

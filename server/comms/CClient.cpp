@@ -5,6 +5,7 @@
 
 #include "json/JsonValue.h"
 #include "server/comms/CClientList.h"
+#include "server/comms/CClientUpdate.h"
 #include "server/comms/CLog.h"
 #include "server/comms/PlixText.h"
 #include "server/engine/CAntennaCommand.h"
@@ -562,124 +563,117 @@ void CClient::SendTR(const CRadio& radio) {
         SendPlainTR(sub->GetStation(), sub->GetRadio(), radio.GetTRState());
 }
 
-void CClient::SendConfiguration(const RadioSlot& slot, const std::vector<CClientCell>& grid) {
-    const CLayoutMatrix& matrix = slot.layout->GetMatrixAt(size_t(slot.matrix));
-    const int32_t frequency = slot.radio->GetFrequency();
-    const int32_t columns = std::max(slot.layout->GetColumns(), 1);
-    BeginMessage("Configuration");
-    m_writer.AddInt("Station", slot.radio->GetStation());
-    m_writer.AddInt("Radio", slot.radio->GetRadio());
-    m_writer.AddOptionalInt("LowerFrequency", matrix.GetLower());
-    m_writer.AddOptionalInt("UpperFrequency", matrix.GetUpper());
-    m_writer.BeginNamedArray("Antennas");
-    for (size_t i = 0; i < grid.size(); ++i) {
-        if (grid[i].kind != CClientCell::kAntenna) continue;
-        m_writer.BeginObject();
-        grid[i].antenna->WriteConfiguration(m_writer, frequency);
-        m_writer.AddInt("Row", int32_t(i) / columns);
-        m_writer.AddInt("Column", int32_t(i) % columns);
-        m_writer.EndObject();
+void CClient::SendShared(const CSharedMessage& message) {
+    if (m_closed || !m_output) return;
+    std::string text;
+    const std::string sequence = std::to_string(++m_sentCount);
+    text.reserve(message.head.size() + sequence.size() + message.tail.size());
+    text.append(message.head).append(sequence).append(message.tail);
+    if (m_output->Queued() + text.size() > kMaxQueuedBytes) {
+        CloseSession("Client is not reading: more than 1048576 bytes queued - connection closed");
+        return;
     }
-    m_writer.EndArray();
-    m_writer.BeginNamedArray("Functions");
-    for (size_t i = 0; i < grid.size(); ++i) {
-        if (grid[i].kind != CClientCell::kFunction) continue;
-        m_writer.BeginObject();
-        grid[i].function->Write(m_writer);
-        m_writer.AddInt("Row", int32_t(i) / columns);
-        m_writer.AddInt("Column", int32_t(i) % columns);
-        m_writer.EndObject();
-    }
-    m_writer.EndArray();
-    EndMessage();
+    m_output->Send(text);
 }
 
-void CClient::SendState(const RadioSlot& slot, const std::vector<CClientCell>& grid) {
-    const CRadio& radio = *slot.radio;
-    BeginMessage("State");
-    m_writer.AddInt("Station", radio.GetStation());
-    m_writer.AddInt("Radio", radio.GetRadio());
+namespace {
+
+void WriteConfiguration(JsonWriter& writer, const CClientView& view) {
+    const CLayoutMatrix& matrix = view.layout->GetMatrixAt(size_t(view.matrix));
+    const int32_t frequency = view.radio->GetFrequency();
+    const int32_t columns = std::max(view.layout->GetColumns(), 1);
+    const std::vector<CClientCell>& grid = *view.grid;
+    writer.AddInt("Station", view.radio->GetStation());
+    writer.AddInt("Radio", view.radio->GetRadio());
+    writer.AddOptionalInt("LowerFrequency", matrix.GetLower());
+    writer.AddOptionalInt("UpperFrequency", matrix.GetUpper());
+    writer.BeginNamedArray("Antennas");
+    for (size_t i = 0; i < grid.size(); ++i) {
+        if (grid[i].kind != CClientCell::kAntenna) continue;
+        writer.BeginObject();
+        grid[i].antenna->WriteConfiguration(writer, frequency);
+        writer.AddInt("Row", int32_t(i) / columns);
+        writer.AddInt("Column", int32_t(i) % columns);
+        writer.EndObject();
+    }
+    writer.EndArray();
+    writer.BeginNamedArray("Functions");
+    for (size_t i = 0; i < grid.size(); ++i) {
+        if (grid[i].kind != CClientCell::kFunction) continue;
+        writer.BeginObject();
+        grid[i].function->Write(writer);
+        writer.AddInt("Row", int32_t(i) / columns);
+        writer.AddInt("Column", int32_t(i) % columns);
+        writer.EndObject();
+    }
+    writer.EndArray();
+}
+
+void WriteState(JsonWriter& writer, const CClientView& view) {
+    const CRadio& radio = *view.radio;
+    writer.AddInt("Station", radio.GetStation());
+    writer.AddInt("Radio", radio.GetRadio());
     if (const CAntenna* tx = radio.GetTXAntenna()) {
-        m_writer.AddOptionalString("TXShortName", tx->GetShortName());
-        m_writer.AddOptionalString("TXLongName", tx->GetLongName());
-        m_writer.AddInt("TXId", tx->GetID());
+        writer.AddOptionalString("TXShortName", tx->GetShortName());
+        writer.AddOptionalString("TXLongName", tx->GetLongName());
+        writer.AddInt("TXId", tx->GetID());
     }
     if (const CAntenna* rx = radio.GetRXAntenna()) {
-        m_writer.AddOptionalString("RXShortName", rx->GetShortName());
-        m_writer.AddOptionalString("RXLongName", rx->GetLongName());
-        m_writer.AddInt("RXId", rx->GetID());
+        writer.AddOptionalString("RXShortName", rx->GetShortName());
+        writer.AddOptionalString("RXLongName", rx->GetLongName());
+        writer.AddInt("RXId", rx->GetID());
     }
-    m_writer.BeginNamedArray("Antennas");
-    for (const CClientCell& cell : grid) {
+    writer.BeginNamedArray("Antennas");
+    for (const CClientCell& cell : *view.grid) {
         if (cell.kind != CClientCell::kAntenna) continue;
-        m_writer.BeginObject();
-        m_writer.AddInt("Antenna", cell.antenna->GetID());
-        m_writer.AddInt("TX", cell.tx);
-        m_writer.AddInt("RX", cell.rx);
-        m_writer.EndObject();
+        writer.BeginObject();
+        writer.AddInt("Antenna", cell.antenna->GetID());
+        writer.AddInt("TX", cell.tx);
+        writer.AddInt("RX", cell.rx);
+        writer.EndObject();
     }
-    m_writer.EndArray();
-    m_writer.BeginNamedArray("Functions");
-    for (const CClientCell& cell : grid) {
+    writer.EndArray();
+    writer.BeginNamedArray("Functions");
+    for (const CClientCell& cell : *view.grid) {
         if (cell.kind != CClientCell::kFunction) continue;
-        m_writer.BeginObject();
-        m_writer.AddInt("Function", cell.function->GetID());
-        m_writer.AddInt("State", cell.tx);
-        m_writer.EndObject();
+        writer.BeginObject();
+        writer.AddInt("Function", cell.function->GetID());
+        writer.AddInt("State", cell.tx);
+        writer.EndObject();
     }
-    m_writer.EndArray();
-    EndMessage();
+    writer.EndArray();
 }
+
+}  // namespace
 
 // --- updates ---
 
-void CClient::Update() {
+void CClient::Update(CClientUpdate* shared) {
     if (!m_bidirectional || m_closed) return;
+    std::optional<CClientUpdate> own;
+    if (!shared) shared = &own.emplace();
     for (RadioSlot& slot : m_radios) {
         if (m_closed) return;
-        UpdateSlot(slot);
+        UpdateSlot(slot, *shared);
     }
 }
 
-void CClient::UpdateSlot(RadioSlot& slot) {
+void CClient::UpdateSlot(RadioSlot& slot, CClientUpdate& shared) {
     CRadio& radio = *slot.radio;
     const int32_t frequency = radio.GetFrequency();
     if (frequency == 0 || !slot.layout) return;
     const int matrixIndex = slot.layout->SelectMatrix(frequency, slot.matrix);
     if (matrixIndex < 0) return;
     slot.matrix = matrixIndex;
-    const CLayoutMatrix& matrix = slot.layout->GetMatrixAt(size_t(matrixIndex));
+    CClientView& view = shared.Find(radio, *slot.layout, matrixIndex);
+    const std::vector<CClientCell>& grid = *view.grid;
 
-    // The layout's own grid; the layout checks keep every button inside it.
-    const int32_t rows = std::max(slot.layout->GetRows(), 0);
-    const int32_t columns = std::max(slot.layout->GetColumns(), 0);
-    std::vector<CClientCell> grid(size_t(rows) * size_t(columns));
-    for (const CLayoutButton& button : matrix.Buttons()) {
-        if (button.GetRow() < 0 || button.GetRow() >= rows || button.GetColumn() < 0 || button.GetColumn() >= columns)
-            continue;
-        CClientCell& cell = grid[size_t(button.GetRow()) * size_t(columns) + size_t(button.GetColumn())];
-        if (button.GetKind() == CLayoutButton::kAntenna && button.GetTarget() >= 0 &&
-            button.GetTarget() < theAntennas.GetCount()) {
-            cell = CClientCell{};
-            cell.kind = CClientCell::kAntenna;
-            cell.antenna = theAntennas.GetAt(button.GetTarget());
-            cell.antenna->GetAvailability(radio, cell.tx, cell.rx);
-            cell.antenna->GetBandLimits(radio, frequency, cell.lower, cell.upper);
-        } else if (button.GetKind() == CLayoutButton::kFunction && button.GetTarget() >= 0 &&
-                   button.GetTarget() < theFunctions.GetCount()) {
-            cell = CClientCell{};
-            cell.kind = CClientCell::kFunction;
-            cell.function = theFunctions.GetAt(button.GetTarget());
-            cell.function->GetState(&radio, cell.tx);
-        }
-    }
-
-    bool configurationChanged = !slot.hasGrid || slot.grid.size() != grid.size();
+    bool configurationChanged = !slot.grid || slot.grid->size() != grid.size();
     bool stateChanged = false;
-    if (!configurationChanged) {
+    if (!configurationChanged && slot.grid != view.grid) {
         for (size_t i = 0; i < grid.size(); ++i) {
             const CClientCell& a = grid[i];
-            const CClientCell& b = slot.grid[i];
+            const CClientCell& b = (*slot.grid)[i];
             if (a.kind != b.kind || a.antenna != b.antenna || a.function != b.function || a.lower != b.lower ||
                 a.upper != b.upper) {
                 configurationChanged = true;
@@ -693,14 +687,19 @@ void CClient::UpdateSlot(RadioSlot& slot) {
         slot.lastRX = radio.GetRXAntenna();
         stateChanged = true;
     }
-    if (configurationChanged) SendConfiguration(slot, grid);
-    if (configurationChanged || stateChanged) SendState(slot, grid);
+    if (configurationChanged) {
+        shared.Build(view.configuration, "Configuration", [&](JsonWriter& w) { WriteConfiguration(w, view); });
+        SendShared(view.configuration);
+    }
+    if (configurationChanged || stateChanged) {
+        shared.Build(view.state, "State", [&](JsonWriter& w) { WriteState(w, view); });
+        SendShared(view.state);
+    }
     if (m_indicateTR && (configurationChanged || stateChanged || radio.GetTRState() != slot.lastTR)) {
         SendTR(radio);
         slot.lastTR = radio.GetTRState();
     }
-    slot.grid = std::move(grid);
-    slot.hasGrid = true;
+    slot.grid = view.grid;
 }
 
 void CClient::OnTRChanged(const CRadio& radio) {

@@ -21,10 +21,13 @@
 
 #include "json/Json.h"
 #include "json/JsonWriter.h"
+#include "server/comms/CClientCell.h"
 #include "server/comms/CTCPConnection.h"
 
 class CAntenna;
+class CClientUpdate;
 class CFunction;
+struct CSharedMessage;
 class CLayout;
 class CRadio;
 class CRotor;
@@ -40,21 +43,6 @@ public:
     virtual size_t Queued() const = 0;
     /// Ends the connection: nothing more is sent or received.
     virtual void Close() = 0;
-};
-
-/// One cell of a client's button grid.
-struct CClientCell {
-    static constexpr int32_t kEmpty = 0;
-    static constexpr int32_t kAntenna = 1;
-    static constexpr int32_t kFunction = 2;
-
-    int32_t kind = kEmpty;
-    int32_t tx = 0;                 ///< antenna: TX availability; function: its state
-    int32_t rx = 0;                 ///< antenna: RX availability
-    int32_t lower = -1;             ///< antenna: band limits at the frequency
-    int32_t upper = INT32_MAX;
-    CFunction* function = nullptr;
-    CAntenna* antenna = nullptr;
 };
 
 class CClient : public IClientProtocol {
@@ -98,8 +86,9 @@ public:
     void SendTR(const CRadio& radio);
 
     // --- updates from the client list ---
-    /// Sends what changed in the grids of the client's station/radios.
-    void Update();
+    /// Sends what changed in the grids of the client's station/radios. Grids and message texts
+    /// come from the update that all clients share (a private one when none is given).
+    void Update(CClientUpdate* shared = nullptr);
     void OnTRChanged(const CRadio& radio);
     void ClearTR();
 
@@ -115,8 +104,7 @@ private:
         CRadio* radio = nullptr;
         CLayout* layout = nullptr;
         int matrix = -1;
-        bool hasGrid = false;
-        std::vector<CClientCell> grid;
+        std::shared_ptr<const std::vector<CClientCell>> grid;   // last sent; null before the first
         CAntenna* lastTX = nullptr;
         CAntenna* lastRX = nullptr;
         int32_t position = 0;
@@ -140,9 +128,9 @@ private:
     void BeginMessage(const char* name);
     void EndMessage();
     void SendPlainTR(int32_t station, int32_t radio, int32_t tr);
-    void SendConfiguration(const RadioSlot& slot, const std::vector<CClientCell>& grid);
-    void SendState(const RadioSlot& slot, const std::vector<CClientCell>& grid);
-    void UpdateSlot(RadioSlot& slot);
+    /// Sends a message of the shared update with this session's next Sequence number.
+    void SendShared(const CSharedMessage& message);
+    void UpdateSlot(RadioSlot& slot, CClientUpdate& shared);
     /// Ends the session: logs why, closes the connection, leaves the list.
     void CloseSession(const char* why);
 

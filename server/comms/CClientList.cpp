@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "server/comms/CClient.h"
+#include "server/comms/CClientUpdate.h"
 #include "server/comms/CLog.h"
 #include "server/comms/CTCPConnection.h"
 
@@ -49,7 +50,9 @@ void CClientList::UpdateAll() {
         m_pending = true;
         return;
     }
-    ForEach(m_clients, [](CClient& c) { c.Update(); });
+    // Clients that show a radio the same way share its grid and messages.
+    CClientUpdate shared;
+    ForEach(m_clients, [&](CClient& c) { c.Update(&shared); });
 }
 
 void CClientList::BroadcastTR(CRadio& radio) {

@@ -142,6 +142,10 @@ public:
     CTransport* GetLink() const { return m_link.get(); }
     /// Tests: commands are appended here instead of going to the link.
     void CaptureOutput(std::string* sink) { m_capture = sink; }
+    /// Commands written until EndBatch are collected and then go to the link in one write, so
+    /// that all of a change leaves at once (a write waits for the one before it to complete).
+    void BeginBatch() { m_batching = true; }
+    void EndBatch();
     /// Tests: puts the machine into a state.
     void SetStateForTest(int state) { m_state = state; }
 
@@ -185,6 +189,8 @@ private:
     int m_dumpAddress = 0;
     std::array<uint8_t, 2048> m_dumpData{};
     std::string* m_capture = nullptr;
+    bool m_batching = false;
+    std::string m_batch;                      // commands collected between BeginBatch and EndBatch
 
 private:
     // Gives an entry the slot of its equivalent earlier entry, or a new one; false (logged

@@ -171,7 +171,12 @@ void CSwitchList::ApplyChanges() {
             change = true;
     }
     if (!change) return;
-    for (const auto& record : m_switches) record->SendRelayState(false, shared);
+    // Each box gets the whole change in one write, before anything else (the clients) is done.
+    for (const auto& record : m_switches) {
+        record->BeginBatch();
+        record->SendRelayState(false, shared);
+        record->EndBatch();
+    }
 
     const char* sharedText = shared ? " [shared]" : "";
     for (int i = 0; i < theRadios.GetCount(); ++i) {

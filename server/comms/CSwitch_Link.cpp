@@ -84,11 +84,22 @@ void CSwitch::TransportCallback(int event, const uint8_t* data, size_t count, vo
 
 void CSwitch::Write(const std::string& command) {
     if (command.empty()) return;
+    if (m_batching) {
+        m_batch += command;
+        return;
+    }
     if (m_capture) {
         m_capture->append(command);
         return;
     }
     if (m_link) m_link->Send(command.data(), command.size());
+}
+
+void CSwitch::EndBatch() {
+    m_batching = false;
+    std::string batch;
+    batch.swap(m_batch);
+    Write(batch);
 }
 
 void CSwitch::OnTransportEvent(int event, const uint8_t* data, size_t count) {
