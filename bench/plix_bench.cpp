@@ -27,6 +27,8 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -92,8 +94,22 @@ const Scenario kSmall{2, 3, 14025, 1, 2};
 const Scenario kLarge{bench_station::kLayoutRows, bench_station::kLayoutColumns, bench_station::kFrequency,
                       bench_station::kAntennaA, bench_station::kAntennaB};
 
+// The processor time the process has used, user and system, in milliseconds.
+double CpuMs(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string skip;
+    for (int i = 3; i < 14; ++i) fields >> skip;   // state .. cmajflt
+    long long user = 0, system = 0;
+    fields >> user >> system;
+    return double(user + system) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
+
 // The server: one client per reader, all bidirectional for radio 1/1.
-bool Latency(int port, int clients, const Scenario& s, Percentiles& result) {
+bool Latency(pid_t pid, int port, int clients, const Scenario& s, Percentiles& result, double& cpuUs) {
     std::vector<Reader> readers;
     if (!bench::ConnectReaders(readers, port, clients, Hello(true, s.rows, s.columns))) return false;
     // Everyone has the opening grid once the first frequency is set.
@@ -102,6 +118,7 @@ bool Latency(int port, int clients, const Scenario& s, Percentiles& result) {
     commander.conn->Send(Radio(sequence++, s.frequency));
     if (!WaitForStates(readers, 1)) return false;
     std::vector<double> samples;
+    const double cpuBefore = CpuMs(pid);
     for (int round = 0; round < kRounds; ++round) {
         const int target = readers[0].states + 1;
         const auto start = Clock::now();
@@ -109,6 +126,7 @@ bool Latency(int port, int clients, const Scenario& s, Percentiles& result) {
         if (!WaitForStates(readers, target)) return false;
         samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
+    cpuUs = (CpuMs(pid) - cpuBefore) * 1000.0 / kRounds;
     result = Summarise(samples);
     return true;
 }
@@ -175,17 +193,22 @@ std::unique_ptr<Process> StartServer(const TempDir& home, const std::string& nam
     return server;
 }
 
-// The latency table of one station; false when a run failed. The 100-client figures are kept.
-bool LatencyTable(int port, const Scenario& s, Percentiles& server100, double& ratio100) {
+// The latency table of one station; false when a run failed. The 100-client figures are kept,
+// with the server's processor time per Antenna message (less swayed by the machine's load
+// than the latency).
+bool LatencyTable(pid_t pid, int port, const Scenario& s, Percentiles& server100, double& ratio100,
+                  double& cpu100) {
     std::printf("%8s %12s %12s %14s %14s %10s\n", "clients", "median", "p99", "ref median", "ref p99", "p99 ratio");
     // A State as the server writes it for this station, for the reference's fan-out.
     const std::string state = bench::FirstState(port, Hello(true, s.rows, s.columns), s.frequency);
     for (int clients : {1, 10, 100}) {
         Percentiles server_p, ref_p;
-        if (!Latency(port, clients, s, server_p)) {
+        double cpu = 0;
+        if (!Latency(pid, port, clients, s, server_p, cpu)) {
             std::fprintf(stderr, "latency run with %d clients failed\n", clients);
             return false;
         }
+        cpu100 = cpu;
         if (!bench::ReferenceFanOut(clients, kRounds, state, ref_p)) {
             std::fprintf(stderr, "reference run with %d clients failed\n", clients);
             return false;
@@ -215,6 +238,7 @@ int main(int argc, char** argv) {
     // addresses refuse), a 4 x 8 grid for radio 1/1.
     Percentiles large;
     double largeRatio = 0;
+    double largeCpu = 0;
     {
         const int port = FreeTcpPort();
         std::vector<int> boxes;
@@ -224,8 +248,8 @@ int main(int argc, char** argv) {
         if (!server) return 2;
         std::printf("Bench station: Antenna message to State at every client of radio 1/1 (%d samples each), "
                     "microseconds\n", kRounds);
-        if (!LatencyTable(port, kLarge, large, largeRatio)) return 2;
-        std::printf("\n");
+        if (!LatencyTable(server->Pid(), port, kLarge, large, largeRatio, largeCpu)) return 2;
+        std::printf("server processor time per Antenna message at 100 clients: %.0f us\n\n", largeCpu);
     }
 
     const int port = FreeTcpPort();
@@ -234,8 +258,8 @@ int main(int argc, char** argv) {
     std::printf("Small station: Antenna message to State at every client of the radio (%d samples each), "
                 "microseconds\n", kRounds);
     Percentiles small;
-    double smallRatio = 0;
-    if (!LatencyTable(port, kSmall, small, smallRatio)) return 2;
+    double smallRatio = 0, smallCpu = 0;
+    if (!LatencyTable(server->Pid(), port, kSmall, small, smallRatio, smallCpu)) return 2;
 
     // Soak.
     if (!SoakRound(port, 0)) {
