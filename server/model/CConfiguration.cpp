@@ -1,5 +1,8 @@
 #include "server/model/CConfiguration.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "json/Json.h"
@@ -55,33 +58,67 @@ bool ReadPort(const JsonValue* label, const char* key, int32_t& port) {
     return true;
 }
 
-// The name of the item a value belongs to: the label above it (through any arrays).
-std::string ItemName(const JsonValue* value) {
-    for (const JsonValue* node = value->GetParent(); node; node = node->GetParent()) {
-        if (node->GetType() == JSON_LABEL) return plix::Printable(node->GetTextView());
-    }
-    return "?";
-}
-
-// A configuration saved by a Windows editor in its code page has text that is not UTF-8; such
-// strings are read as Windows-1252, so that clients get UTF-8 (valid JSON text) for them.
-void ReadWindowsTextAsUtf8(JsonValue* document) {
-    JsonValue* node = document;
-    while (node) {
-        if (node->GetType() == JSON_STRING && !plix::IsValidUtf8(node->GetTextView())) {
-            theLog.Print(CLog::kInfo, "Configuration item %s around line %u is not UTF-8 - read as Windows-1252",
-                         ItemName(node).c_str(), node->GetLine());
-            node->SetText(plix::Windows1252ToUtf8(node->GetTextView()));
-        }
-        // Depth first without recursion: child, else the next sibling of the nearest node
-        // that has one.
-        if (node->GetChild()) {
-            node = node->GetChild();
+// A configuration saved by a Windows editor in its code page has text that is not UTF-8. Each
+// string of the file text (outside "#" comment lines) that is not UTF-8 is read as
+// Windows-1252, with one line naming the item it belongs to (the label before it), so that
+// clients get UTF-8, valid JSON text, for it. Lines keep their numbers.
+std::string ReadWindowsTextAsUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    std::string item = "?";
+    uint32_t line = 1;
+    bool lineStart = true;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            lineStart = true;
+            out += c;
+            ++i;
             continue;
         }
-        while (node && node != document && !node->GetNext()) node = node->GetParent();
-        node = (node && node != document) ? node->GetNext() : nullptr;
+        if (lineStart && c == '#') {   // a comment line, as the reader skips it
+            const size_t end = text.find('\n', i);
+            const size_t stop = end == std::string::npos ? text.size() : end;
+            out.append(text, i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c != ' ' && c != '\t' && c != '\r') lineStart = false;
+        if (c != '"') {
+            out += c;
+            ++i;
+            continue;
+        }
+        // A string: up to the closing quote that no backslash escapes (never past the line).
+        size_t end = i + 1;
+        while (end < text.size() && text[end] != '"' && text[end] != '\n') end += text[end] == '\\' ? 2 : 1;
+        end = std::min(end, text.size());
+        const std::string_view content(text.data() + i + 1, end - i - 1);
+        size_t after = end + 1;
+        while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+        const bool label = after < text.size() && text[after] == ':';
+        out += '"';
+        if (plix::IsValidUtf8(content)) {
+            out.append(content);
+        } else {
+            theLog.Print(CLog::kInfo, "Configuration item %s around line %u is not UTF-8 - read as Windows-1252",
+                         label ? plix::Printable(content).c_str() : item.c_str(), line);
+            out += plix::Windows1252ToUtf8(content);
+        }
+        if (label) item = plix::Printable(content);
+        i = end;
     }
+    return out;
+}
+
+// The whole file as text (a station file is small); empty when it cannot be read.
+std::string ReadAll(std::FILE* file) {
+    std::string text;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    return text;
 }
 
 bool IsLiteralTrue(const JsonValue* label) {
@@ -98,9 +135,13 @@ void CConfiguration::ReadConfiguration(std::FILE* file) {
         theLog.Print(CLog::kError, "Configuration file is empty or unreadable");
         return;
     }
+    // Text in a Windows code page is made UTF-8 before the reader sees it.
+    std::string text = ReadWindowsTextAsUtf8(ReadAll(file));
+    std::FILE* converted = text.empty() ? nullptr : ::fmemopen(text.data(), text.size(), "r");
     JsonValue* document = nullptr;
     Json json(JsonMode::Server);
-    const uint32_t lines = json.ReadFile(file, &document);
+    const uint32_t lines = json.ReadFile(converted ? converted : file, &document);
+    if (converted) std::fclose(converted);
     if (lines == 0) {
         Json::FreeDocument(&document);
         return;   // the parser has said why
@@ -113,7 +154,6 @@ void CConfiguration::ReadConfiguration(std::FILE* file) {
     }
     m_read = true;
     m_errorCount = 0;
-    ReadWindowsTextAsUtf8(document);
     for (const JsonValue* label = document->GetChild(); label; label = label->GetNext())
         HandleMember(label);
     Json::FreeDocument(&document);
