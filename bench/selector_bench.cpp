@@ -21,13 +21,6 @@ namespace {
 
 constexpr int kSide = 10;
 
-class NullSink : public SelectorSink {
-public:
-    void SendAntenna(int, int, int, int, int) override {}
-    void SendFunction(int, int, int, int) override {}
-    void ReturnToLogger() override {}
-};
-
 struct Station {
     Station() {
         settings.rows = settings.columns = kSide;
@@ -65,7 +58,7 @@ struct Station {
     SelectorSettings settings;
     MessageConfiguration* configuration;
     MessageState* states[2];
-    NullSink sink;
+    SelectorSink sink;
 };
 
 void BM_GridState(benchmark::State& state) {

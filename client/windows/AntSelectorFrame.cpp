@@ -190,6 +190,10 @@ void AntSelectorFrame::SetConfig(MessageConfiguration* configuration) {
     m_grid.SetConfig(*configuration);
     if (m_shown) m_shown->Release();
     m_shown = configuration;
+    ShowAll();
+}
+
+void AntSelectorFrame::ShowAll() {
     if (GetTitle().ToStdString(wxConvUTF8) != m_grid.Title()) {
         SetTitle(wxString::FromUTF8(m_grid.Title().c_str()));
     }
@@ -234,13 +238,7 @@ void AntSelectorFrame::SetTR(int value) {
 
 void AntSelectorFrame::ClearAll() {
     m_grid.ClearAll();
-    if (GetTitle().ToStdString(wxConvUTF8) != m_grid.Title()) {
-        SetTitle(wxString::FromUTF8(m_grid.Title().c_str()));
-    }
-    Freeze();
-    for (int i = 0; i < m_grid.CellCount(); ++i) ShowButton(i);
-    ShowLabels();
-    Thaw();
+    ShowAll();
     if (m_shown) m_shown->Release();
     m_shown = nullptr;
 }

@@ -66,6 +66,8 @@ protected:
 private:
     void BuildGrid(wxSizer* column);
     void ShowButton(int index);
+    /// The title, every button and the labels as the grid has them.
+    void ShowAll();
     void ShowLabels();
     void ShowTRButtons();
     void OnButtonClick(wxMouseEvent& event);

@@ -7,8 +7,14 @@
 
 namespace {
 
-// How long the window's own move back is left alone before Freeze Windows looks again.
-constexpr int kSnapGuardMs = 300;
+// Freeze Windows moves a window back at most this often in a row without seeing it arrive (a
+// window manager that places frames a little off would otherwise have it chase its own tail)...
+constexpr int kMaxSnaps = 10;
+// ...and counts again after this long.
+constexpr int kSnapWindowMs = 1000;
+// How long after showing a window its position and size still come from the window manager;
+// values that were not stored are taken from what the window got by then.
+constexpr int kSettleMs = 500;
 
 bool OnADisplay(int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; }
 
@@ -19,14 +25,18 @@ ClientWindowFrame::ClientWindowFrame(const wxString& title, bool resizable, bool
     : AllFrame(title, resizable, noActivate),
       m_windowOpen(windowOpen),
       m_stored(geometry),
-      m_built(geometry),
-      m_snapGuard(this) {
+      m_built(geometry) {
     if (m_windowOpen) *m_windowOpen = true;
     Bind(wxEVT_CLOSE_WINDOW, &ClientWindowFrame::OnClose, this);
     Bind(wxEVT_MOVE, &ClientWindowFrame::OnGeometry, this);
     Bind(wxEVT_SIZE, &ClientWindowFrame::OnGeometry, this);
     Bind(wxEVT_ICONIZE, &ClientWindowFrame::OnIconize, this);
     Bind(wxEVT_SHOW, &ClientWindowFrame::OnShown, this);
+    m_snapWindow.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_snaps = 0; });
+    m_settle.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        TakeActualGeometry();
+        m_builtKnown = true;
+    });
 }
 
 ClientWindowFrame::~ClientWindowFrame() {
@@ -60,13 +70,12 @@ void ClientWindowFrame::Place() {
 }
 
 void ClientWindowFrame::TakeActualGeometry() {
-    if (m_builtKnown) return;
-    m_builtKnown = true;
+    if (m_builtKnown || IsIconized() || IsMaximized()) return;
     const wxRect r = GetRect();
-    if (m_built.x == -1) m_built.x = r.x;
-    if (m_built.y == -1) m_built.y = r.y;
-    if (m_built.width == -1) m_built.width = r.width;
-    if (m_built.height == -1) m_built.height = r.height;
+    if (m_stored.x == -1) m_built.x = r.x;
+    if (m_stored.y == -1) m_built.y = r.y;
+    if (m_stored.width == -1) m_built.width = r.width;
+    if (m_stored.height == -1) m_built.height = r.height;
 }
 
 void ClientWindowFrame::OnShown(wxShowEvent& event) {
@@ -75,17 +84,24 @@ void ClientWindowFrame::OnShown(wxShowEvent& event) {
     CallAfter([this] {
         if (m_fitWhenShown && !IsMaximized() && !IsIconized()) Fit();
         m_fitWhenShown = false;
-        TakeActualGeometry();
     });
+    if (!m_builtKnown) m_settle.StartOnce(kSettleMs);
 }
 
 void ClientWindowFrame::OnGeometry(wxEvent& event) {
     event.Skip();
-    if (!ConfigManager::FreezeWindows || !m_builtKnown || m_snapGuard.IsRunning()) return;
-    if (IsIconized() || IsMaximized()) return;
+    if (!m_builtKnown) {
+        TakeActualGeometry();
+        return;
+    }
+    if (!ConfigManager::FreezeWindows || IsIconized() || IsMaximized()) return;
     const wxRect frozen(m_built.x, m_built.y, m_built.width, m_built.height);
-    if (GetRect() == frozen) return;
-    m_snapGuard.StartOnce(kSnapGuardMs);
+    if (GetRect() == frozen) {
+        m_snaps = 0;
+        return;
+    }
+    if (m_snaps >= kMaxSnaps) return;
+    if (m_snaps++ == 0) m_snapWindow.StartOnce(kSnapWindowMs);
     CallAfter([this, frozen] { SetSize(frozen); });
 }
 

@@ -69,7 +69,9 @@ private:
     Geometry m_built;
     bool m_builtKnown = false;
     bool m_fitWhenShown = false;
-    wxTimer m_snapGuard;   // running while the window moves back to its frozen geometry
+    int m_snaps = 0;         // moves back in a row that have not arrived yet
+    wxTimer m_snapWindow;    // counts the moves back per second (its events come to itself)
+    wxTimer m_settle;        // running while the window manager places a new window
 };
 
 class Configurable;

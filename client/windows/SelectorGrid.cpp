@@ -43,6 +43,10 @@ Half Decode(uint32_t value) {
 
 }  // namespace
 
+void SelectorSink::SendAntenna(int, int, int, int, int) {}
+void SelectorSink::SendFunction(int, int, int, int) {}
+void SelectorSink::ReturnToLogger() {}
+
 void LiveSelectorSink::SendAntenna(int station, int radio, int antennaId, int tx, int rx) {
     if (CommunicationsManager* network = ConfigManager::GetCommunicationsManager()) {
         network->SendAntenna(station, radio, antennaId, tx, rx);
@@ -252,12 +256,14 @@ void SelectorGrid::SendPressCodes(const Cell& cell, int tx, int rx) {
     m_sink.SendAntenna(m_station, m_radio, cell.item->id, tx, rx);
 }
 
-void SelectorGrid::LeftPress(int index) {
+void SelectorGrid::Press(int index, bool exclusive) {
     if (index < 0 || index >= CellCount() || !m_cells[index].item) return;
     const Cell& cell = m_cells[index];
     TakeTRButtons();
     if (cell.item->kind != 0) {
         SendFunctionPress(cell);
+    } else if (exclusive) {
+        SendPressCodes(cell, ANTENNA_EXCLUSIVE, ANTENNA_EXCLUSIVE);
     } else {
         const int b = cell.tx, c = cell.rx;
         int tx = 0, rx = 0;
@@ -275,6 +281,10 @@ void SelectorGrid::LeftPress(int index) {
     Returned();
 }
 
+void SelectorGrid::LeftPress(int index) { Press(index, false); }
+
+void SelectorGrid::RightPress(int index) { Press(index, true); }
+
 void SelectorGrid::DoubleClick(int index) {
     if (index < 0 || index >= CellCount() || !m_cells[index].item) return;
     const Cell& cell = m_cells[index];
@@ -282,18 +292,6 @@ void SelectorGrid::DoubleClick(int index) {
         SendPressCodes(cell, ANTENNA_EXCLUSIVE, ANTENNA_EXCLUSIVE);
     } else if (cell.item->alternate && cell.tx != 0) {
         m_sink.SendFunction(m_station, m_radio, cell.item->id, 3);
-    }
-    Returned();
-}
-
-void SelectorGrid::RightPress(int index) {
-    if (index < 0 || index >= CellCount() || !m_cells[index].item) return;
-    const Cell& cell = m_cells[index];
-    TakeTRButtons();
-    if (cell.item->kind != 0) {
-        SendFunctionPress(cell);
-    } else {
-        SendPressCodes(cell, ANTENNA_EXCLUSIVE, ANTENNA_EXCLUSIVE);
     }
     Returned();
 }

@@ -15,12 +15,13 @@
 #include "client/windows/SelectorSettings.h"
 
 /// Where the selector's presses and commands go: the server connection and the logging program.
+/// This base sends nothing anywhere (for pictures and benchmarks).
 class SelectorSink {
 public:
     virtual ~SelectorSink() = default;
-    virtual void SendAntenna(int station, int radio, int antennaId, int tx, int rx) = 0;
-    virtual void SendFunction(int station, int radio, int functionId, int state) = 0;
-    virtual void ReturnToLogger() = 0;
+    virtual void SendAntenna(int station, int radio, int antennaId, int tx, int rx);
+    virtual void SendFunction(int station, int radio, int functionId, int state);
+    virtual void ReturnToLogger();
 };
 
 /// The sink of the running program: the first server connection and the logger interfaces.
@@ -94,6 +95,8 @@ public:
 
 private:
     void Place(const std::vector<ConfigurationItem>& items, bool firstFree, bool& leftOver);
+    /// A left press, or a right press (exclusive for antennas).
+    void Press(int index, bool exclusive);
     void SendPressCodes(const Cell& cell, int tx, int rx);
     void SendFunctionPress(const Cell& cell);
     void Returned();

@@ -219,7 +219,7 @@ TEST_F(Selector, FrozenWindowsGoBackToWhereTheyWereBuilt) {
     selector->w = 420;
     selector->h = 260;
     Start();
-    wxtest::PumpFor(300);
+    wxtest::PumpFor(1000);   // the window manager places it
     const wxRect built = frame()->GetRect();
     ConfigManager::FreezeWindows = true;
     frame()->SetSize(500, 300, 350, 250);
@@ -228,6 +228,19 @@ TEST_F(Selector, FrozenWindowsGoBackToWhereTheyWereBuilt) {
     ConfigManager::FreezeWindows = false;
     frame()->SetSize(500, 300, 350, 250);
     EXPECT_TRUE(PumpUntil([&] { return frame()->GetSize() == wxSize(350, 250); }, 3000));
+}
+
+TEST_F(Selector, AWindowBuiltWithoutGeometryIsFrozenWhereItCameUp) {
+    Start();   // x, y, w and h are -1, as right after the settings dialog
+    wxtest::PumpFor(1000);
+    const ClientWindowFrame::Geometry& g = frame()->BuiltGeometry();
+    const wxRect built(g.x, g.y, g.width, g.height);
+    EXPECT_EQ(frame()->GetRect(), built);
+    EXPECT_GT(g.width, 0);
+    ConfigManager::FreezeWindows = true;
+    frame()->SetSize(built.x + 40, built.y + 30, built.width + 50, built.height + 20);
+    EXPECT_TRUE(PumpUntil([&] { return frame()->GetRect() == built; }, 3000))
+        << frame()->GetRect().x << "," << frame()->GetRect().y << " " << frame()->GetRect().width;
 }
 
 TEST_F(Selector, SettingsDialogCancelKeepsAndOkTakesTheCopy) {

@@ -13,13 +13,6 @@
 
 namespace {
 
-class NullSink : public SelectorSink {
-public:
-    void SendAntenna(int, int, int, int, int) override {}
-    void SendFunction(int, int, int, int) override {}
-    void ReturnToLogger() override {}
-};
-
 ConfigurationItem Item(int kind, int id, const char* name, int row, int column) {
     ConfigurationItem item;
     item.kind = kind;
@@ -60,7 +53,7 @@ int main(int argc, char** argv) {
     settings.buttonconfig.buttonStyle = ButtonStyle::FLAT_ROUNDED_WITH_BORDER;
     settings.buttonconfig.selectShowsStripes = true;
     settings.buttonconfig.colours[1] = MakeColour(200, 230, 200);
-    NullSink sink;
+    SelectorSink sink;
     bool open = false;
     auto* frame = new AntSelectorFrame(&open, "Run 1", settings, {}, &sink);
 
