@@ -26,6 +26,9 @@ using testkit::TcpConn;
 using testkit::TcpListener;
 
 constexpr int kWaitMs = 15000;
+// GTK's accessibility bridge would start a bus of its own (and leave it behind) for a program
+// without a session bus.
+const char kNoAccessibilityBus[] = "NO_AT_BRIDGE=1";
 
 using PrivateBus = testkit::SessionBus;
 
@@ -74,7 +77,7 @@ protected:
         dir.Write("cfg/tolv_zc.ini", Settings(listener.Port()));
         client = Process::Start("zevo-client", {},
                                 {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg"),
-                                 "DBUS_SESSION_BUS_ADDRESS=" + bus.Address()});
+                                 "DBUS_SESSION_BUS_ADDRESS=" + bus.Address(), kNoAccessibilityBus});
         ASSERT_NE(client, nullptr);
         conn = listener.Accept(kWaitMs);
         ASSERT_NE(conn, nullptr) << client->Output();
@@ -243,7 +246,7 @@ TEST(SelectorBus, ASecondClientServesUnderItsUniqueNameAndNoBusIsOneLine) {
     auto env = [&](testkit::TempDir& dir, const std::string& address) {
         return std::vector<std::string>{"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg"),
                                         "XDG_RUNTIME_DIR=" + dir.Path(),
-                                        "DBUS_SESSION_BUS_ADDRESS=" + address};
+                                        "DBUS_SESSION_BUS_ADDRESS=" + address, kNoAccessibilityBus};
     };
     auto first = Process::Start("zevo-client", {}, env(one, bus.Address()));
     ASSERT_TRUE(testkit::WaitUntil([&] {
@@ -274,7 +277,8 @@ TEST(SelectorRoad, AClickSwitchesTheBoxAndComesBackAsState) {
     const int udpPort = testkit::FreeUdpPort();
     const std::vector<std::string> env = {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.File("cfg"),
                                           "XDG_RUNTIME_DIR=" + home.Path(),
-                                          "DBUS_SESSION_BUS_ADDRESS=" + bus.Address()};
+                                          "DBUS_SESSION_BUS_ADDRESS=" + bus.Address(),
+                                          kNoAccessibilityBus};
     auto emulator = Process::Start("zevo-emulator", {"--start", "tcp:" + std::to_string(emulatorPort)}, env);
     // Two 20 m antennas for station 1 radio 1: the Yagi on relays 1 and 2, the dipole on 5.
     const std::string station = home.Write("station.zevo", R"({
