@@ -71,17 +71,31 @@ void JsonValue::operator delete(void* p) noexcept {
     ::operator delete(p);
 }
 
-void JsonValue::LinkOutOfRange(const JsonValue* node) {
-    std::fprintf(stderr, "JSON: node address %p does not fit a link\n", static_cast<const void*>(node));
+void JsonValue::LinkOutOfRange(const void* node) {
+    std::fprintf(stderr, "JSON: node address %p does not fit a link\n", node);
     std::abort();
 }
 
-void JsonValue::SetText(std::string text) {
-    assert(!IsInArena());
-    if (IsInArena()) return;
-    delete HeapText();
-    SetHeapText(new std::string(std::move(text)));
-    m_kind |= kHasText;
+bool JsonValue::SetText(std::string text) {
+    if (!IsInArena()) {
+        delete HeapText();
+        SetHeapText(new std::string(std::move(text)));
+        m_kind |= kHasText;
+        return true;
+    }
+    if (!HasText()) return false;
+    JsonArena* arena = ArenaOfDocument();
+    const uint32_t length = uint32_t(text.size());
+    char* block = arena != nullptr && text.size() < UINT32_MAX
+                      ? static_cast<char*>(arena->Allocate(sizeof length + text.size() + 1))
+                      : nullptr;
+    if (block == nullptr) return false;
+    std::memcpy(block, &length, sizeof length);
+    std::memcpy(block + sizeof length, text.data(), text.size());
+    block[sizeof length + text.size()] = '\0';
+    StoreAddress(m_tail, block);
+    m_kind |= kTextMoved;
+    return true;
 }
 
 JsonValue* JsonValue::GetPrevious() const {

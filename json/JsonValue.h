@@ -71,22 +71,29 @@ public:
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* p) noexcept;
 
-    /// Takes the string as the node's text (a node without text gets one). For nodes made with
-    /// new or on the stack; a parsed node's text is fixed.
-    void SetText(std::string text);
+    /// Takes the string as the node's text (a node without text gets one). A parsed node keeps
+    /// the new text in its document's arena. False, and nothing changes, for a parsed node that
+    /// was made without text (it has no room for one), one unlinked from its document, or when
+    /// memory runs out.
+    bool SetText(std::string text);
 
     JsonType GetType() const { return JsonType(m_kind & kTypeMask); }
     /// The node's text, or null for objects, arrays, true, false and null. A string keeps its
     /// characters as they stood between the quotes (escape sequences raw) unless the parser
     /// decoded them (client form, see Json.h).
-    const char* GetText() const {
-        if (m_kind & kInArena) return (m_kind & kHasText) ? InlineText() : nullptr;
-        const std::string* text = HeapText();
-        return text != nullptr ? text->c_str() : nullptr;
-    }
-    /// The text as a view (empty when the node has none); holds embedded NULs, too.
+    const char* GetText() const { return HasText() ? GetTextView().data() : nullptr; }
+    /// The text as a view (empty when the node has none); holds embedded NULs, too. The
+    /// character after its end is a NUL.
     std::string_view GetTextView() const {
-        if (m_kind & kInArena) return {InlineText(), (m_kind & kHasText) ? Length() : 0};
+        if ((m_kind & (kInArena | kTextMoved)) == kInArena) {
+            return {InlineText(), (m_kind & kHasText) ? Length() : 0};
+        }
+        if (m_kind & kInArena) {   // replaced text, in a block of the arena
+            const char* block = MovedText();
+            uint32_t length;
+            std::memcpy(&length, block, sizeof length);
+            return {block + sizeof length, length};
+        }
         const std::string* text = HeapText();
         return text != nullptr ? std::string_view(*text) : std::string_view();
     }
@@ -128,7 +135,8 @@ public:
     static const char* TypeName(JsonType type);
 
 private:
-    static constexpr uint8_t kTypeMask = 0x0F;
+    static constexpr uint8_t kTypeMask = 0x07;
+    static constexpr uint8_t kTextMoved = 0x08;  // arena node: m_tail points to its new text
     static constexpr uint8_t kHasText = 0x10;
     static constexpr uint8_t kInArena = 0x20;    // text inline behind the header
     static constexpr uint8_t kArenaRoot = 0x40;  // first node of its arena: the document
@@ -146,12 +154,13 @@ private:
         m_line[2] = uint8_t(line >> 16);
     }
 
-    /// Bytes an arena node of this text length takes (header, text and its terminating NUL).
+    /// Bytes an arena node of this text length takes: the header, and its text with a NUL in
+    /// room enough for the link to a replacement text.
     static std::size_t ArenaSize(bool hasText, std::size_t length) {
-        return kHeaderSize + (hasText ? length + 1 : 0);
+        if (!hasText) return kHeaderSize;
+        return kHeaderSize + (length + 1 > kLinkBytes ? length + 1 : kLinkBytes);
     }
-    /// Builds a node with its text inline at `where`, which holds ArenaSize bytes. Only the
-    /// header is constructed: a node without text owns no more than the header.
+    /// Builds a node with its text inline at `where`, which holds ArenaSize bytes.
     static JsonValue* MakeInArena(void* where, JsonType type, const char* text, std::size_t length,
                                   bool hasText, uint32_t line) {
         auto* node = ::new (where) JsonValue(type, line, uint8_t(kInArena | (hasText ? kHasText : 0)),
@@ -169,13 +178,15 @@ private:
         std::memcpy(&value, link, 6);
         return reinterpret_cast<JsonValue*>(value);
     }
-    static void Store(uint8_t (&link)[6], const JsonValue* node) {
+    static constexpr std::size_t kLinkBytes = 6;
+    static void Store(uint8_t (&link)[6], const JsonValue* node) { StoreAddress(link, node); }
+    static void StoreAddress(uint8_t* link, const void* node) {
         const auto value = reinterpret_cast<uint64_t>(node);
         // Never so on the platforms we build for; refuse rather than corrupt the tree.
         if ((value >> 48) != 0) [[unlikely]] LinkOutOfRange(node);
         std::memcpy(link, &value, 6);
     }
-    [[noreturn]] static void LinkOutOfRange(const JsonValue* node);
+    [[noreturn]] static void LinkOutOfRange(const void* node);
 
     const char* InlineText() const { return reinterpret_cast<const char*>(this) + kHeaderSize; }
     // Parsed tokens are at most 65536 bytes long: 17 bits.
@@ -188,6 +199,11 @@ private:
         return text;
     }
     void SetHeapText(std::string* text) { std::memcpy(m_tail, &text, sizeof text); }
+    const char* MovedText() const {
+        uint64_t value = 0;
+        std::memcpy(&value, m_tail, kLinkBytes);
+        return reinterpret_cast<const char*>(value);
+    }
 
     // Links a child after `last` (the current last child, or null) without the checks of
     // InsertChild: for the parser, which knows the last child and whose states only ever offer
@@ -210,8 +226,10 @@ private:
     uint8_t m_length[2];   // arena nodes: the text's length, below bit 16
     uint8_t m_line[3];
     static constexpr std::size_t kHeaderSize = 24;
-    // Heap nodes: the address of their text (a std::string), or null. Arena nodes: where their
-    // text begins; it may run past the end of the class, into the arena.
+    // Heap nodes: the address of their text (a std::string), or null. Arena nodes with text:
+    // where their text begins, running on past the end of the class into the arena; or, once
+    // the text was replaced, the 48-bit address of a block of the arena holding its length and
+    // the new text. Arena nodes without text own none of these bytes.
     uint8_t m_tail[8];
 
     friend class Json;

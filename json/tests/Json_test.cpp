@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,26 @@ TEST(Json, AStreamParserReusesItsMemoryForMessagesOfAnySize) {
     const std::vector<std::string> once = {"{a=N1}", largeDump, "{b=Stwo}"};
     ASSERT_EQ(collected.docs.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(collected.docs[i], once[i % 3]);
+}
+
+TEST(Json, AParsedNodeTakesANewTextOfAnyLength) {
+    Json json;
+    JsonValue* root = nullptr;
+    ASSERT_EQ(json.ParseText(&root, R"({"a":"x","b":1,"c":"y"})"), JSON_OK);
+    JsonValue* a = Json::FindMember(root, "a")->GetChild();
+    const std::string longer(70000, 'z');
+    EXPECT_TRUE(a->SetText(longer));
+    EXPECT_TRUE(a->SetText("S\xc3\xbc" "d"));   // replaced again
+    JsonValue* label = Json::FindMember(root, "c");
+    EXPECT_TRUE(label->SetText(longer));
+    EXPECT_EQ(std::string(a->GetText()), "S\xc3\xbc" "d");
+    EXPECT_EQ(a->GetTextView().size(), 4u);
+    EXPECT_EQ(label->GetTextView(), longer);
+    EXPECT_EQ(std::strlen(label->GetText()), longer.size());
+    EXPECT_EQ(Dump(root), "{a=SS\xc3\xbc" "d,b=N1," + longer + "=Sy}");
+    EXPECT_FALSE(root->SetText("x"));   // a parsed object has no room for a text
+    EXPECT_EQ(root->GetText(), nullptr);
+    Json::FreeDocument(&root);
 }
 
 TEST(Json, FindAndAddMember) {
