@@ -12,7 +12,8 @@ endif()
 # zevo_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABEL unit|e2e|gui] [LOCKS res ...]
 #           [TIMEOUT s] [DISPLAY])
 # One GoogleTest executable, registered as one CTest test. DISPLAY marks a test that needs
-# an X display; scripts/test runs the whole suite under one Xvfb server with openbox.
+# an X display; scripts/test runs the whole suite under one Xvfb server with openbox. GTK is
+# kept from looking for an accessibility bus, whose warnings would land in the programs' logs.
 function(zevo_test)
   cmake_parse_arguments(T "DISPLAY" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
   if(NOT T_LABEL)
@@ -26,7 +27,7 @@ function(zevo_test)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "ZEVO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZEVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+      ENVIRONMENT "ZEVO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZEVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};NO_AT_BRIDGE=1")
   if(T_LOCKS)
     set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
   endif()
