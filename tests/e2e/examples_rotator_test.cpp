@@ -59,9 +59,20 @@ protected:
         ASSERT_TRUE(m_server->WaitForOutput("lines from configuration file", kWaitMs))
             << m_server->Output();
     }
+    // The programs' own log lines, which begin with their time stamp; the toolkit's diagnostics
+    // ("(program:pid): Gtk-WARNING **: ...", about its own layout) are not the station's errors.
     void ExpectNoErrorLine() {
-        for (const char* line : kErrorLines) {
-            EXPECT_EQ(m_server->CountOutput(line), 0) << line << "\n" << m_server->Output();
+        const std::string output = m_server->Output();
+        std::size_t start = 0;
+        while (start < output.size()) {
+            std::size_t end = output.find('\n', start);
+            if (end == std::string::npos) end = output.size();
+            const std::string line = output.substr(start, end - start);
+            start = end + 1;
+            if (!line.empty() && line[0] == '(') continue;
+            for (const char* error : kErrorLines) {
+                EXPECT_EQ(line.find(error), std::string::npos) << error << "\n" << output;
+            }
         }
     }
 
