@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <unistd.h>
 
 #include "json/JsonLog.h"
@@ -117,6 +118,19 @@ LoadResult LoadConfigText(const std::string& text, int level) {
     std::fclose(file);
     unlink(path);
     return result;
+}
+
+std::string StationWithoutSwitches(const std::string& path, const std::string& tail) {
+    std::ifstream in(path);
+    std::string text, line;
+    while (std::getline(in, line)) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] == '#') continue;
+        text += line + "\n";
+    }
+    const auto switches = text.find(",\n  \"Switches\"");
+    if (switches != std::string::npos) text.replace(switches, text.rfind('}') - switches, tail);
+    return text;
 }
 
 }  // namespace testsupport

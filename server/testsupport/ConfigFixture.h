@@ -68,4 +68,9 @@ void ResetModel();
 /// stays loaded until the next reset, so a test can inspect the records.
 LoadResult LoadConfigText(const std::string& text, int level = CLog::kDebug);
 
+/// A station file's text without its comment lines and with its "Switches" section (the last
+/// one of the file) replaced by `tail` (which begins with its own comma), so that no switch link
+/// is opened; the text unchanged but for the comments when it has no such section.
+std::string StationWithoutSwitches(const std::string& path, const std::string& tail = "\n");
+
 }  // namespace testsupport

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -34,18 +33,10 @@ void Check(CRadio* radio, int32_t frequency) {
 
 // The example station without comment lines and switch box, with the two logging computers.
 std::string Station() {
-    std::ifstream in(ZEVO_EXAMPLE_STATION);
-    std::string text, line;
-    while (std::getline(in, line)) {
-        const auto first = line.find_first_not_of(" \t");
-        if (first != std::string::npos && line[first] == '#') continue;
-        text += line + "\n";
-    }
-    const auto switches = text.find(",\n  \"Switches\"");
-    if (switches == std::string::npos) std::abort();
-    text.replace(switches, text.rfind('}') - switches,
-                 ",\n  \"N1MMLogger\": [{\"Address\": \"192.168.1.10\", \"Station\": 1},"
-                 " {\"Address\": \"192.168.1.11\", \"Station\": 2}]\n");
+    const std::string text = testsupport::StationWithoutSwitches(
+        ZEVO_EXAMPLE_STATION, ",\n  \"N1MMLogger\": [{\"Address\": \"192.168.1.10\", \"Station\": 1},"
+                              " {\"Address\": \"192.168.1.11\", \"Station\": 2}]\n");
+    if (text.find("\"N1MMLogger\"") == std::string::npos) std::abort();   // no switches to replace
     return text;
 }
 

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "server/comms/CClient.h"
@@ -26,15 +25,7 @@ public:
 
 // The example station without its comment lines and its switch box (no link is opened here).
 std::string ExampleStation() {
-    std::ifstream in(ZEVO_EXAMPLE_STATION);
-    std::string text, line;
-    while (std::getline(in, line)) {
-        const auto first = line.find_first_not_of(" \t");
-        if (first != std::string::npos && line[first] == '#') continue;
-        text += line + "\n";
-    }
-    const auto switches = text.find(",\n  \"Switches\"");
-    if (switches != std::string::npos) text.erase(switches, text.rfind('}') - switches);
+    const std::string text = testsupport::StationWithoutSwitches(ZEVO_EXAMPLE_STATION);
     if (text.find("\"Functions\"") == std::string::npos) std::abort();   // not the rich station
     return text;
 }
