@@ -180,7 +180,8 @@ TEST_F(RotatorProgram, BadCommandsChangeNothing) {
     ASSERT_TRUE(c->ReadUntil("VERSION 1.02\r", kWaitMs));
     EXPECT_EQ(c->Take(), "VERSION 1.02\r");
     EXPECT_TRUE(program->WaitForOutput("Unknown command: version", kWaitMs));
-    EXPECT_EQ(program->CountOutput("Bad arguments in command: "), 5) << program->Output();
+    // The reply can overtake the log lines of the commands before it.
+    EXPECT_TRUE(program->WaitForOutputCount("Bad arguments in command: ", 5, kWaitMs));
     EXPECT_TRUE(program->WaitForOutput("Unknown rotator in command: ROTATE 4 90", kWaitMs));
     EXPECT_TRUE(program->WaitForOutput("Unknown rotator type 13", kWaitMs));
     EXPECT_TRUE(program->WaitForOutput("Azimuth 999 is outside 0 to 450 for the rotator on COM5",
@@ -194,6 +195,7 @@ TEST_F(RotatorProgram, BadCommandsChangeNothing) {
     std::string seen = yaesu->Take();
     for (size_t p; (p = seen.find("C\r")) != std::string::npos;) seen.erase(p, 2);
     EXPECT_EQ(seen, "M090\r");
+    EXPECT_EQ(program->CountOutput("Bad arguments in command: "), 5) << program->Output();
 }
 
 TEST_F(RotatorProgram, SecondClientReplacesTheFirstAndKeepsTheRotators) {

@@ -241,6 +241,10 @@ int Process::CountOutput(const std::string& text) const {
     return count;
 }
 
+bool Process::WaitForOutputCount(const std::string& text, int count, int timeoutMs) const {
+    return WaitUntil([&] { return CountOutput(text) >= count; }, timeoutMs);
+}
+
 void Process::Reap(int status) {
     m_exited = true;
     if (WIFEXITED(status)) m_status = WEXITSTATUS(status);

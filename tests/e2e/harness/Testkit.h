@@ -54,6 +54,8 @@ public:
     bool WaitForOutput(const std::string& text, int timeoutMs) const;
     /// How often text occurs in the output so far.
     int CountOutput(const std::string& text) const;
+    /// Waits until text occurs at least count times; true when it does.
+    bool WaitForOutputCount(const std::string& text, int count, int timeoutMs) const;
     /// True while the process has not exited.
     bool Running();
     /// Waits for the exit; returns the exit status, 128+signal when killed, -1 on time-out.
