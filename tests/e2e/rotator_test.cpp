@@ -234,9 +234,14 @@ TEST_F(RotatorProgram, AClientThatComesRightAfterALostOneIsKept) {
         ASSERT_TRUE(second.ReadUntil("VERSION 1.02\rVERSION 1.02\r", kWaitMs)) << program->Output();
         EXPECT_FALSE(second.PeerClosed());
         // The second client leaves; its rotator goes with it, so the next round starts afresh.
+        // The first client's loss may be what was logged so far: wait until every accepted
+        // connection has ended.
         second.Close();
         ASSERT_TRUE(WaitUntil([&] {
-            return program->CountOutput("Lost connection to 127.0.0.1") > lostBefore;
+            return program->CountOutput("Lost connection to 127.0.0.1") > lostBefore &&
+                   program->CountOutput("Lost connection to 127.0.0.1") +
+                           program->CountOutput("Closing connection to 127.0.0.1") ==
+                       program->CountOutput("Connected to 127.0.0.1");
         }, kWaitMs)) << program->Output();
     }
     EXPECT_EQ(program->CountOutput("Cannot open"), 0) << program->Output();
