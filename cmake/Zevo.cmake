@@ -31,4 +31,43 @@ function(zevo_test)
   if(T_LOCKS)
     set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
   endif()
+  if(ZEVO_SANITIZE)
+    # The test code itself needs no optimiser; it builds in half the time without.
+    target_compile_options(${T_NAME} PRIVATE -O0)
+    if(T_LABEL STREQUAL "unit")
+      set_property(GLOBAL APPEND PROPERTY ZEVO_CHECK_TARGETS ${T_NAME})
+    endif()
+  endif()
+endfunction()
+
+# zevo_fuzz_target(NAME name SOURCES ... LIBS ... [CORPUS dir] [RUNS n] [MAX_LEN bytes])
+# One libFuzzer target of the check tree (ZEVO_SANITIZE), with a short smoke run in CTest
+# (label fuzz). Sources are paths below the project root; the code under test comes from the
+# modules' libraries, built once with the sanitizers.
+function(zevo_fuzz_target)
+  cmake_parse_arguments(F "" "NAME;CORPUS;RUNS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  list(TRANSFORM F_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_include_directories(${F_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set_property(GLOBAL APPEND PROPERTY ZEVO_CHECK_TARGETS ${F_NAME})
+  if(NOT F_RUNS)
+    set(F_RUNS 30000)
+  endif()
+  set(args -runs=${F_RUNS} -max_total_time=30 -timeout=10)
+  if(F_MAX_LEN)
+    list(APPEND args -max_len=${F_MAX_LEN})
+  endif()
+  if(F_CORPUS)
+    # A scratch copy, so that the run never writes into the source tree.
+    set(work ${CMAKE_BINARY_DIR}/fuzz/${F_NAME}_corpus)
+    add_test(NAME ${F_NAME}_smoke COMMAND sh -c
+        "rm -rf '${work}' && cp -r '${CMAKE_SOURCE_DIR}/${F_CORPUS}' '${work}' && exec \"$0\" \"$@\" '${work}'"
+        $<TARGET_FILE:${F_NAME}> ${args})
+  else()
+    add_test(NAME ${F_NAME}_smoke COMMAND ${F_NAME} ${args})
+  endif()
+  set_tests_properties(${F_NAME}_smoke PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()

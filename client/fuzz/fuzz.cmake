@@ -2,8 +2,5 @@
 # building of its messages, with the stream cut at a point the input chooses.
 zevo_fuzz_target(NAME client_stream_fuzz
     SOURCES client/fuzz/client_stream_fuzz.cpp
-            client/core/ClientLog.cpp client/core/SettingsStore.cpp client/core/Configurable.cpp
-            client/core/ConfigManager.cpp client/core/Message.cpp client/core/Communicator.cpp
-            client/core/CommunicationsManager.cpp
-            json/Json.cpp json/JsonValue.cpp json/JsonLog.cpp json/JsonArena.cpp
+    LIBS zevo_client_core
     CORPUS client/fuzz/corpus)

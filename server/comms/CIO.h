@@ -64,6 +64,12 @@ public:
 
     /// A read or a write is outstanding. Worker thread only.
     bool IsBusy() const { return m_read.pending || m_write.pending; }
+    /// Forgets the outstanding operations and the queued bytes: their completions will never
+    /// be delivered. Only once the worker has stopped for good.
+    void AbandonOperations() {
+        m_read.pending = false;
+        DropWrites();
+    }
 
     CIOContext* ReadContext() { return &m_read; }
     CIOContext* WriteContext() { return &m_write; }

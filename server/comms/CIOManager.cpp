@@ -47,6 +47,14 @@ CIOManager::CIOManager() : m_clock(&platform::TickMs) {}
 
 CIOManager::~CIOManager() {
     StopWorkerForGood();
+    // Nothing completes any more: the connections still open go now, their outstanding
+    // operations abandoned with the port.
+    std::vector<CTCPConnection*> open;
+    open.swap(m_connections);
+    for (CTCPConnection* connection : open) {
+        connection->AbandonOperations();
+        delete connection;
+    }
     // The listeners close their sockets; their pending operations end with the port.
     m_n1mmListener.reset();
     m_clientListener.reset();

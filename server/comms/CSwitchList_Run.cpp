@@ -37,8 +37,9 @@ int32_t IdOf(const CAntenna* antenna) { return antenna ? antenna->GetID() : -1; 
 CSwitchList::CSwitchList() = default;
 
 CSwitchList::~CSwitchList() {
-    // Links and the request object live until the process ends (see ~CSwitch).
-    (void)m_requests.release();
+    // The links live until the process ends (see ~CSwitch). The request object goes with the
+    // list unless a worker that would not stop may still deliver its event.
+    if (m_requests && m_requests->Manager().IsWorkerRunning()) (void)m_requests.release();
 }
 
 bool CSwitchList::OpenAll(CIOManager* manager) {

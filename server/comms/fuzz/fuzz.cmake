@@ -1,6 +1,7 @@
 # N1MM Logger's RadioInfo datagrams as the server reads them.
 zevo_fuzz_target(NAME server_n1mm_radioinfo_fuzz
-    SOURCES server/comms/fuzz/N1MMRadioInfo_fuzz.cpp server/comms/N1MMRadioInfo.cpp
+    SOURCES server/comms/fuzz/N1MMRadioInfo_fuzz.cpp
+    LIBS zevo_server_core
     CORPUS server/comms/fuzz/corpus
     RUNS 200000)
 
@@ -8,16 +9,16 @@ zevo_fuzz_target(NAME server_n1mm_radioinfo_fuzz
 # the antenna engine of the example station.
 zevo_fuzz_target(NAME server_n1mm_listener_fuzz
     SOURCES server/comms/fuzz/N1MMListener_fuzz.cpp
-    LIBS zevo_server_fuzzcore
+    LIBS zevo_server_testsupport
     CORPUS server/comms/fuzz/n1mm_corpus
     RUNS 30000)
 target_compile_definitions(server_n1mm_listener_fuzz PRIVATE
-    ZEVO_EXAMPLE_STATION="${ZEVO_ROOT}/examples/station.zevo")
+    ZEVO_EXAMPLE_STATION="${CMAKE_SOURCE_DIR}/examples/station.zevo")
 
 # The rotator link's reading of what ZEVO Rotator sends.
 zevo_fuzz_target(NAME server_rotator_link_fuzz
     SOURCES server/comms/fuzz/RotatorLink_fuzz.cpp
-    LIBS zevo_server_fuzzcore
+    LIBS zevo_server_testsupport
     CORPUS server/comms/fuzz/rotator_link_corpus
     RUNS 50000)
 
@@ -26,16 +27,16 @@ zevo_fuzz_target(NAME server_rotator_link_fuzz
 # the 64 KiB message limit.
 zevo_fuzz_target(NAME server_plix_session_fuzz
     SOURCES server/comms/fuzz/PlixSession_fuzz.cpp
-    LIBS zevo_server_fuzzcore
+    LIBS zevo_server_testsupport
     CORPUS server/comms/fuzz/plix_corpus
     MAX_LEN 140000
     RUNS 50000)
 target_compile_definitions(server_plix_session_fuzz PRIVATE
-    ZEVO_EXAMPLE_STATION="${ZEVO_ROOT}/examples/station.zevo")
+    ZEVO_EXAMPLE_STATION="${CMAKE_SOURCE_DIR}/examples/station.zevo")
 
 # Bytes from a switch box through the switch's reply assembly and link state machine.
 zevo_fuzz_target(NAME switch_reply_fuzz
     SOURCES server/comms/fuzz/switch_reply_fuzz.cpp
-    LIBS zevo_server_fuzzcore
+    LIBS zevo_server_testsupport
     CORPUS server/comms/fuzz/corpus
     RUNS 20000)

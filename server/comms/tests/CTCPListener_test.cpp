@@ -280,6 +280,11 @@ TEST_F(ListenerTest, ClientThatReadsNothingIsLetGoInsteadOfBufferedWithoutEnd) {
 TEST_F(ListenerTest, AcceptFailingForWantOfDescriptorsIsRetried) {
     WorkerLog log(CLog::kInfo);
     StartOn(0);
+    // Serve one client while descriptors are free: a sanitizer build's first check of the
+    // calls on this path needs descriptors of its own.
+    const int first = Connect(Port());
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(log.WaitFor("Connection from node 127.0.0.1"));
     const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(client, 0);
     // Use up every descriptor the process may have, so that the server's accept fails.
@@ -309,9 +314,10 @@ TEST_F(ListenerTest, AcceptFailingForWantOfDescriptorsIsRetried) {
     // Once descriptors are free again the waiting client is taken and served.
     ASSERT_EQ(1, ::send(client, "x", 1, 0));
     EXPECT_EQ("ok", ReadSome(client, 2)) << log.Dump();
-    EXPECT_TRUE(log.WaitFor("Connection from node 127.0.0.1"));
+    EXPECT_EQ(2, log.Count("Connection from node 127.0.0.1")) << log.Dump();
     EXPECT_EQ(1, log.Count(failure)) << log.Dump();
     ::close(client);
+    ::close(first);
 }
 
 }  // namespace
