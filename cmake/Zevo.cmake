@@ -9,6 +9,9 @@ if(wxWidgets_FOUND AND NOT TARGET zevo_wx)
   target_link_libraries(zevo_wx INTERFACE ${wxWidgets_LIBRARIES})
 endif()
 
+# A tree may leave the unit tests out: scripts/test runs them in the sanitized check tree.
+option(ZEVO_UNIT_TESTS "Build and register the unit tests" ON)
+
 # zevo_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABEL unit|e2e|gui] [LOCKS res ...]
 #           [TIMEOUT s] [DISPLAY])
 # One GoogleTest executable, registered as one CTest test. DISPLAY marks a test that needs
@@ -18,6 +21,9 @@ function(zevo_test)
   cmake_parse_arguments(T "DISPLAY" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
+  endif()
+  if(T_LABEL STREQUAL "unit" AND NOT ZEVO_UNIT_TESTS)
+    return()
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

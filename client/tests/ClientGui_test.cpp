@@ -26,51 +26,15 @@
 #include "client/core/CommunicationsManager.h"
 #include "client/core/ConfigManager.h"
 #include "client/core/Configurable.h"
+#include "client/windows/tests/WxTestSupport.h"
 #include "tests/e2e/harness/Testkit.h"
 
 namespace {
 
-// Runs the toolkit's pending work a few times.
-void Pump(int rounds = 3) {
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxTheApp->ProcessIdle();
-    }
-}
-
-// Pumps until the condition holds, at most about timeoutMs.
-bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000) {
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
-        Pump(1);
-        if (cond()) return true;
-        usleep(10000);
-    }
-    return cond();
-}
-
-// The innermost modal dialog being shown, if any.
-wxDialog* ModalDialog() {
-    wxDialog* found = nullptr;
-    for (wxWindow* w : wxTopLevelWindows) {
-        auto* d = dynamic_cast<wxDialog*>(w);
-        if (d && d->IsModal()) found = d;
-    }
-    return found;
-}
-
-// Answers the next modal dialog from inside its own event loop.
-void Answer(std::function<void(wxDialog*)> respond, int tries = 200) {
-    wxTheApp->CallAfter([respond, tries] {
-        wxDialog* d = ModalDialog();
-        if (d) {
-            respond(d);
-        } else if (tries > 0) {
-            usleep(5000);
-            Answer(respond, tries - 1);
-        }
-    });
-}
+using wxtest::Answer;
+using wxtest::ModalDialog;
+using wxtest::Pump;
+using wxtest::PumpUntil;
 
 void EndWith(wxDialog* d, int code) { d->EndModal(code); }
 
@@ -81,28 +45,13 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        wxDisableAsserts();
-        static int argc = 1;
-        static char name[] = "client_gui_test";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxTheApp->CallOnInit();
-        wxLog::SetLogLevel(wxLOG_Info);
-        InstallClientShell();
-    }
-    void TearDown() override { wxEntryCleanup(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new wxtest::Environment);
 
 // A settings folder of its own, the store opened on it, and a main window when asked.
 class ClientGui : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        SKIP_WITHOUT_DISPLAY();
         setenv("HOME", dir.Path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", dir.File("cfg").c_str(), 1);
         ConfigManager::NoMouseFocus = false;
