@@ -51,6 +51,10 @@ AppWindow::AppWindow()
     sizer->Add(m_status, 0, wxALL, 5);
     sizer->Add(m_log, 1, wxEXPAND | wxALL, 5);
     SetSizer(sizer);
+    // The frame learns the smallest size that shows its contents (GTK's layout warns when a
+    // window has no such hint), then opens at its usual size.
+    sizer->SetSizeHints(this);
+    SetClientSize(FromDIP(wxSize(400, 225)));
     Layout();
 
     m_logPane = new LogPane(m_log);
