@@ -63,6 +63,7 @@ bool CAntennaList::Resolve() {
     const size_t cells = static_cast<size_t>(count) * count;
     m_conflictMatrix.assign(cells, 0);
     m_conflictRows.clear();
+    m_conflictBits.clear();
     m_selectionParts.clear();
     m_fastMatrix.assign(cells, 0);
     for (const auto& a : m_antennas) a->CheckSymmetry(m_conflictMatrix, m_fastMatrix, count);
@@ -355,7 +356,9 @@ void CAntennaList::Clear() {
     m_conflictRows.clear();
     m_blockerStart.clear();
     m_blockerEntries.clear();
-    m_freeMemo.clear();
+    m_conflictBits.clear();
+    m_blockedPass.clear();
+    m_blockedRadio.clear();
     m_blockersValid = false;
     m_candidates.clear();
     m_selectionParts.clear();

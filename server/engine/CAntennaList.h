@@ -128,6 +128,10 @@ public:
     /// enabled equivalent or another member of a shared system) nor moves another radio aside.
     bool CanKeep(CRadio* radio, CAntenna* tx, CAntenna* rx, bool skipOutOfBand, bool skipAltReceivers,
                  int32_t frequency);
+    /// The trial a button asks for, Select(radio, tx, rx, true, true, false, false, 0): the same
+    /// answer, without the selection's set-up when only conflicts and equivalent alternates can
+    /// decide it.
+    bool TryButton(CRadio* radio, CAntenna* tx, CAntenna* rx);
     /// The core of Select, without the disabled-antenna, shared-system and override handling.
     bool TrySelect(CRadio* radio, CAntenna* tx, CAntenna* rx, bool skipOutOfBand, bool skipAltReceivers,
                    bool txOverride, bool rxOverride, bool commit, int32_t frequency);
@@ -251,6 +255,7 @@ private:
     std::vector<int32_t> m_candidatesSpare[4];        // for a radio or antenna outside the lists
     unsigned m_nextSpare = 0;
     const std::vector<int32_t>& Candidates(const CAntenna* a, const CRadio& radio, int32_t f);
+    const std::vector<int32_t>& WorkOutCandidates(const CAntenna* a, const CRadio& radio, int32_t f);
     std::vector<uint8_t> m_scratchFlags;
     std::vector<uint8_t> m_scratchHFlags;
     bool m_keepExact = false;       // the trial under way is a CanKeep
@@ -293,14 +298,47 @@ private:
     std::vector<Blocker> m_blockerEntries;                 // per antenna, in radio list order
     std::vector<int32_t> m_blockerFill;
     uint32_t m_blockerPass = 1;                            // counts the indexes made
-    // Per antenna, radio and side: the first two radios that block it (skipping out-of-band
-    // radios and alternate receivers), as found in the pass of that number.
-    struct FreeMemo {
-        uint32_t pass = 0;
-        int16_t first = -1;    // radio indices, -1 for none
-        int16_t second = -1;
-    };
-    mutable std::vector<FreeMemo> m_freeMemo;
+    // The same as bitsets over the antennas (m_words words each), for the trials that skip
+    // out-of-band radios and alternate receivers (every button's): per antenna the antennas it
+    // conflicts with; per radio what its free slots exclude for the other radios (nothing for a
+    // radio the trials skip); the sums of the radios before (prefix) and from (suffix) each
+    // radio in list order, as "at least one radio" and "at least two radios".
+    size_t m_words = 0;
+    std::vector<uint64_t> m_conflictBits;   // antenna × words
+    std::vector<uint64_t> m_radioBits;      // radio × words
+    std::vector<uint64_t> m_prefixBits;     // (radios + 1) × {once, twice} × words
+    std::vector<uint64_t> m_suffixBits;     // (radios + 1) × {once, twice} × words
+    // Per radio and side (receive, transmit): the antennas that at least one and at least two
+    // of the other radios block, worked out when the radio is first asked about in a pass.
+    mutable std::vector<uint32_t> m_blockedPass;   // per radio: the pass its bits are from
+    std::vector<const CRadio*> m_blockedRadio;     // per radio index: the radio the index saw there
+    mutable std::vector<uint64_t> m_blockedBits;   // radio × side × {once, twice} × words
+    /// The radio's "at least one" bits for that side, the "at least two" bits following; null
+    /// for a radio outside the list. (Inline while they are the pass's: every trial reads them.)
+    const uint64_t* BlockedBits(const CRadio& r, bool asTransmit) const {
+        const size_t ri = static_cast<size_t>(r.GetIndex());
+        if (ri < m_blockedPass.size() && m_blockedPass[ri] == m_blockerPass && m_blockedRadio[ri] == &r)
+            return m_blockedBits.data() + (ri * 2 + (asTransmit ? 1 : 0)) * 2 * m_words;
+        return WorkOutBlockedBits(r, asTransmit);
+    }
+    const uint64_t* WorkOutBlockedBits(const CRadio& r, bool asTransmit) const;
+    /// The other radio's free slots conflict with antenna index ai, as they count for r's side.
+    bool SlotsBlock(const CRadio& r, const CRadio& p, int32_t ai, bool asTransmit) const;
+    /// Antenna index ai is free of every radio but `but` for `who`, read from who's bits.
+    bool FreeOfAllBut(const uint64_t* once, const CRadio& who, const CRadio& but, int32_t ai, bool asTransmit) const {
+        if (ai < 0 || static_cast<size_t>(ai) >= m_antennas.size()) return true;
+        const size_t w = static_cast<size_t>(ai) / 64;
+        const uint64_t bit = uint64_t(1) << (ai % 64);
+        if (!(once[w] & bit)) return true;
+        if (once[m_words + w] & bit) return false;
+        // Exactly one radio blocks: is it that one? For a radio that is neither a sub-receiver
+        // nor has one, the other's bits say.
+        const size_t bi = static_cast<size_t>(but.GetIndex());
+        if (!who.GetMainRadio() && !who.GetSubReceiver() && &but != &who && bi < m_blockedPass.size() &&
+            m_blockedRadio[bi] == &but)
+            return (m_radioBits[bi * m_words + w] & bit) != 0;
+        return SlotsBlock(who, but, ai, asTransmit);
+    }
     uint64_t m_blockersEpoch = 0;
     bool m_blockersValid = false;
     bool m_blockerIndexOn = true;

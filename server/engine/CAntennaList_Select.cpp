@@ -3,6 +3,7 @@
 // radios that inhibit each other, sub-receivers and alternate receivers, transmit-only and
 // receive-only antennas, shared antenna systems, overrides), moves another radio to equivalent
 // alternates when that frees an antenna, and degrades radios an overriding antenna displaced.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -175,6 +176,26 @@ bool CAntennaList::SelectDirect(CRadio* r, CAntenna* t, CAntenna* x) {
     return result;
 }
 
+bool CAntennaList::TryButton(CRadio* r, CAntenna* t, CAntenna* x) {
+    // Only conflicts and equivalent alternates decide when no antenna is disabled, in a shared
+    // system or overriding, and the radio is not a receiver of another: then the trial is the
+    // selection core's, without its set-up (nothing is deferred, held or counted, nothing
+    // recorded).
+    auto plain = [](const CAntenna* a) {
+        return !a || (a->IsEnabled() && !a->IsInSharedSystem() && !HasOverrides(a));
+    };
+    if (!r || !BlockersCurrent() || m_keepExact || r->IsSameBandBlocked() || r->IsSubReceiver() ||
+        r->IsAltReceiver() || !plain(t) || !plain(x))
+        return Select(r, t, x, true, true, false, false, 0);
+    if (!t && !x) return false;
+    if (t && x && t != x && !IsFast(t->GetIndex(), x->GetIndex())) return false;
+    if (!IsUsablePair(r, t, x)) return false;
+    CRadio* const h = FindInTheWay(r, t, x, true, false, false, 0);
+    if (!h) return true;
+    MoveAside move;
+    return FindMoveAside(r, t, x, h, true, true, 0, move);
+}
+
 bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBand, bool skipAltReceivers,
                              bool txOverride, bool rxOverride, bool commit, int32_t f) {
     // Counted as a selection, so that what it records on trial is never taken for a commit.
@@ -337,9 +358,18 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     // Whether R's candidates are free of every radio but H does not depend on where H is put:
     // worked out once when first needed (0 unknown, 1 free, 2 not), and only the test against
     // H is repeated inside the search.
+    // With the bits of the pass (the buttons' trials) each test is a look at two bits, and at
+    // one radio's slots when exactly one radio blocks.
+    const bool bits = BlockersCurrent() && skipOutOfBand && skipAltReceivers;
+    const uint64_t* const rBits[2] = {bits ? BlockedBits(*r, kReceive) : nullptr,
+                                      bits ? BlockedBits(*r, kTransmit) : nullptr};
+    const uint64_t* const hBits[2] = {bits ? BlockedBits(*h, kReceive) : nullptr,
+                                      bits ? BlockedBits(*h, kTransmit) : nullptr};
+    const bool useBits = rBits[0] && rBits[1] && hBits[0] && hBits[1];
     std::vector<uint8_t>& freeOfOthers = m_scratchFlags;
-    freeOfOthers.assign(xList.size() + teList.size(), 0);
+    if (!useBits) freeOfOthers.assign(xList.size() + teList.size(), 0);
     auto freeOfAllButH = [&](size_t slot, const CAntenna* a, bool asTransmit) {
+        if (useBits) return FreeOfAllBut(rBits[asTransmit], *r, *h, a->GetIndex(), asTransmit);
         if (freeOfOthers[slot] == 0)
             freeOfOthers[slot] = IsFreeOfConflicts(r, a, asTransmit, skipOutOfBand, skipAltReceivers, h) ? 1 : 2;
         return freeOfOthers[slot] == 1;
@@ -360,9 +390,13 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     // but R (R's new pair is tested against H below). Worked out once per candidate, when first
     // needed (0 unknown, 1 usable, 2 not).
     std::vector<uint8_t>& hUsable = m_scratchHFlags;
-    hUsable.assign(htList.size() + hxList.size(), 0);
+    if (!useBits) hUsable.assign(htList.size() + hxList.size(), 0);
     auto usableForH = [&](size_t slot, int32_t c, bool asTransmit) {
         if (c < 0) return true;
+        if (useBits) {
+            const CAntenna* const a = At(c);
+            return (asTransmit ? !a->IsRXOnly() : !a->IsTXOnly()) && FreeOfAllBut(hBits[asTransmit], *h, *r, c, asTransmit);
+        }
         if (hUsable[slot] == 0) {
             const CAntenna* const a = At(c);
             hUsable[slot] = (asTransmit ? !a->IsRXOnly() : !a->IsTXOnly()) &&
@@ -413,6 +447,19 @@ const std::vector<int32_t>& CAntennaList::Candidates(const CAntenna* a, const CR
     static const std::vector<int32_t> kNone = {-1};
     if (!a) return kNone;
     if (f == 0) f = radio.GetFrequency();
+    // Kept per antenna and radio: they change only with the radio's frequency and the
+    // antennas' enable flags. (Every move-aside search asks for four lists: the kept ones are
+    // read here, anything else worked out below.)
+    const size_t radios = static_cast<size_t>(theRadios.GetCount()), count = static_cast<size_t>(GetCount());
+    const size_t ri = static_cast<size_t>(radio.GetIndex()), ai = static_cast<size_t>(a->GetIndex());
+    if (ri < radios && ai < count && m_candidates.size() == count * radios) {
+        const EquivalentCandidates& e = m_candidates[ri * count + ai];
+        if (e.known && e.frequency == f && e.enableEpoch == CAntenna::GetEnableEpoch()) return e.list;
+    }
+    return WorkOutCandidates(a, radio, f);
+}
+
+const std::vector<int32_t>& CAntennaList::WorkOutCandidates(const CAntenna* a, const CRadio& radio, int32_t f) {
     const int radios = theRadios.GetCount();
     const int32_t ri = radio.GetIndex();
     if (ri < 0 || ri >= radios || a->GetIndex() < 0 || a->GetIndex() >= GetCount()) {
@@ -422,17 +469,13 @@ const std::vector<int32_t>& CAntennaList::Candidates(const CAntenna* a, const CR
         a->CollectEquivalentAlternates(radio, f, spare);
         return spare;
     }
-    // Kept per antenna and radio: they change only with the radio's frequency and the
-    // antennas' enable flags.
     const size_t cells = static_cast<size_t>(GetCount()) * static_cast<size_t>(radios);
     if (m_candidates.size() != cells) m_candidates.assign(cells, {});
     EquivalentCandidates& e = m_candidates[static_cast<size_t>(ri) * GetCount() + a->GetIndex()];
-    if (!e.known || e.frequency != f || e.enableEpoch != CAntenna::GetEnableEpoch()) {
-        a->CollectEquivalentAlternates(radio, f, e.list);
-        e.known = true;
-        e.frequency = f;
-        e.enableEpoch = CAntenna::GetEnableEpoch();
-    }
+    a->CollectEquivalentAlternates(radio, f, e.list);
+    e.known = true;
+    e.frequency = f;
+    e.enableEpoch = CAntenna::GetEnableEpoch();
     return e.list;
 }
 
@@ -461,12 +504,19 @@ bool CAntennaList::IsPartOfSelection(const CAntenna& a, const CAntenna& s) {
 void CAntennaList::IndexBlockers() {
     if (BlockersCurrent()) return;
     const size_t count = m_antennas.size();
-    if (m_conflictRows.size() != count) {
-        // The matrix never changes after loading: each antenna's conflicts as a list, once.
+    const size_t words = (count + 63) / 64;
+    if (m_conflictRows.size() != count || m_conflictBits.size() != count * words) {
+        // The matrix never changes after loading: each antenna's conflicts as a list and as
+        // bits, once.
+        m_words = words;
         m_conflictRows.assign(count, {});
+        m_conflictBits.assign(count * words, 0);
         for (size_t a = 0; a < count && m_conflictMatrix.size() == count * count; ++a)
             for (size_t b = 0; b < count; ++b)
-                if (m_conflictMatrix[a * count + b]) m_conflictRows[a].push_back(static_cast<int32_t>(b));
+                if (m_conflictMatrix[a * count + b]) {
+                    m_conflictRows[a].push_back(static_cast<int32_t>(b));
+                    m_conflictBits[a * words + b / 64] |= uint64_t(1) << (b % 64);
+                }
     }
     // One list per antenna, all in one array: counted, then filled in radio order.
     m_blockerStart.assign(count + 1, 0);
@@ -489,9 +539,104 @@ void CAntennaList::IndexBlockers() {
         m_blockerEntries[fill[c]++] = {p, viaTX, viaTX ? p->IsTXHeld() : p->IsRXHeld(), p->IsOutOfBand(),
                                        p->IsAltReceiver()};
     });
+    // What each radio excludes for the others in the buttons' trials, and the sums before and
+    // after it in list order ("at least one", then "at least two" radios).
+    const size_t radios = static_cast<size_t>(theRadios.GetCount());
+    m_radioBits.assign(radios * words, 0);
+    for (size_t i = 0; i < radios; ++i) {
+        const CRadio* const p = theRadios.GetAt(static_cast<int>(i));
+        if (p->IsOutOfBand() || p->IsAltReceiver()) continue;
+        uint64_t* const bits = m_radioBits.data() + i * words;
+        for (const bool viaTX : {true, false}) {
+            if (viaTX ? p->IsTXHeld() : p->IsRXHeld()) continue;
+            const int32_t own = (viaTX ? p->GetTXAntenna() : p->GetRXAntenna())->GetIndex();
+            if (own < 0 || static_cast<size_t>(own) >= count) continue;
+            const uint64_t* const row = m_conflictBits.data() + static_cast<size_t>(own) * words;
+            for (size_t w = 0; w < words; ++w) bits[w] |= row[w];
+        }
+    }
+    const size_t stride = 2 * words;
+    m_prefixBits.assign((radios + 1) * stride, 0);
+    m_suffixBits.assign((radios + 1) * stride, 0);
+    for (size_t i = 0; i < radios; ++i) {
+        const uint64_t* const bits = m_radioBits.data() + i * words;
+        const uint64_t* const before = m_prefixBits.data() + i * stride;
+        uint64_t* const next = m_prefixBits.data() + (i + 1) * stride;
+        for (size_t w = 0; w < words; ++w) {
+            next[w] = before[w] | bits[w];
+            next[words + w] = before[words + w] | (before[w] & bits[w]);
+        }
+    }
+    for (size_t i = radios; i-- > 0;) {
+        const uint64_t* const bits = m_radioBits.data() + i * words;
+        const uint64_t* const after = m_suffixBits.data() + (i + 1) * stride;
+        uint64_t* const here = m_suffixBits.data() + i * stride;
+        for (size_t w = 0; w < words; ++w) {
+            here[w] = after[w] | bits[w];
+            here[words + w] = after[words + w] | (after[w] & bits[w]);
+        }
+    }
+    m_blockedRadio.resize(radios);
+    for (size_t i = 0; i < radios; ++i) m_blockedRadio[i] = theRadios.GetAt(static_cast<int>(i));
+    if (m_blockedPass.size() != radios || m_blockedBits.size() != radios * 2 * stride) {
+        m_blockedPass.assign(radios, 0);
+        m_blockedBits.assign(radios * 2 * stride, 0);
+    }
     m_blockersEpoch = CRadio::GetSelectionEpoch();
     m_blockersValid = true;
     ++m_blockerPass;
+}
+
+bool CAntennaList::SlotsBlock(const CRadio& r, const CRadio& p, int32_t ai, bool asTransmit) const {
+    if (&p == &r || p.IsOutOfBand() || p.IsAltReceiver()) return false;
+    if (!p.IsTXHeld() && (asTransmit || &p != r.GetMainRadio()) && ConflictsWith(TXIndexOf(&p), ai)) return true;
+    return !p.IsRXHeld() && (!asTransmit || &p != r.GetSubReceiver()) && ConflictsWith(RXIndexOf(&p), ai);
+}
+
+const uint64_t* CAntennaList::WorkOutBlockedBits(const CRadio& r, bool asTransmit) const {
+    const int32_t ri = r.GetIndex();
+    const size_t radios = m_blockedRadio.size();
+    if (!BlockersCurrent() || ri < 0 || static_cast<size_t>(ri) >= radios || m_blockedRadio[ri] != &r)
+        return nullptr;
+    const size_t words = m_words, stride = 2 * words;
+    uint64_t* const mine = m_blockedBits.data() + static_cast<size_t>(ri) * 2 * stride;
+    if (m_blockedPass[ri] != m_blockerPass) {
+        m_blockedPass[ri] = m_blockerPass;
+        if (!r.GetMainRadio() && !r.GetSubReceiver()) {
+            // Every other radio counts as it counts for all: the radios before it and after it.
+            const uint64_t* const before = m_prefixBits.data() + static_cast<size_t>(ri) * stride;
+            const uint64_t* const after = m_suffixBits.data() + static_cast<size_t>(ri + 1) * stride;
+            for (size_t w = 0; w < words; ++w) {
+                mine[w] = before[w] | after[w];
+                mine[words + w] = before[words + w] | after[words + w] | (before[w] & after[w]);
+            }
+            std::copy(mine, mine + stride, mine + stride);
+        } else {
+            // A sub-receiver and its main radio do not block each other on some sides: each
+            // radio's slots as they count for this one.
+            std::fill(mine, mine + 2 * stride, 0);
+            for (const bool side : {kReceive, kTransmit}) {
+                uint64_t* const once = mine + (side == kTransmit ? stride : 0);
+                uint64_t* const twice = once + words;
+                for (size_t i = 0; i < radios; ++i) {
+                    const CRadio* const p = theRadios.GetAt(static_cast<int>(i));
+                    if (p == &r || p->IsOutOfBand() || p->IsAltReceiver()) continue;
+                    const uint64_t* tx = nullptr;
+                    const uint64_t* rx = nullptr;
+                    if (!p->IsTXHeld() && (side == kTransmit || p != r.GetMainRadio()))
+                        tx = m_conflictBits.data() + static_cast<size_t>(TXIndexOf(p)) * words;
+                    if (!p->IsRXHeld() && (side == kReceive || p != r.GetSubReceiver()))
+                        rx = m_conflictBits.data() + static_cast<size_t>(RXIndexOf(p)) * words;
+                    for (size_t w = 0; w < words; ++w) {
+                        const uint64_t bits = (tx ? tx[w] : 0) | (rx ? rx[w] : 0);
+                        twice[w] |= once[w] & bits;
+                        once[w] |= bits;
+                    }
+                }
+            }
+        }
+    }
+    return mine + (asTransmit ? stride : 0);
 }
 
 bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool asTransmit, bool skipOutOfBand,
@@ -506,28 +651,6 @@ bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool as
             return !b.held && b.radio != r && !(skipOutOfBand && b.outOfBand) &&
                    !(skipAltReceivers && b.altReceiver) && b.radio != (b.viaTX ? main : sub);
         };
-        const int32_t ri = r->GetIndex();
-        const int radios = theRadios.GetCount();
-        if (skipOutOfBand && skipAltReceivers && ri >= 0 && ri < radios && radios <= INT16_MAX) {
-            // The trials of a pass ask the same questions many times (the radio in the way is
-            // the same for many buttons): the first two radios that block, kept for the pass.
-            const size_t cells = m_antennas.size() * static_cast<size_t>(radios) * 2;
-            if (m_freeMemo.size() != cells) m_freeMemo.assign(cells, {});
-            // A radio's row together: its buttons are asked for one after the other.
-            FreeMemo& m = m_freeMemo[(static_cast<size_t>(ri) * m_antennas.size() + ai) * 2 + (asTransmit ? 1 : 0)];
-            if (m.pass != m_blockerPass) {
-                m.pass = m_blockerPass;
-                m.first = m.second = -1;
-                for (int32_t e = m_blockerStart[ai]; e < m_blockerStart[ai + 1] && m.second < 0; ++e) {
-                    const Blocker& b = m_blockerEntries[e];
-                    if (!counts(b)) continue;
-                    const int32_t bi = b.radio->GetIndex();
-                    if (m.first < 0) m.first = bi;
-                    else if (bi != m.first) m.second = bi;
-                }
-            }
-            return m.first < 0 || (except && m.first == except->GetIndex() && m.second < 0);
-        }
         for (int32_t e = m_blockerStart[ai]; e < m_blockerStart[ai + 1]; ++e) {
             const Blocker& b = m_blockerEntries[e];
             if (b.radio != except && counts(b)) return false;

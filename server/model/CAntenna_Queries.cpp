@@ -283,14 +283,14 @@ void CAntenna::GetAvailability(CRadio& radio, int32_t& tx, int32_t& rx) {
     if (t) {
         tx = IsPartOfSelection(*this, *t) ? 2 : 1;
         if (tx == 1 && shared && t->m_system != m_system && (m_rxOnly || !IsShareable())) tx = 0;
-        if (tx == 1 && !theAntennas.Select(&radio, this, x, true, true, false, false, 0)) {
-            if (m_txOnly || !theAntennas.Select(&radio, this, this, true, true, false, false, 0)) tx = 0;
+        if (tx == 1 && !theAntennas.TryButton(&radio, this, x)) {
+            if (m_txOnly || !theAntennas.TryButton(&radio, this, this)) tx = 0;
         }
     }
     if (x) {
         rx = IsPartOfSelection(*this, *x) ? 2 : 1;
         if (rx == 1 && shared && x->m_system != m_system && (m_txOnly || !IsShareable())) rx = 0;
-        if (rx == 1 && !theAntennas.Select(&radio, t, this, true, true, false, false, 0)) rx = 0;
+        if (rx == 1 && !theAntennas.TryButton(&radio, t, this)) rx = 0;
     }
     if (shared && ((t && t->m_system == m_system) || (x && x->m_system == m_system)) && (tx != 0 || rx != 0)) {
         if (tx == 0 && !m_rxOnly) tx = 1;
