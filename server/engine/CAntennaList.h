@@ -322,6 +322,29 @@ private:
         return WorkOutBlockedBits(r, asTransmit);
     }
     const uint64_t* WorkOutBlockedBits(const CRadio& r, bool asTransmit) const;
+    // What decides whether a radio in the way (h) can make room for another radio's buttons (r),
+    // made once per pass for each pair of radios: the antennas r may take on each side with h
+    // out of the reckoning, and the candidates h may move to.
+    struct MoveRoom {
+        uint32_t pass = 0;
+        uint64_t enableEpoch = 0;
+        int32_t frequency = 0;            // of h
+        std::vector<uint64_t> free;       // receive side, then transmit side (m_words each)
+        std::vector<int32_t> hTX, hRX;    // h's candidates it may use (-1: none)
+        // h's antennas at their new place block r's: through h's transmit antenna on r's
+        // receive side, through its receive antenna on r's transmit side.
+        bool txBlocksReceive = false, txBlocksTransmit = false;
+        bool rxBlocksReceive = false, rxBlocksTransmit = false;
+    };
+    std::vector<MoveRoom> m_moveRoom;          // r × h
+    std::vector<uint64_t> m_receiveBits;       // the antennas that may receive (not transmit-only)
+    std::vector<uint64_t> m_transmitBits;      // the antennas that may transmit (not receive-only)
+    /// The room h can make for r; null when the bits of the pass do not cover the two (the search
+    /// is then made in full).
+    const MoveRoom* RoomFor(const CRadio& r, const CRadio& h);
+    /// FindMoveAside's answer for a button's trial (skipping out-of-band radios and alternate
+    /// receivers, at the radio's own frequency), read from the room h can make.
+    bool CanMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h);
     /// The other radio's free slots conflict with antenna index ai, as they count for r's side.
     bool SlotsBlock(const CRadio& r, const CRadio& p, int32_t ai, bool asTransmit) const;
     /// Antenna index ai is free of every radio but `but` for `who`, read from who's bits.

@@ -191,9 +191,102 @@ bool CAntennaList::TryButton(CRadio* r, CAntenna* t, CAntenna* x) {
     if (t && x && t != x && !IsFast(t->GetIndex(), x->GetIndex())) return false;
     if (!IsUsablePair(r, t, x)) return false;
     CRadio* const h = FindInTheWay(r, t, x, true, false, false, 0);
-    if (!h) return true;
-    MoveAside move;
-    return FindMoveAside(r, t, x, h, true, true, 0, move);
+    return !h || CanMoveAside(r, t, x, h);
+}
+
+bool CAntennaList::CanMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h) {
+    if (!HasAlternates(te) && !HasAlternates(x) && !HasAlternates(h->GetTXAntenna()) &&
+        !HasAlternates(h->GetRXAntenna()))
+        return false;
+    const MoveRoom* const room = RoomFor(*r, *h);
+    if (!room) {
+        MoveAside move;
+        return FindMoveAside(r, te, x, h, true, true, 0, move);
+    }
+    const std::vector<int32_t>& teList = Candidates(te, *r, 0);
+    const std::vector<int32_t>& xList = Candidates(x, *r, 0);
+    const uint64_t* const receive = room->free.data();
+    const uint64_t* const transmit = receive + m_words;
+    auto bit = [](const uint64_t* bits, int32_t i) { return (bits[i / 64] >> (i % 64)) & 1; };
+    // The same search as FindMoveAside's, each test read from the room.
+    auto anyFree = [&](const std::vector<int32_t>& list, const uint64_t* bits) {
+        for (const int32_t c : list)
+            if (c < 0 || bit(bits, c)) return true;
+        return false;
+    };
+    if (!anyFree(xList, receive) || !anyFree(teList, transmit)) return false;
+    auto hBlocks = [&](int32_t a, int32_t b, int32_t c, bool asTransmit) {
+        if (a >= 0 && (asTransmit ? room->txBlocksTransmit : room->txBlocksReceive) && ConflictsWith(a, c))
+            return true;
+        return b >= 0 && (asTransmit ? room->rxBlocksTransmit : room->rxBlocksReceive) && ConflictsWith(b, c);
+    };
+    for (const int32_t b : room->hRX) {
+        for (const int32_t a : room->hTX) {
+            if (a >= 0 && b >= 0 && a != b && !IsFast(a, b)) continue;
+            for (const int32_t rr : xList) {
+                if (rr >= 0 && (!bit(receive, rr) || hBlocks(a, b, rr, false))) continue;
+                for (const int32_t tt : teList)
+                    if (tt < 0 || (bit(transmit, tt) && (rr < 0 || tt == rr || IsFast(tt, rr)) && !hBlocks(a, b, tt, true)))
+                        return true;
+            }
+        }
+    }
+    return false;
+}
+
+const CAntennaList::MoveRoom* CAntennaList::RoomFor(const CRadio& r, const CRadio& h) {
+    const uint64_t* const rBits[2] = {BlockedBits(r, kReceive), BlockedBits(r, kTransmit)};
+    const uint64_t* const hBits[2] = {BlockedBits(h, kReceive), BlockedBits(h, kTransmit)};
+    if (!rBits[0] || !rBits[1] || !hBits[0] || !hBits[1] || &r == &h) return nullptr;
+    const size_t radios = m_blockedRadio.size(), words = m_words;
+    if (m_moveRoom.size() != radios * radios) m_moveRoom.assign(radios * radios, {});
+    MoveRoom& room = m_moveRoom[static_cast<size_t>(r.GetIndex()) * radios + h.GetIndex()];
+    if (room.pass == m_blockerPass && room.enableEpoch == CAntenna::GetEnableEpoch() &&
+        room.frequency == h.GetFrequency())
+        return &room;
+    room.pass = m_blockerPass;
+    room.enableEpoch = CAntenna::GetEnableEpoch();
+    room.frequency = h.GetFrequency();
+    // What r may take on each side when h is left out: free of every other radio (and an
+    // antenna that may be used on that side).
+    auto conflicts = [&](int32_t i) { return m_conflictBits.data() + static_cast<size_t>(i) * words; };
+    const bool hCounts = !h.IsOutOfBand() && !h.IsAltReceiver();
+    const bool txHeld = h.IsTXHeld(), rxHeld = h.IsRXHeld();
+    room.free.resize(2 * words);
+    for (const bool side : {kReceive, kTransmit}) {
+        const uint64_t* const once = rBits[side];
+        const uint64_t* const twice = once + words;
+        const uint64_t* const viaTX = hCounts && !txHeld && (side == kTransmit || &h != r.GetMainRadio())
+                                          ? conflicts(TXIndexOf(&h))
+                                          : nullptr;
+        const uint64_t* const viaRX = hCounts && !rxHeld && (side == kReceive || &h != r.GetSubReceiver())
+                                          ? conflicts(RXIndexOf(&h))
+                                          : nullptr;
+        const uint64_t* const usable = side == kTransmit ? m_transmitBits.data() : m_receiveBits.data();
+        uint64_t* const free = room.free.data() + (side == kTransmit ? words : 0);
+        for (size_t w = 0; w < words; ++w) {
+            const uint64_t byH = (viaTX ? viaTX[w] : 0) | (viaRX ? viaRX[w] : 0);
+            free[w] = usable[w] & (~once[w] | (~twice[w] & byH));
+        }
+    }
+    // The candidates h may take: usable on that side and free of every radio but r.
+    auto usableForH = [&](const std::vector<int32_t>& list, bool side, std::vector<int32_t>& out) {
+        out.clear();
+        for (const int32_t c : list)
+            if (c < 0 || ((side == kTransmit ? !At(c)->IsRXOnly() : !At(c)->IsTXOnly()) &&
+                          FreeOfAllBut(hBits[side], h, r, c, side)))
+                out.push_back(c);
+    };
+    usableForH(Candidates(h.GetTXAntenna(), h, h.GetFrequency()), kTransmit, room.hTX);
+    usableForH(Candidates(h.GetRXAntenna(), h, h.GetFrequency()), kReceive, room.hRX);
+    // A slot it would leave empty, or one whose system it holds, blocks nothing; nor does an
+    // alternate receiver (skipped).
+    const bool hIgnored = h.IsAltReceiver();
+    room.txBlocksTransmit = !hIgnored && !txHeld;
+    room.txBlocksReceive = room.txBlocksTransmit && &h != r.GetMainRadio();
+    room.rxBlocksReceive = !hIgnored && !rxHeld;
+    room.rxBlocksTransmit = room.rxBlocksReceive && &h != r.GetSubReceiver();
+    return &room;
 }
 
 bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBand, bool skipAltReceivers,
@@ -511,6 +604,12 @@ void CAntennaList::IndexBlockers() {
         m_words = words;
         m_conflictRows.assign(count, {});
         m_conflictBits.assign(count * words, 0);
+        m_receiveBits.assign(words, 0);
+        m_transmitBits.assign(words, 0);
+        for (size_t a = 0; a < count; ++a) {
+            if (!m_antennas[a]->IsTXOnly()) m_receiveBits[a / 64] |= uint64_t(1) << (a % 64);
+            if (!m_antennas[a]->IsRXOnly()) m_transmitBits[a / 64] |= uint64_t(1) << (a % 64);
+        }
         for (size_t a = 0; a < count && m_conflictMatrix.size() == count * count; ++a)
             for (size_t b = 0; b < count; ++b)
                 if (m_conflictMatrix[a * count + b]) {
