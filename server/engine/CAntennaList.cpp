@@ -359,6 +359,8 @@ void CAntennaList::Clear() {
     m_conflictBits.clear();
     m_blockedPass.clear();
     m_blockedRadio.clear();
+    m_movePlaces.clear();
+    m_moveRoom.clear();
     m_blockersValid = false;
     m_candidates.clear();
     m_selectionParts.clear();

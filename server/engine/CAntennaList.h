@@ -322,17 +322,25 @@ private:
         return WorkOutBlockedBits(r, asTransmit);
     }
     const uint64_t* WorkOutBlockedBits(const CRadio& r, bool asTransmit) const;
-    // What decides whether a radio in the way (h) can make room for another radio's buttons (r),
-    // made once per pass for each pair of radios: the antennas r may take on each side with h
-    // out of the reckoning, and the candidates h may move to.
-    struct MoveRoom {
+    // What decides whether a radio in the way (h) can make room for another radio's buttons (r).
+    // Per radio and pass, the candidates it may move to on each side, each free of every other
+    // radio or blocked by exactly one (it may then go there only when that one is r).
+    struct Place {
+        int32_t antenna;    // -1: none
+        bool blockedOnce;
+    };
+    struct MovePlaces {
         uint32_t pass = 0;
         uint64_t enableEpoch = 0;
-        int32_t frequency = 0;            // of h
+        int32_t frequency = 0;
+        std::vector<Place> tx, rx;
+    };
+    std::vector<MovePlaces> m_movePlaces;      // per radio
+    // Per pair of radios and pass: the antennas r may take on each side with h left out,
+    // and which of h's antennas at its new place would block r's on which side.
+    struct MoveRoom {
+        uint32_t pass = 0;
         std::vector<uint64_t> free;       // receive side, then transmit side (m_words each)
-        std::vector<int32_t> hTX, hRX;    // h's candidates it may use (-1: none)
-        // h's antennas at their new place block r's: through h's transmit antenna on r's
-        // receive side, through its receive antenna on r's transmit side.
         bool txBlocksReceive = false, txBlocksTransmit = false;
         bool rxBlocksReceive = false, rxBlocksTransmit = false;
     };
@@ -342,6 +350,8 @@ private:
     /// The room h can make for r; null when the bits of the pass do not cover the two (the search
     /// is then made in full).
     const MoveRoom* RoomFor(const CRadio& r, const CRadio& h);
+    /// The candidates h may move to; null as above.
+    const MovePlaces* PlacesOf(const CRadio& h);
     /// FindMoveAside's answer for a button's trial (skipping out-of-band radios and alternate
     /// receivers, at the radio's own frequency), read from the room h can make.
     bool CanMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h);

@@ -199,7 +199,8 @@ bool CAntennaList::CanMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h)
         !HasAlternates(h->GetRXAntenna()))
         return false;
     const MoveRoom* const room = RoomFor(*r, *h);
-    if (!room) {
+    const MovePlaces* const places = room ? PlacesOf(*h) : nullptr;
+    if (!places) {
         MoveAside move;
         return FindMoveAside(r, te, x, h, true, true, 0, move);
     }
@@ -208,21 +209,28 @@ bool CAntennaList::CanMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h)
     const uint64_t* const receive = room->free.data();
     const uint64_t* const transmit = receive + m_words;
     auto bit = [](const uint64_t* bits, int32_t i) { return (bits[i / 64] >> (i % 64)) & 1; };
-    // The same search as FindMoveAside's, each test read from the room.
+    // The same search as FindMoveAside's, each test read from the room and the places.
     auto anyFree = [&](const std::vector<int32_t>& list, const uint64_t* bits) {
         for (const int32_t c : list)
             if (c < 0 || bit(bits, c)) return true;
         return false;
     };
     if (!anyFree(xList, receive) || !anyFree(teList, transmit)) return false;
+    auto open = [&](const Place& p, bool side) {
+        return !p.blockedOnce || SlotsBlock(*h, *r, p.antenna, side);
+    };
     auto hBlocks = [&](int32_t a, int32_t b, int32_t c, bool asTransmit) {
         if (a >= 0 && (asTransmit ? room->txBlocksTransmit : room->txBlocksReceive) && ConflictsWith(a, c))
             return true;
         return b >= 0 && (asTransmit ? room->rxBlocksTransmit : room->rxBlocksReceive) && ConflictsWith(b, c);
     };
-    for (const int32_t b : room->hRX) {
-        for (const int32_t a : room->hTX) {
+    for (const Place& pb : places->rx) {
+        if (!open(pb, kReceive)) continue;
+        const int32_t b = pb.antenna;
+        for (const Place& pa : places->tx) {
+            const int32_t a = pa.antenna;
             if (a >= 0 && b >= 0 && a != b && !IsFast(a, b)) continue;
+            if (!open(pa, kTransmit)) continue;
             for (const int32_t rr : xList) {
                 if (rr >= 0 && (!bit(receive, rr) || hBlocks(a, b, rr, false))) continue;
                 for (const int32_t tt : teList)
@@ -234,19 +242,46 @@ bool CAntennaList::CanMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h)
     return false;
 }
 
+const CAntennaList::MovePlaces* CAntennaList::PlacesOf(const CRadio& h) {
+    const uint64_t* const hBits[2] = {BlockedBits(h, kReceive), BlockedBits(h, kTransmit)};
+    if (!hBits[0] || !hBits[1]) return nullptr;
+    const size_t radios = m_blockedRadio.size(), words = m_words;
+    if (m_movePlaces.size() != radios) m_movePlaces.assign(radios, {});
+    MovePlaces& places = m_movePlaces[static_cast<size_t>(h.GetIndex())];
+    if (places.pass == m_blockerPass && places.enableEpoch == CAntenna::GetEnableEpoch() &&
+        places.frequency == h.GetFrequency())
+        return &places;
+    places.pass = m_blockerPass;
+    places.enableEpoch = CAntenna::GetEnableEpoch();
+    places.frequency = h.GetFrequency();
+    // The candidates usable on that side and not blocked by two other radios or more.
+    auto collect = [&](const CAntenna* own, bool side, std::vector<Place>& out) {
+        out.clear();
+        for (const int32_t c : Candidates(own, h, h.GetFrequency())) {
+            if (c < 0) {
+                out.push_back({c, false});
+                continue;
+            }
+            if (side == kTransmit ? At(c)->IsRXOnly() : At(c)->IsTXOnly()) continue;
+            const uint64_t bit = uint64_t(1) << (c % 64);
+            const uint64_t* const once = hBits[side];
+            if (once[words + c / 64] & bit) continue;
+            out.push_back({c, (once[c / 64] & bit) != 0});
+        }
+    };
+    collect(h.GetTXAntenna(), kTransmit, places.tx);
+    collect(h.GetRXAntenna(), kReceive, places.rx);
+    return &places;
+}
+
 const CAntennaList::MoveRoom* CAntennaList::RoomFor(const CRadio& r, const CRadio& h) {
     const uint64_t* const rBits[2] = {BlockedBits(r, kReceive), BlockedBits(r, kTransmit)};
-    const uint64_t* const hBits[2] = {BlockedBits(h, kReceive), BlockedBits(h, kTransmit)};
-    if (!rBits[0] || !rBits[1] || !hBits[0] || !hBits[1] || &r == &h) return nullptr;
+    if (!rBits[0] || !rBits[1] || !BlockedBits(h, kReceive) || &r == &h) return nullptr;
     const size_t radios = m_blockedRadio.size(), words = m_words;
     if (m_moveRoom.size() != radios * radios) m_moveRoom.assign(radios * radios, {});
     MoveRoom& room = m_moveRoom[static_cast<size_t>(r.GetIndex()) * radios + h.GetIndex()];
-    if (room.pass == m_blockerPass && room.enableEpoch == CAntenna::GetEnableEpoch() &&
-        room.frequency == h.GetFrequency())
-        return &room;
+    if (room.pass == m_blockerPass) return &room;
     room.pass = m_blockerPass;
-    room.enableEpoch = CAntenna::GetEnableEpoch();
-    room.frequency = h.GetFrequency();
     // What r may take on each side when h is left out: free of every other radio (and an
     // antenna that may be used on that side).
     auto conflicts = [&](int32_t i) { return m_conflictBits.data() + static_cast<size_t>(i) * words; };
@@ -269,16 +304,6 @@ const CAntennaList::MoveRoom* CAntennaList::RoomFor(const CRadio& r, const CRadi
             free[w] = usable[w] & (~once[w] | (~twice[w] & byH));
         }
     }
-    // The candidates h may take: usable on that side and free of every radio but r.
-    auto usableForH = [&](const std::vector<int32_t>& list, bool side, std::vector<int32_t>& out) {
-        out.clear();
-        for (const int32_t c : list)
-            if (c < 0 || ((side == kTransmit ? !At(c)->IsRXOnly() : !At(c)->IsTXOnly()) &&
-                          FreeOfAllBut(hBits[side], h, r, c, side)))
-                out.push_back(c);
-    };
-    usableForH(Candidates(h.GetTXAntenna(), h, h.GetFrequency()), kTransmit, room.hTX);
-    usableForH(Candidates(h.GetRXAntenna(), h, h.GetFrequency()), kReceive, room.hRX);
     // A slot it would leave empty, or one whose system it holds, blocks nothing; nor does an
     // alternate receiver (skipped).
     const bool hIgnored = h.IsAltReceiver();
