@@ -63,10 +63,25 @@ bool CAntennaList::Resolve() {
     const size_t cells = static_cast<size_t>(count) * count;
     m_conflictMatrix.assign(cells, 0);
     m_conflictRows.clear();
-    m_conflictBits.clear();
     m_selectionParts.clear();
     m_fastMatrix.assign(cells, 0);
     for (const auto& a : m_antennas) a->CheckSymmetry(m_conflictMatrix, m_fastMatrix, count);
+    // The same as bits, eight times smaller: the engine reads them in every trial. With them the
+    // antennas that may be used on each side.
+    m_words = (static_cast<size_t>(count) + 63) / 64;
+    m_conflictBits.assign(static_cast<size_t>(count) * m_words, 0);
+    m_fastBits.assign(static_cast<size_t>(count) * m_words, 0);
+    m_receiveBits.assign(m_words, 0);
+    m_transmitBits.assign(m_words, 0);
+    for (size_t a = 0; a < static_cast<size_t>(count); ++a) {
+        for (size_t b = 0; b < static_cast<size_t>(count); ++b) {
+            const uint64_t bit = uint64_t(1) << (b % 64);
+            if (m_conflictMatrix[a * count + b]) m_conflictBits[a * m_words + b / 64] |= bit;
+            if (m_fastMatrix[a * count + b]) m_fastBits[a * m_words + b / 64] |= bit;
+        }
+        if (!m_antennas[a]->IsTXOnly()) m_receiveBits[a / 64] |= uint64_t(1) << (a % 64);
+        if (!m_antennas[a]->IsRXOnly()) m_transmitBits[a / 64] |= uint64_t(1) << (a % 64);
+    }
 
     // 8. Band edges.
     m_bandEdges.clear();
@@ -357,6 +372,9 @@ void CAntennaList::Clear() {
     m_blockerStart.clear();
     m_blockerEntries.clear();
     m_conflictBits.clear();
+    m_fastBits.clear();
+    m_receiveBits.clear();
+    m_transmitBits.clear();
     m_blockedPass.clear();
     m_blockedRadio.clear();
     m_movePlaces.clear();

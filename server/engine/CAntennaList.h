@@ -58,11 +58,11 @@ public:
     CAntenna* GetAt(int index) const { return m_antennas[index].get(); }
     /// The first antenna with that ID in list order, or null.
     CAntenna* FindByID(int32_t id) const;
-    /// The conflict matrix byte of two indices; false when either is -1. (Inline: the engine
+    /// The conflict matrix entry of two indices; false when either is -1. (Inline: the engine
     /// reads it in every conflict scan.)
-    bool ConflictsWith(int32_t a, int32_t b) const { return MatrixByte(m_conflictMatrix, a, b); }
-    /// The fast-transition matrix byte of two indices; false when either is -1.
-    bool IsFast(int32_t a, int32_t b) const { return MatrixByte(m_fastMatrix, a, b); }
+    bool ConflictsWith(int32_t a, int32_t b) const { return MatrixBit(m_conflictBits, a, b); }
+    /// The fast-transition matrix entry of two indices; false when either is -1.
+    bool IsFast(int32_t a, int32_t b) const { return MatrixBit(m_fastBits, a, b); }
     /// From position + 1 on, the first antenna turned by that rotator; stores its index in
     /// position. Null (position unchanged) when there is none.
     CAntenna* FindNextWithRotator(int32_t rotatorIndex, int& position) const;
@@ -224,12 +224,12 @@ private:
     mutable std::vector<Equivalence> m_pairEquivalences;
     void WorkOutEquivalences() const;
 
-    bool MatrixByte(const std::vector<uint8_t>& matrix, int32_t a, int32_t b) const {
+    bool MatrixBit(const std::vector<uint64_t>& bits, int32_t a, int32_t b) const {
         const size_t count = m_antennas.size();
         if (a < 0 || b < 0 || static_cast<size_t>(a) >= count || static_cast<size_t>(b) >= count ||
-            matrix.size() != count * count)
+            bits.size() != count * m_words)
             return false;
-        return matrix[static_cast<size_t>(a) * count + static_cast<size_t>(b)] != 0;
+        return (bits[static_cast<size_t>(a) * m_words + static_cast<size_t>(b) / 64] >> (b % 64)) & 1;
     }
 
     // Engine state.
@@ -305,6 +305,7 @@ private:
     // radio in list order, as "at least one radio" and "at least two radios".
     size_t m_words = 0;
     std::vector<uint64_t> m_conflictBits;   // antenna × words
+    std::vector<uint64_t> m_fastBits;       // antenna × words, the fast-transition matrix
     std::vector<uint64_t> m_radioBits;      // radio × words
     std::vector<uint64_t> m_prefixBits;     // (radios + 1) × {once, twice} × words
     std::vector<uint64_t> m_suffixBits;     // (radios + 1) × {once, twice} × words

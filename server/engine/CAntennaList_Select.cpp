@@ -622,25 +622,13 @@ bool CAntennaList::IsPartOfSelection(const CAntenna& a, const CAntenna& s) {
 void CAntennaList::IndexBlockers() {
     if (BlockersCurrent()) return;
     const size_t count = m_antennas.size();
-    const size_t words = (count + 63) / 64;
-    if (m_conflictRows.size() != count || m_conflictBits.size() != count * words) {
-        // The matrix never changes after loading: each antenna's conflicts as a list and as
-        // bits, once.
-        m_words = words;
+    const size_t words = m_words;
+    if (m_conflictRows.size() != count) {
+        // The matrix never changes after loading: each antenna's conflicts as a list, once.
         m_conflictRows.assign(count, {});
-        m_conflictBits.assign(count * words, 0);
-        m_receiveBits.assign(words, 0);
-        m_transmitBits.assign(words, 0);
-        for (size_t a = 0; a < count; ++a) {
-            if (!m_antennas[a]->IsTXOnly()) m_receiveBits[a / 64] |= uint64_t(1) << (a % 64);
-            if (!m_antennas[a]->IsRXOnly()) m_transmitBits[a / 64] |= uint64_t(1) << (a % 64);
-        }
         for (size_t a = 0; a < count && m_conflictMatrix.size() == count * count; ++a)
             for (size_t b = 0; b < count; ++b)
-                if (m_conflictMatrix[a * count + b]) {
-                    m_conflictRows[a].push_back(static_cast<int32_t>(b));
-                    m_conflictBits[a * words + b / 64] |= uint64_t(1) << (b % 64);
-                }
+                if (m_conflictMatrix[a * count + b]) m_conflictRows[a].push_back(static_cast<int32_t>(b));
     }
     // One list per antenna, all in one array: counted, then filled in radio order.
     m_blockerStart.assign(count + 1, 0);
