@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/engine/tests/EngineHarness.h"
+#include "server/testsupport/EngineInvariant.h"
 
 using namespace enginetest;
 
@@ -193,6 +194,52 @@ TEST(CAntennaList_Select, OverrideDegradesADisplacedCombinationToItsLargestUsabl
     h.Pick(1, 2, 9);
     EXPECT_EQ(h.Pair(1, 2), std::make_pair(9, 9));
     EXPECT_EQ(h.Pair(1, 1), std::make_pair(23, 23));
+}
+
+}  // namespace
+
+namespace {
+
+// A button whose antenna another radio is in the way of shows available when that radio can
+// move to an equivalent alternate. 1/1 has the sub-receiver 1/3, which has no transmit antenna;
+// 2/1 is a third radio. Antenna 5 conflicts with 1, its alternate 6 does not; 7 conflicts with 6.
+struct MoveAsideCase {
+    const char* name;
+    int subOn;        // 1/3's receive antenna
+    int thirdOn;      // 2/1's antenna (0: none)
+    std::pair<int, int> button1;   // what 1/2's button of antenna 1 shows
+};
+
+const MoveAsideCase kMoveAside[] = {
+    {"a receiver in the way moves to the alternate", 5, 0, {1, 0}},
+    {"the alternate is blocked by another radio", 5, 7, {0, 0}},
+    {"nothing in the way", 6, 0, {1, 0}},
+};
+
+TEST(CAntenna_Availability, ARadioInTheWayMovesToItsAlternateAsTheSelectionWould) {
+    const std::vector<StationRadio> all = {{1, 1}, {1, 2}, {1, 3}, {2, 1}};
+    auto ant = [&](int id, const std::string& extra) { return Ant(id, extra, {{14000, 14350, all}}); };
+    for (const MoveAsideCase& c : kMoveAside) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h(Station({ant(1, ", \"Conflicts\": [5]"), ant(2, ""), ant(3, ""), ant(4, ""),
+                                 ant(5, ", \"Alternate\": [6]"), ant(6, ", \"Conflicts\": [7]"), ant(7, "")},
+                                {Radio(1, 1, ", \"SubReceiver\": 3, \"PersistSubReceiver\": true"), Radio(1, 2),
+                                 Radio(1, 3), Radio(2, 1)},
+                                ", \"ProtectSameBand\": false"));
+        h.Freq(1, 1, 14100);
+        h.Freq(1, 3, 14150);
+        h.Freq(1, 2, 14200);
+        h.Freq(2, 1, 14250);
+        h.Pick(1, 1, 2);
+        h.Pick(1, 2, 3);
+        h.Pick(2, 1, c.thirdOn ? c.thirdOn : 4);
+        h.Pick(1, 3, c.subOn);
+        ASSERT_EQ(h.RX(1, 3), c.subOn);
+        ASSERT_EQ(h.Pair(1, 2), std::make_pair(3, 3));
+        EXPECT_EQ(h.Avail(1, 2, 1), c.button1);
+        for (int i = 0; i < theRadios.GetCount(); ++i)
+            EXPECT_EQ(testsupport::FindButtonMismatch(*theRadios.GetAt(i)), "");
+    }
 }
 
 }  // namespace
