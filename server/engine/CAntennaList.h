@@ -298,14 +298,15 @@ private:
     std::vector<Blocker> m_blockerEntries;                 // per antenna, in radio list order
     std::vector<int32_t> m_blockerFill;
     uint32_t m_blockerPass = 1;                            // counts the indexes made
-    // The same as bitsets over the antennas (m_words words each), for the trials that skip
-    // out-of-band radios and alternate receivers (every button's): per antenna the antennas it
-    // conflicts with; per radio what its free slots exclude for the other radios (nothing for a
-    // radio the trials skip); the sums of the radios before (prefix) and from (suffix) each
-    // radio in list order, as "at least one radio" and "at least two radios".
+    // Bitsets over the antennas, m_words words each. The two matrices, a row per antenna,
+    // made when the list is resolved. With the index, for the trials that skip out-of-band
+    // radios and alternate receivers (every button's): per radio what its free slots exclude
+    // for the other radios (nothing for a radio the trials skip), and the sums of the radios
+    // before (prefix) and from (suffix) each radio in list order, as "at least one radio" and
+    // "at least two radios".
     size_t m_words = 0;
     std::vector<uint64_t> m_conflictBits;   // antenna × words
-    std::vector<uint64_t> m_fastBits;       // antenna × words, the fast-transition matrix
+    std::vector<uint64_t> m_fastBits;       // antenna × words
     std::vector<uint64_t> m_radioBits;      // radio × words
     std::vector<uint64_t> m_prefixBits;     // (radios + 1) × {once, twice} × words
     std::vector<uint64_t> m_suffixBits;     // (radios + 1) × {once, twice} × words
