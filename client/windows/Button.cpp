@@ -76,17 +76,38 @@ void Button::ApplyStyle() {
         InvalidateBestSize();
     }
     const wxColour background = GetParent()->GetBackgroundColour();
-    if (m_drawn && m_drawnLabel == label && m_drawnTx == txState && m_drawnRx == rxState &&
-        m_drawnBackground == background && m_drawnStyle == *m_style) {
-        return;
+    const bool sameLook = m_drawn && m_drawnLabel == label && m_drawnBackground == background &&
+                          m_drawnStyle == *m_style &&
+                          m_drawnRoles == m_style->colourRoles;
+    if (!sameLook) {
+        // Keep one set of bitmaps to draw into (below); the others show what no longer applies.
+        m_faces.resize(1);
+        m_faces.front().current = false;
+        m_drawn = true;
+        m_drawnStyle = *m_style;
+        m_drawnRoles = m_style->colourRoles;
+        m_drawnLabel = label;
+        m_drawnBackground = background;
     }
-    RebuildBitmaps();
-    m_drawn = true;
-    m_drawnStyle = *m_style;
-    m_drawnLabel = label;
-    m_drawnTx = txState;
-    m_drawnRx = rxState;
-    m_drawnBackground = background;
+    const auto kept = std::find_if(m_faces.begin(), m_faces.end(), [this](const Faces& f) {
+        return f.current && f.tx == txState && f.rx == rxState;
+    });
+    if (kept == m_faces.begin()) return;
+    if (kept != m_faces.end()) {
+        std::rotate(m_faces.begin(), kept, kept + 1);
+    } else {
+        // Draw into the shown pair's images if they are out of date, else into the least recent
+        // pair's once all are in use, else into a new set.
+        if (m_faces.front().current) {
+            if (m_faces.size() < kKeptStates) m_faces.emplace_back();
+            std::rotate(m_faces.begin(), m_faces.end() - 1, m_faces.end());
+        }
+        Faces& faces = m_faces.front();
+        RebuildBitmaps(faces);
+        faces.current = true;
+        faces.tx = txState;
+        faces.rx = rxState;
+    }
     Refresh(false);
 }
 
@@ -99,19 +120,19 @@ wxColour Button::Rollover(const wxColour& c, const ButtonStyle& style) {
                     add(c.Blue(), ColourBlue(tint)));
 }
 
-void Button::RebuildBitmaps() {
+void Button::RebuildBitmaps(Faces& faces) {
     ++m_rebuilds;
     const ButtonStyle& s = *m_style;
     const int w = std::max(1, s.width), h = std::max(1, s.height);
     const wxColour background = GetParent()->GetBackgroundColour();
     if (label.empty()) {
-        m_normal = wxBitmap(w, h);
+        faces.normal = wxBitmap(w, h);
         {
-            wxMemoryDC dc(m_normal);
+            wxMemoryDC dc(faces.normal);
             dc.SetBackground(wxBrush(background));
             dc.Clear();
         }
-        m_rollover = m_pressed = m_normal;
+        faces.rollover = faces.pressed = faces.normal;
         Enable(false);
         return;
     }
@@ -130,18 +151,20 @@ void Button::RebuildBitmaps() {
         m_font = FontFromDescription(s.textFont);
         m_fontDescription = s.textFont;
     }
-    fresh(m_normal);
-    DrawFace(m_normal, s, label, txState, rxState, background, upper, lower, false, m_font);
+    if (!s.HasRole(6)) faces.rollover = wxBitmap();   // shares the normal image below
+    fresh(faces.normal);
+    DrawFace(faces.normal, s, label, txState, rxState, background, upper, lower, false, m_font);
     if (s.HasRole(6)) {
         upper = Rollover(upper, s);
         lower = Rollover(lower, s);
-        fresh(m_rollover);
-        DrawFace(m_rollover, s, label, txState, rxState, background, upper, lower, false, m_font);
+        fresh(faces.rollover);
+        DrawFace(faces.rollover, s, label, txState, rxState, background, upper, lower, false,
+                 m_font);
     } else {
-        m_rollover = m_normal;
+        faces.rollover = faces.normal;
     }
-    fresh(m_pressed);
-    DrawFace(m_pressed, s, label, txState, rxState, background, upper, lower, true, m_font);
+    fresh(faces.pressed);
+    DrawFace(faces.pressed, s, label, txState, rxState, background, upper, lower, true, m_font);
     Enable(true);
 }
 
@@ -211,12 +234,13 @@ void Button::DrawFace(wxBitmap& bitmap, const ButtonStyle& s, const wxString& te
 
 void Button::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
-    const wxBitmap* image = &m_normal;
+    const Faces& faces = m_faces.front();
+    const wxBitmap* image = &faces.normal;
     if (IsEnabled()) {
         if (m_down && m_hover) {
-            image = &m_pressed;
+            image = &faces.pressed;
         } else if (m_hover) {
-            image = &m_rollover;
+            image = &faces.rollover;
         }
     }
     if (image->IsOk()) dc.DrawBitmap(*image, 0, 0, false);

@@ -1,6 +1,8 @@
 // Public. The owner-drawn push button of the operator windows: a transmit and a receive state
 // (0 unavailable, 1 available, 2 selected) drawn from a ButtonStyle into prepared images (normal,
-// rollover, pressed), which the control paints at their exact size. An empty label makes a blank,
+// rollover, pressed), which the control paints at their exact size. The images of the last few
+// state pairs are kept, so a button going back to one of them only switches images; a change of
+// the label, the style or the window's colour drops them. An empty label makes a blank,
 // disabled cell. A click does not change the states; the owner binds the mouse events it needs
 // (left press, double click, right press) or the button event, and sets the states itself.
 // User-interface thread only.
@@ -11,6 +13,7 @@
 #include <wx/font.h>
 
 #include <string>
+#include <vector>
 
 #include "client/windows/ButtonStyle.h"
 
@@ -20,17 +23,21 @@ public:
     Button(wxWindow* parent, wxWindowID id, const wxString& label, const ButtonStyle& style);
 
     /// Sizes the button to the style and redraws its images (only when something they show has
-    /// changed). Call after every change of a state, the label or the style.
+    /// changed, and not for a state pair whose images are still kept). Call after every change
+    /// of a state, the label or the style.
     void ApplyStyle();
+
+    /// How many state pairs keep their images.
+    static constexpr size_t kKeptStates = 4;
 
     wxString label;
     int txState = 0;
     int rxState = 0;
 
     const ButtonStyle& Style() const { return *m_style; }
-    const wxBitmap& NormalImage() const { return m_normal; }
-    const wxBitmap& RolloverImage() const { return m_rollover; }
-    const wxBitmap& PressedImage() const { return m_pressed; }
+    const wxBitmap& NormalImage() const { return m_faces.front().normal; }
+    const wxBitmap& RolloverImage() const { return m_faces.front().rollover; }
+    const wxBitmap& PressedImage() const { return m_faces.front().pressed; }
     /// How often the images were drawn (to see that unchanged buttons are not redrawn).
     int Rebuilds() const { return m_rebuilds; }
 
@@ -47,13 +54,21 @@ protected:
     bool AcceptsFocus() const override { return false; }
 
 private:
-    void RebuildBitmaps();
+    // The images of one state pair; not current: images of an earlier look, kept only to be
+    // drawn into again.
+    struct Faces {
+        bool current = false;
+        int tx = 0, rx = 0;
+        wxBitmap normal, rollover, pressed;
+    };
+
+    void RebuildBitmaps(Faces& faces);
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
 
     const ButtonStyle* m_style;
-    wxBitmap m_normal, m_rollover, m_pressed;
+    std::vector<Faces> m_faces;     // the shown state pair first, then the most recent ones
     wxFont m_font;                  // the style's font, read once per change of its description
     std::string m_fontDescription;
     bool m_hover = false;
@@ -62,10 +77,10 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 
-    // What the images were last drawn from.
+    // What the kept images were drawn from, besides their state pair.
     bool m_drawn = false;
-    ButtonStyle m_drawnStyle;
+    ButtonStyle m_drawnStyle;       // its assignment leaves out the roles
+    const ColourRoles* m_drawnRoles = nullptr;
     wxString m_drawnLabel;
-    int m_drawnTx = -1, m_drawnRx = -1;
     wxColour m_drawnBackground;
 };

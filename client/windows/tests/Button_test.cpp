@@ -1,11 +1,14 @@
 // The button's prepared images, drawn into bitmaps and sampled where the styles differ: fill and
 // split halves, rounded corners, borders, the 3D bevel, stripes, merged halves, pressed and
-// rollover faces, and the blank disabled cell.
+// rollover faces, and the blank disabled cell; images kept per state pair match fresh ones.
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "client/windows/Button.h"
 #include "client/windows/tests/WxTestSupport.h"
@@ -23,6 +26,20 @@ constexpr unsigned kTopStripe = 240, kBottomStripe = 8421616;
 unsigned Grey(int level) { return level | level << 8 | level << 16; }
 
 unsigned Rgb(const wxColour& c) { return c.Red() | c.Green() << 8 | c.Blue() << 16; }
+
+// The three images a button shows, as bytes (colour, then alpha when there is one).
+std::vector<std::string> Faces(const Button& b) {
+    std::vector<std::string> faces;
+    for (const wxBitmap* bitmap : {&b.NormalImage(), &b.RolloverImage(), &b.PressedImage()}) {
+        const wxImage image = bitmap->ConvertToImage();
+        const size_t pixels = static_cast<size_t>(image.GetWidth()) * image.GetHeight();
+        std::string bytes(reinterpret_cast<const char*>(image.GetData()), pixels * 3);
+        if (image.HasAlpha()) bytes.append(reinterpret_cast<const char*>(image.GetAlpha()), pixels);
+        faces.push_back(std::to_string(image.GetWidth()) + "x" +
+                        std::to_string(image.GetHeight()) + ":" + bytes);
+    }
+    return faces;
+}
 
 class ButtonImages : public ::testing::Test {
 protected:
@@ -43,6 +60,14 @@ protected:
         button->rxState = rx;
         button->ApplyStyle();
         return button->NormalImage().ConvertToImage();
+    }
+    // The images of a button drawn anew with the style, label and states.
+    std::vector<std::string> FreshFaces(int tx, int rx, const wxString& label) {
+        Draw(tx, rx, label);
+        const std::vector<std::string> faces = Faces(*button);
+        button->Destroy();
+        button = nullptr;
+        return faces;
     }
     wxFrame* parent = nullptr;
     Button* button = nullptr;
@@ -175,6 +200,85 @@ TEST_F(ButtonImages, NewButtonsStartByTheirRolesAndRedrawOnlyOnChange) {
     antenna->ApplyStyle();
     EXPECT_EQ(antenna->Rebuilds(), drawn + 2);
     EXPECT_EQ(antenna->GetSize(), wxSize(90, 23));
+}
+
+TEST_F(ButtonImages, KeptStatePairsShowWhatAFreshDrawingShows) {
+    struct Step {
+        int tx, rx;
+        int draws;   // drawings so far: a pair among the last four kept is not drawn again
+    };
+    // Four pairs fill what is kept; (1,2) then replaces the least recent (2,1), whose return
+    // is drawn anew into the images of (0,2).
+    const Step steps[] = {{1, 1, 1}, {2, 1, 2}, {1, 1, 2}, {2, 1, 2}, {0, 2, 3}, {2, 2, 4},
+                          {1, 1, 4}, {1, 2, 5}, {2, 1, 6}, {1, 1, 6}, {2, 2, 6}, {0, 2, 7}};
+    struct Look {
+        const char* name;
+        int buttonStyle;
+        bool stripes, noSplit;
+    };
+    const Look looks[] = {{"flat with stripes", ButtonStyle::FLAT, true, false},
+                          {"rounded with border", ButtonStyle::FLAT_ROUNDED_WITH_BORDER, false, false},
+                          {"3D, merged halves", ButtonStyle::THREE_D, false, true}};
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        style.buttonStyle = look.buttonStyle;
+        style.selectShowsStripes = look.stripes;
+        style.noSplitColor = look.noSplit;
+        auto* kept = new Button(parent, wxID_ANY, "Ant 7", style);
+        const int before = kept->Rebuilds();
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message() << "tx " << step.tx << " rx " << step.rx);
+            kept->txState = step.tx;
+            kept->rxState = step.rx;
+            kept->ApplyStyle();
+            EXPECT_EQ(kept->Rebuilds() - before, step.draws);
+            EXPECT_EQ(Faces(*kept), FreshFaces(step.tx, step.rx, "Ant 7"));
+        }
+        kept->Destroy();
+    }
+}
+
+TEST_F(ButtonImages, LabelStyleAndWindowColourChangesDropKeptImages) {
+    struct Case {
+        const char* name;
+        std::function<void(ButtonStyle&, wxString&)> change;
+    };
+    const Case cases[] = {
+        {"label", [](ButtonStyle&, wxString& label) { label = "Ant 8"; }},
+        {"text colour", [](ButtonStyle& s, wxString&) { s.textColor = 0x0000C0; }},
+        {"font", [](ButtonStyle& s, wxString&) { s.textFont = "Sans Bold 12"; }},
+        {"selected colour", [](ButtonStyle& s, wxString&) { s.colours[2] = 0x00A000; }},
+        {"rollover tint", [](ButtonStyle& s, wxString&) { s.colours[6] = 0x606060; }},
+        {"roles: no rollover", [](ButtonStyle& s, wxString&) { s.colourRoles = &FunctionButtonRoles; }},
+        {"window colour", [this](ButtonStyle&, wxString&) {
+             parent->SetBackgroundColour(wxColour(200, 0, 0));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        style = ButtonStyle{};
+        style.colourRoles = &AntennaButtonRoles;
+        style.buttonStyle = ButtonStyle::FLAT_ROUNDED;   // the window's colour shows at the corners
+        parent->SetBackgroundColour(wxColour(10, 20, 30));
+        wxString label = "Ant 7";
+        auto* kept = new Button(parent, wxID_ANY, label, style);
+        kept->txState = kept->rxState = 2;
+        kept->ApplyStyle();
+        const std::vector<std::string> old = Faces(*kept);
+        kept->txState = kept->rxState = 1;
+        kept->ApplyStyle();
+        // Back to the kept pair after the change: drawn anew, as a fresh button shows it.
+        c.change(style, label);
+        kept->label = label;
+        kept->txState = kept->rxState = 2;
+        const int before = kept->Rebuilds();
+        kept->ApplyStyle();
+        EXPECT_EQ(kept->Rebuilds(), before + 1);
+        const std::vector<std::string> now = Faces(*kept);
+        EXPECT_NE(now, old);
+        EXPECT_EQ(now, FreshFaces(2, 2, label));
+        kept->Destroy();
+    }
 }
 
 }  // namespace
