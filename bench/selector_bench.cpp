@@ -1,8 +1,10 @@
 // The antenna selector applying a "State" to a 10 x 10 grid of antennas, in microseconds per
 // message: one button changed, and all changed. The grid alone runs anywhere; the window
-// (SetState with the buttons' images redrawn) needs a display. Reference: every button redrawn
-// on every message, which is what the all-changed case costs; the ratio shows what drawing only
-// the changed buttons saves.
+// (SetState with the buttons' images shown) needs a display. BM_WindowState alternates two
+// states, so after the first two messages each button goes back to a state pair whose images it
+// keeps (the steady cost); BM_WindowNewState cycles through all nine pairs, more than a button
+// keeps, so every changed button draws its images (the cost of a pair seen first, or again
+// after four others).
 //
 //   xvfb-run -a build/bench/selector_bench
 #include <benchmark/benchmark.h>
@@ -35,7 +37,7 @@ struct Station {
             item.column = i % kSide;
             configuration->antennas.push_back(item);
         }
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < kStates; ++k) {
             states[k] = new MessageState(nullptr);
             states[k]->AddRef();
             states[k]->station = states[k]->radio = 1;
@@ -44,6 +46,17 @@ struct Station {
     ~Station() {
         configuration->Release();
         for (MessageState* s : states) s->Release();
+    }
+    // Nine states in which each button has each (tx, rx) pair once, every button changing
+    // from one to the next.
+    void PrepareAllPairs() {
+        for (int k = 0; k < kStates; ++k) {
+            states[k]->antennas.clear();
+            for (int i = 0; i < kSide * kSide; ++i) {
+                const int pair = (k + i) % kStates;
+                states[k]->antennas.push_back({i + 1, pair / 3, pair % 3, false});
+            }
+        }
     }
     // Two states that differ in one button (oneChanged) or in all of them.
     void Prepare(bool oneChanged) {
@@ -57,7 +70,8 @@ struct Station {
     }
     SelectorSettings settings;
     MessageConfiguration* configuration;
-    MessageState* states[2];
+    static constexpr int kStates = 9;
+    MessageState* states[kStates];
     SelectorSink sink;
 };
 
@@ -94,6 +108,27 @@ void BM_WindowState(benchmark::State& state) {
     wxTheApp->ProcessPendingEvents();
 }
 BENCHMARK(BM_WindowState)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_WindowNewState(benchmark::State& state) {
+    if (!wxTheApp) {
+        state.SkipWithError("needs a display");
+        return;
+    }
+    Station s;
+    s.PrepareAllPairs();
+    bool open = false;
+    auto* frame = new AntSelectorFrame(&open, "bench", s.settings, {}, &s.sink);
+    frame->SetConfig(s.configuration);
+    int k = 0;
+    for (auto _ : state) {
+        frame->SetState(*s.states[k]);
+        k = (k + 1) % Station::kStates;
+    }
+    frame->Detach();
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+BENCHMARK(BM_WindowNewState)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
