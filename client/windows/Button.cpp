@@ -88,6 +88,7 @@ void Button::ApplyStyle() {
         m_drawnRoles = m_style->colourRoles;
         m_drawnLabel = label;
         m_drawnBackground = background;
+        MeasureLabel();
     }
     const auto kept = std::find_if(m_faces.begin(), m_faces.end(), [this](const Faces& f) {
         return f.current && f.tx == txState && f.rx == rxState;
@@ -109,6 +110,18 @@ void Button::ApplyStyle() {
         faces.rx = rxState;
     }
     Refresh(false);
+}
+
+void Button::MeasureLabel() {
+    if (m_fontDescription != m_style->textFont || !m_font.IsOk()) {
+        m_font = FontFromDescription(m_style->textFont);
+        m_fontDescription = m_style->textFont;
+    }
+    wxBitmap scratch(1, 1);
+    wxMemoryDC dc(scratch);
+    dc.SetFont(m_font);
+    m_placement = PlaceLabel(dc, label, wxRect(0, 0, std::max(1, m_style->width),
+                                               std::max(1, m_style->height)));
 }
 
 wxColour Button::Rollover(const wxColour& c, const ButtonStyle& style) {
@@ -147,28 +160,55 @@ void Button::RebuildBitmaps(Faces& faces) {
             b = wxBitmap(w, h);
         }
     };
-    if (m_fontDescription != s.textFont || !m_font.IsOk()) {
-        m_font = FontFromDescription(s.textFont);
-        m_fontDescription = s.textFont;
-    }
     if (!s.HasRole(6)) faces.rollover = wxBitmap();   // shares the normal image below
     fresh(faces.normal);
-    DrawFace(faces.normal, s, label, txState, rxState, background, upper, lower, false, m_font);
+    DrawFace(faces.normal, s, m_placement, txState, rxState, background, upper, lower, false,
+             m_font);
     if (s.HasRole(6)) {
         upper = Rollover(upper, s);
         lower = Rollover(lower, s);
         fresh(faces.rollover);
-        DrawFace(faces.rollover, s, label, txState, rxState, background, upper, lower, false,
-                 m_font);
+        DrawFace(faces.rollover, s, m_placement, txState, rxState, background, upper, lower,
+                 false, m_font);
     } else {
         faces.rollover = faces.normal;
     }
     fresh(faces.pressed);
-    DrawFace(faces.pressed, s, label, txState, rxState, background, upper, lower, true, m_font);
+    DrawFace(faces.pressed, s, m_placement, txState, rxState, background, upper, lower, true,
+             m_font);
     Enable(true);
 }
 
-void Button::DrawFace(wxBitmap& bitmap, const ButtonStyle& s, const wxString& text, int tx,
+Button::LabelPlacement Button::PlaceLabel(wxDC& dc, const wxString& label, const wxRect& rect) {
+    // The arithmetic of wxDC::DrawLabel with centred alignment and no image.
+    LabelPlacement placement;
+    wxCoord width = 0, height = 0, lineHeight = 0;
+    dc.GetMultiLineTextExtent(label, &width, &height, &lineHeight);
+    const int x = (rect.GetLeft() + rect.GetRight() + 1 - width) / 2;
+    int y = (rect.GetTop() + rect.GetBottom() + 1 - height) / 2;
+    wxString line;
+    for (auto c = label.begin();; ++c) {
+        if (c == label.end() || *c == '\n') {
+            if (!line.empty()) {
+                wxCoord lineWidth = 0;
+                dc.GetTextExtent(line, &lineWidth, nullptr);
+                placement.lines.emplace_back(line, wxPoint(x + (width - lineWidth) / 2, y));
+            }
+            if (c == label.end()) break;
+            y += lineHeight;
+            line.clear();
+        } else {
+            line += *c;
+        }
+    }
+    return placement;
+}
+
+void Button::DrawPlacedLabel(wxDC& dc, const LabelPlacement& placement) {
+    for (const auto& [line, at] : placement.lines) dc.DrawText(line, at);
+}
+
+void Button::DrawFace(wxBitmap& bitmap, const ButtonStyle& s, const LabelPlacement& label, int tx,
                       int rx, const wxColour& background, const wxColour& upperIn,
                       const wxColour& lowerIn, bool pressed, const wxFont& font) {
     const int w = bitmap.GetWidth(), h = bitmap.GetHeight();
@@ -229,7 +269,7 @@ void Button::DrawFace(wxBitmap& bitmap, const ButtonStyle& s, const wxString& te
     }
     dc.SetFont(font.IsOk() ? font : FontFromDescription(s.textFont));
     dc.SetTextForeground(ToWxColour(s.textColor));
-    dc.DrawLabel(text, wxRect(0, 0, w, h), wxALIGN_CENTRE);
+    DrawPlacedLabel(dc, label);
 }
 
 void Button::OnPaint(wxPaintEvent&) {

@@ -10,9 +10,11 @@
 
 #include <wx/bitmap.h>
 #include <wx/control.h>
+#include <wx/dc.h>
 #include <wx/font.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/windows/ButtonStyle.h"
@@ -41,11 +43,22 @@ public:
     /// How often the images were drawn (to see that unchanged buttons are not redrawn).
     int Rebuilds() const { return m_rebuilds; }
 
-    /// Draws one face into a bitmap of the style's size.
-    static void DrawFace(wxBitmap& bitmap, const ButtonStyle& style, const wxString& label,
-                         int txState, int rxState, const wxColour& background,
-                         const wxColour& upper, const wxColour& lower, bool pressed,
-                         const wxFont& font = wxNullFont);
+    /// Where the lines of a label go, centred in a rectangle as wxDC::DrawLabel places them.
+    /// Measured once per label, font and size, so that each face only draws the text.
+    struct LabelPlacement {
+        std::vector<std::pair<wxString, wxPoint>> lines;
+    };
+    /// Measures the label in the DC's font.
+    static LabelPlacement PlaceLabel(wxDC& dc, const wxString& label, const wxRect& rect);
+    /// Draws the placed lines in the DC's font and text colour.
+    static void DrawPlacedLabel(wxDC& dc, const LabelPlacement& placement);
+
+    /// Draws one face into a bitmap of the style's size; the label placed for that size and
+    /// the font (the style's when it is null).
+    static void DrawFace(wxBitmap& bitmap, const ButtonStyle& style,
+                         const LabelPlacement& label, int txState, int rxState,
+                         const wxColour& background, const wxColour& upper,
+                         const wxColour& lower, bool pressed, const wxFont& font = wxNullFont);
     /// The rollover colour of a colour under the style's "Rollover Tint".
     static wxColour Rollover(const wxColour& c, const ButtonStyle& style);
 
@@ -63,6 +76,7 @@ private:
     };
 
     void RebuildBitmaps(Faces& faces);
+    void MeasureLabel();
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
@@ -71,6 +85,7 @@ private:
     std::vector<Faces> m_faces;     // the shown state pair first, then the most recent ones
     wxFont m_font;                  // the style's font, read once per change of its description
     std::string m_fontDescription;
+    LabelPlacement m_placement;     // the label in m_font, measured once per look
     bool m_hover = false;
     bool m_down = false;
     int m_rebuilds = 0;

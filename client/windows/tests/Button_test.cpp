@@ -3,6 +3,7 @@
 // rollover faces, and the blank disabled cell; images kept per state pair match fresh ones.
 #include <gtest/gtest.h>
 
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "client/windows/Button.h"
+#include "client/windows/WxStyle.h"
 #include "client/windows/tests/WxTestSupport.h"
 
 namespace {
@@ -278,6 +280,50 @@ TEST_F(ButtonImages, LabelStyleAndWindowColourChangesDropKeptImages) {
         EXPECT_NE(now, old);
         EXPECT_EQ(now, FreshFaces(2, 2, label));
         kept->Destroy();
+    }
+}
+
+TEST_F(ButtonImages, PlacedLabelDrawsWhatDrawLabelDraws) {
+    // The label is measured once in a scratch DC; each face then only draws it.
+    auto bytes = [](const wxBitmap& b) {
+        const wxImage image = b.ConvertToImage();
+        return std::string(reinterpret_cast<const char*>(image.GetData()),
+                           static_cast<size_t>(image.GetWidth()) * image.GetHeight() * 3);
+    };
+    const wxString labels[] = {"x", "Ant 7", "A label much wider than the button", "two\nlines",
+                               "\nafter a blank line", "W", ""};
+    const char* const fonts[] = {"", "Sans Bold 12", "Serif Italic 7"};
+    const wxSize sizes[] = {{75, 23}, {40, 41}};
+    for (const char* fontDescription : fonts) {
+        const wxFont font = FontFromDescription(fontDescription);
+        for (const wxSize& size : sizes) {
+            for (const wxString& label : labels) {
+                SCOPED_TRACE(testing::Message() << "'" << label << "' in '" << fontDescription
+                                                << "' on " << size.x << "x" << size.y);
+                const wxRect rect(size);
+                Button::LabelPlacement placement;
+                {
+                    wxBitmap scratch(1, 1);
+                    wxMemoryDC dc(scratch);
+                    dc.SetFont(font);
+                    placement = Button::PlaceLabel(dc, label, rect);
+                }
+                wxBitmap expected(size), placed(size);
+                for (wxBitmap* b : {&expected, &placed}) {
+                    wxMemoryDC dc(*b);
+                    dc.SetBackground(wxBrush(wxColour(240, 230, 140)));
+                    dc.Clear();
+                    dc.SetFont(font);
+                    dc.SetTextForeground(wxColour(20, 40, 160));
+                    if (b == &expected) {
+                        dc.DrawLabel(label, rect, wxALIGN_CENTRE);
+                    } else {
+                        Button::DrawPlacedLabel(dc, placement);
+                    }
+                }
+                EXPECT_EQ(bytes(placed), bytes(expected));
+            }
+        }
     }
 }
 
