@@ -3,6 +3,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 
 #include <algorithm>
 
@@ -205,7 +206,16 @@ Button::LabelPlacement Button::PlaceLabel(wxDC& dc, const wxString& label, const
 }
 
 void Button::DrawPlacedLabel(wxDC& dc, const LabelPlacement& placement) {
-    for (const auto& [line, at] : placement.lines) dc.DrawText(line, at);
+    // Straight to the graphics context when there is one: the DC would measure each line
+    // again only to extend its bounding box.
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    for (const auto& [line, at] : placement.lines) {
+        if (gc) {
+            gc->DrawText(line, at.x, at.y);
+        } else {
+            dc.DrawText(line, at);
+        }
+    }
 }
 
 void Button::DrawFace(wxBitmap& bitmap, const ButtonStyle& s, const LabelPlacement& label, int tx,
