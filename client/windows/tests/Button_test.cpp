@@ -219,7 +219,8 @@ TEST_F(ButtonImages, KeptStatePairsShowWhatAFreshDrawingShows) {
         bool stripes, noSplit;
     };
     const Look looks[] = {{"flat with stripes", ButtonStyle::FLAT, true, false},
-                          {"rounded with border", ButtonStyle::FLAT_ROUNDED_WITH_BORDER, false, false},
+                          {"rounded with border", ButtonStyle::FLAT_ROUNDED_WITH_BORDER, false,
+                           false},
                           {"3D, merged halves", ButtonStyle::THREE_D, false, true}};
     for (const Look& look : looks) {
         SCOPED_TRACE(look.name);
@@ -251,7 +252,8 @@ TEST_F(ButtonImages, LabelStyleAndWindowColourChangesDropKeptImages) {
         {"font", [](ButtonStyle& s, wxString&) { s.textFont = "Sans Bold 12"; }},
         {"selected colour", [](ButtonStyle& s, wxString&) { s.colours[2] = 0x00A000; }},
         {"rollover tint", [](ButtonStyle& s, wxString&) { s.colours[6] = 0x606060; }},
-        {"roles: no rollover", [](ButtonStyle& s, wxString&) { s.colourRoles = &FunctionButtonRoles; }},
+        {"roles: no rollover",
+         [](ButtonStyle& s, wxString&) { s.colourRoles = &FunctionButtonRoles; }},
         {"window colour", [this](ButtonStyle&, wxString&) {
              parent->SetBackgroundColour(wxColour(200, 0, 0));
          }},
