@@ -72,11 +72,13 @@ int CompletionPort::Associate(int fd) {
 }
 
 void CompletionPort::Post(void* context, uint32_t key, size_t bytes, int error) {
+    bool wasEmpty;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        wasEmpty = m_ready.empty();
         m_ready.push_back(Packet{context, key, bytes, error});
     }
-    Wake();
+    if (wasEmpty) Wake();
 }
 
 void CompletionPort::Queue(const Packet& packet) { m_ready.push_back(packet); }
@@ -159,7 +161,8 @@ int CompletionPort::Start(int fd, bool writing, const Operation& op) {
     slot = op;
     // Try at once: with edge-triggered readiness a descriptor that is already readable gives
     // no new event. A finished operation's packet is only queued, never delivered here.
-    if (Progress(e, slot)) Wake();
+    const bool wasEmpty = m_ready.empty();
+    if (Progress(e, slot) && wasEmpty) Wake();
     return 0;
 }
 
@@ -359,8 +362,9 @@ int CompletionPort::StartConnect(int fd, void* context, const sockaddr* address,
     }
     // Finished at once, either way: the outcome still comes as the packet.
     done.error = r == 0 ? 0 : errno;
+    const bool wasEmpty = m_ready.empty();
     Queue(done);
-    Wake();
+    if (wasEmpty) Wake();
     return 0;
 }
 
@@ -369,6 +373,7 @@ void CompletionPort::Close(int fd) {
     bool queued = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        const bool wasEmpty = m_ready.empty();
         auto it = m_entries.find(fd);
         if (it != m_entries.end()) {
             Entry& e = it->second;
@@ -379,7 +384,7 @@ void CompletionPort::Close(int fd) {
                 aborted.context = op->context;
                 aborted.error = ECANCELED;
                 Queue(aborted);
-                queued = true;
+                queued = wasEmpty;
             }
             m_ids.erase(e.id);
             m_entries.erase(it);

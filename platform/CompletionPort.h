@@ -130,6 +130,9 @@ private:
     // Tries to finish the operation; true when it finished (its packet is queued).
     bool Progress(Entry& entry, Operation& op);
     void Queue(const Packet& packet);     // m_mutex held
+    // Makes a waiter blocked in epoll_wait look at the queue. Only a packet that finds the
+    // queue empty needs it: a waiter checks the queue under the mutex before every wait, so a
+    // packet behind others is found together with the first one, which woke it.
     void Wake();
 
     int m_epoll = -1;

@@ -128,6 +128,28 @@ TEST_F(CompletionPortTest, PostWakesAnInfiniteWait) {
     poster.join();
 }
 
+// Only the packet that finds the queue empty wakes the waiter; the ones behind it must still
+// come out of waits without a limit, each round after the waiter has blocked again.
+TEST_F(CompletionPortTest, BurstsWakeAnInfiniteWaitOnceAndAllArrive) {
+    constexpr uint32_t kRounds = 20;
+    constexpr uint32_t kBurst = 3;
+    std::atomic<uint32_t> taken{0};
+    std::thread poster([&] {
+        for (uint32_t round = 0; round < kRounds; ++round) {
+            while (taken.load() < round * kBurst) std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));   // the waiter blocks
+            for (uint32_t i = 0; i < kBurst; ++i) port.Post(&ctx1, round * kBurst + i + 1, 0, 0);
+        }
+    });
+    for (uint32_t i = 1; i <= kRounds * kBurst; ++i) {
+        Packet p;
+        ASSERT_EQ(WaitResult::Packet, port.Wait(CompletionPort::kInfinite, p));
+        ASSERT_EQ(i, p.key);
+        taken.store(i);
+    }
+    poster.join();
+}
+
 // What the peer of a pending receive does and the packet that must follow.
 struct RecvCase {
     const char* name;
