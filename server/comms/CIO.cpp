@@ -45,6 +45,8 @@ void CIO::OnEvent(uint32_t) {}
 
 void CIO::StartWrite() {}
 
+void CIO::OnWriteTurn() {}
+
 void CIO::OnQueueFull() {}
 
 void CIO::Send(const void* bytes, size_t length) {

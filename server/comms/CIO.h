@@ -51,6 +51,8 @@ public:
     virtual void OnEvent(uint32_t key);
     /// Issues one send of the current write buffer. Worker thread only.
     virtual void StartWrite();
+    /// The turn that CIOManager::DeferWrite asked for. Worker thread only.
+    virtual void OnWriteTurn();
 
     /// Called instead of queueing when the bytes would take the queue beyond its limit; the
     /// bytes are dropped. Worker thread only.

@@ -226,10 +226,15 @@ int CIOManager::RunTimers() {
 void CIOManager::WorkerLoop() {
     int errors = 0;
     for (;;) {
-        const int waitMs = RunTimers();
+        int waitMs = RunTimers();
+        // With client writes to start, only a look at what has arrived comes first.
+        if (!m_deferredWrites.empty()) waitMs = 0;
         platform::Packet packet;
         const platform::WaitResult r = m_port.Wait(waitMs, packet);
-        if (r == platform::WaitResult::Timeout) continue;
+        if (r == platform::WaitResult::Timeout) {
+            StartDeferredWrites();
+            continue;
+        }
         if (r == platform::WaitResult::Error) {
             theLog.PostSystemError("Worker thread get completion", packet.error);
             if (++errors >= kMaxConsecutiveErrors) {
@@ -241,10 +246,31 @@ void CIOManager::WorkerLoop() {
         }
         if (m_shuttingDown.load()) break;
         errors = 0;
-        if (packet.context == nullptr) continue;   // a wake-up or the shutdown post
-        Dispatch(packet);
+        if (packet.context != nullptr) Dispatch(packet);   // else a wake-up or the shutdown post
+        // Reading comes first, but a port that never runs dry must not hold the writes back.
+        if (!m_deferredWrites.empty() && ++m_packetsSinceWrites >= kPacketsPerTurn) StartDeferredWrites();
     }
     SignalStopped();
+}
+
+void CIOManager::DeferWrite(CIO* object) {
+    AssertOnWorker();
+    m_deferredWrites.push_back(object);
+}
+
+void CIOManager::CancelDeferredWrite(CIO* object) {
+    AssertOnWorker();
+    m_deferredWrites.erase(std::remove(m_deferredWrites.begin(), m_deferredWrites.end(), object),
+                           m_deferredWrites.end());
+}
+
+void CIOManager::StartDeferredWrites() {
+    m_packetsSinceWrites = 0;
+    for (size_t n = 0; n < kWritesPerTurn && !m_deferredWrites.empty(); ++n) {
+        CIO* object = m_deferredWrites.front();
+        m_deferredWrites.pop_front();
+        object->OnWriteTurn();
+    }
 }
 
 void CIOManager::Dispatch(const platform::Packet& packet) {

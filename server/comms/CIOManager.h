@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,6 +31,10 @@ public:
     static constexpr uint64_t kRotatorPollMs = 100;
     static constexpr int kShutdownWaitMs = 2000;
     static constexpr int kMaxConsecutiveErrors = 11;
+    /// Client writes started in one turn, between two looks at what has arrived.
+    static constexpr size_t kWritesPerTurn = 16;
+    /// Packets handled at most before the next turn of client writes, however busy the port.
+    static constexpr int kPacketsPerTurn = 64;
 
     using Clock = uint64_t (*)();
 
@@ -71,6 +76,14 @@ public:
     void AddConnection(CTCPConnection* connection);
     /// Unlinks a connection; nothing happens when it is not in the list. Worker thread only.
     void RemoveConnection(CTCPConnection* connection);
+    /// Calls the object's OnWriteTurn later (a client connection then starts its write), in
+    /// turns of kWritesPerTurn when nothing is waiting to be read. An update of every client queues a write for each of them at once; in turns,
+    /// a client's command that arrives meanwhile is read, and its switch bytes leave, after at
+    /// most one turn instead of after every client's write. Each connection's bytes keep their
+    /// order. Worker thread only.
+    void DeferWrite(CIO* object);
+    /// Forgets the deferred write of an object that is being destroyed. Worker thread only.
+    void CancelDeferredWrite(CIO* object);
     /// The accepted connections, newest first. Worker thread only.
     const std::vector<CTCPConnection*>& GetConnections() const { return m_connections; }
 
@@ -115,6 +128,8 @@ private:
     void StopWorkerForGood();
     static void StopAtExit();
     void Dispatch(const platform::Packet& packet);
+    // Starts the next turn of deferred client writes.
+    void StartDeferredWrites();
     void SignalStopped();
     void AssertOnWorker() const;
 
@@ -136,6 +151,8 @@ private:
     std::unique_ptr<CTCPListener> m_clientListener;
     std::unique_ptr<CUDPListener> m_n1mmListener;
     std::vector<CTCPConnection*> m_connections;   // newest first
+    std::deque<CIO*> m_deferredWrites;    // oldest first; worker thread only
+    int m_packetsSinceWrites = 0;
     bool m_started = false;
     bool m_startCalled = false;
     std::atomic<bool> m_shuttingDown{false};

@@ -70,6 +70,7 @@ CTCPConnection::~CTCPConnection() {
     }
     if (m_accept.fd >= 0) Manager().Port().Close(m_accept.fd);
     if (m_linked) Manager().RemoveConnection(this);
+    if (m_writeDeferred) Manager().CancelDeferredWrite(this);
     m_client.reset();
 }
 
@@ -104,7 +105,15 @@ bool CTCPConnection::OnWrite(size_t bytes, int error) {
     return keep;
 }
 
-void CTCPConnection::StartWrite() { StartSocketSend(m_socket); }
+void CTCPConnection::StartWrite() {
+    m_writeDeferred = true;
+    Manager().DeferWrite(this);
+}
+
+void CTCPConnection::OnWriteTurn() {
+    m_writeDeferred = false;
+    StartSocketSend(m_socket);
+}
 
 void CTCPConnection::OnQueueFull() {
     if (m_finished) return;

@@ -48,7 +48,10 @@ public:
 
     bool OnRead(size_t bytes, int error) override;
     bool OnWrite(size_t bytes, int error) override;
+    /// Leaves the send to the manager's next turn of client writes (CIOManager::DeferWrite).
     void StartWrite() override;
+    /// Sends the current write buffer.
+    void OnWriteTurn() override;
     /// A client that does not read its answers is let go rather than buffered without end.
     void OnQueueFull() override;
 
@@ -78,4 +81,5 @@ private:
     bool m_finished = false;     // a receive ended: go once the writes have drained
     bool m_closing = false;      // Shutdown was called
     size_t m_queued = 0;         // bytes given to Queue and not yet written
+    bool m_writeDeferred = false;   // the current write waits for the manager's turn
 };

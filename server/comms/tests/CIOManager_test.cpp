@@ -7,10 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -431,6 +433,109 @@ TEST(IOManagerShutdown, HungWorkerEndsTheProcessBeforeGlobalsGo) {
             std::exit(3);   // without care the globals would be destroyed under the worker
         },
         ::testing::ExitedWithCode(0), "Worker did not stop, status is 258");
+}
+
+// ---------------------------------------------------------------- deferred client writes
+
+// Objects whose write turns and events go into one log, in the worker's order.
+struct TurnLog {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> entries;
+    bool stop = false;
+
+    void Add(std::string entry) {
+        std::lock_guard<std::mutex> lock(mutex);
+        entries.push_back(std::move(entry));
+        changed.notify_all();
+    }
+    bool WaitForTurns(size_t turns) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, kGuard, [&] {
+            return size_t(std::count_if(entries.begin(), entries.end(),
+                                        [](const std::string& e) { return e[0] == 't'; })) == turns;
+        });
+    }
+};
+
+constexpr uint32_t kDeferAll = 1;
+constexpr uint32_t kCommand = 2;
+constexpr uint32_t kBusy = 3;
+
+class TurnTaker : public CIO {
+public:
+    TurnTaker(CIOManager* m, TurnLog* log, int index) : CIO(m), m_log(log), m_index(index) {}
+    std::vector<TurnTaker*>* all = nullptr;   // the first one defers them all
+    TurnTaker* command = nullptr;             // posted to from the first turn
+    bool postFromTurn = false;
+
+    void OnWriteTurn() override {
+        m_log->Add("t" + std::to_string(m_index));
+        if (postFromTurn) Manager().Post(command->ReadContext(), kCommand);
+    }
+    void OnEvent(uint32_t key) override {
+        if (key == kDeferAll) {
+            for (TurnTaker* t : *all) Manager().DeferWrite(t);
+        } else if (key == kCommand) {
+            m_log->Add("command");
+        } else if (key == kBusy) {
+            // Always something to handle: a peer that never pauses.
+            std::lock_guard<std::mutex> lock(m_log->mutex);
+            if (!m_log->stop) Manager().Post(ReadContext(), kBusy);
+        }
+    }
+
+private:
+    TurnLog* m_log;
+    int m_index;
+};
+
+class WriteTurnTest : public ::testing::Test {
+protected:
+    static constexpr int kObjects = int(CIOManager::kWritesPerTurn) * 3 + 1;
+    void SetUp() override {
+        ASSERT_TRUE(manager.StartWorker());
+        for (int i = 0; i < kObjects + 1; ++i) takers.push_back(std::make_unique<TurnTaker>(&manager, &log, i));
+        for (int i = 0; i < kObjects; ++i) deferred.push_back(takers[size_t(i)].get());
+        takers[0]->all = &deferred;
+    }
+    void TearDown() override {
+        {
+            std::lock_guard<std::mutex> lock(log.mutex);
+            log.stop = true;
+        }
+        manager.Shutdown();
+    }
+    TurnTaker& Extra() { return *takers.back(); }
+
+    SafeLog quiet;
+    CIOManager manager;
+    TurnLog log;
+    std::vector<std::unique_ptr<TurnTaker>> takers;
+    std::vector<TurnTaker*> deferred;
+};
+
+// A client's command that arrives while every client's write waits is handled after the
+// turn that was running, not after all of them; the turns keep the order they were asked in.
+TEST_F(WriteTurnTest, AnEventArrivingDuringTheTurnsIsHandledBetweenThem) {
+    takers[0]->postFromTurn = true;
+    takers[0]->command = &Extra();
+    manager.Post(takers[0]->ReadContext(), kDeferAll);
+    ASSERT_TRUE(log.WaitForTurns(size_t(kObjects)));
+    std::lock_guard<std::mutex> lock(log.mutex);
+    std::vector<std::string> expected;
+    for (int i = 0; i < kObjects; ++i) {
+        if (i == int(CIOManager::kWritesPerTurn)) expected.push_back("command");
+        expected.push_back("t" + std::to_string(i));
+    }
+    EXPECT_EQ(expected, log.entries);
+}
+
+// A port that never runs dry still lets every deferred write start.
+TEST_F(WriteTurnTest, TurnsComeWhileThePortNeverRunsDry) {
+    manager.Post(Extra().ReadContext(), kBusy);
+    manager.Post(takers[0]->ReadContext(), kDeferAll);
+    EXPECT_TRUE(log.WaitForTurns(size_t(kObjects)));
 }
 
 }  // namespace
