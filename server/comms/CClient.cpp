@@ -1,6 +1,7 @@
 #include "server/comms/CClient.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 
 #include "json/JsonValue.h"
@@ -24,6 +25,9 @@ class ConnectionOutput : public IClientOutput {
 public:
     explicit ConnectionOutput(CTCPConnection& connection) : m_connection(connection) {}
     void Send(const std::string& text) override { m_connection.Queue(text); }
+    void SendJoined(std::string_view head, std::string_view number, std::string_view tail) override {
+        m_connection.Queue({head, number, tail});
+    }
     size_t Queued() const override { return m_connection.GetQueuedBytes(); }
     void Close() override { m_connection.Shutdown(); }
 
@@ -43,6 +47,13 @@ bool Is(const JsonValue* label, std::string_view name) {
 }
 
 }  // namespace
+
+void IClientOutput::SendJoined(std::string_view head, std::string_view number, std::string_view tail) {
+    std::string text;
+    text.reserve(head.size() + number.size() + tail.size());
+    text.append(head).append(number).append(tail);
+    Send(text);
+}
 
 CClient::CClient(IClientOutput* output) : m_output(output) {}
 
@@ -565,15 +576,13 @@ void CClient::SendTR(const CRadio& radio) {
 
 void CClient::SendShared(const CSharedMessage& message) {
     if (m_closed || !m_output) return;
-    std::string text;
-    const std::string sequence = std::to_string(++m_sentCount);
-    text.reserve(message.head.size() + sequence.size() + message.tail.size());
-    text.append(message.head).append(sequence).append(message.tail);
-    if (m_output->Queued() + text.size() > kMaxQueuedBytes) {
+    char digits[16];
+    const std::string_view sequence(digits, size_t(std::to_chars(digits, digits + sizeof digits, ++m_sentCount).ptr - digits));
+    if (m_output->Queued() + message.head.size() + sequence.size() + message.tail.size() > kMaxQueuedBytes) {
         CloseSession("Client is not reading: more than 1048576 bytes queued - connection closed");
         return;
     }
-    m_output->Send(text);
+    m_output->SendJoined(message.head, sequence, message.tail);
 }
 
 namespace {

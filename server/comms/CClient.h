@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/Json.h"
@@ -39,6 +40,9 @@ public:
     virtual ~IClientOutput() = default;
     /// Queues the whole text after what is already queued.
     virtual void Send(const std::string& text) = 0;
+    /// Queues head, number and tail as one text, as Send of the three joined would; the
+    /// connection copies them straight into its write queue.
+    virtual void SendJoined(std::string_view head, std::string_view number, std::string_view tail);
     /// Bytes queued and not yet taken by the peer.
     virtual size_t Queued() const = 0;
     /// Ends the connection: nothing more is sent or received.

@@ -50,19 +50,28 @@ void CIO::OnWriteTurn() {}
 void CIO::OnQueueFull() {}
 
 void CIO::Send(const void* bytes, size_t length) {
+    if (bytes == nullptr) return;
+    Send({std::string_view(static_cast<const char*>(bytes), length)});
+}
+
+void CIO::Send(std::initializer_list<std::string_view> parts) {
+    size_t length = 0;
+    for (std::string_view part : parts) length += part.size();
     // A write of nothing would complete with 0 bytes, which reads as a failed write.
-    if (length == 0 || bytes == nullptr) return;
-    const auto* p = static_cast<const uint8_t*>(bytes);
+    if (length == 0) return;
+    std::vector<uint8_t>* buffer = &m_current;
     if (m_write.pending) {
         if (m_queueLimit != 0 && m_queuedBytes + length > m_queueLimit) {
             OnQueueFull();
             return;
         }
-        m_queue.emplace_back(p, p + length);
+        buffer = &m_queue.emplace_back();
         m_queuedBytes += length;
-        return;
     }
-    m_current.assign(p, p + length);
+    buffer->clear();
+    buffer->reserve(length);
+    for (std::string_view part : parts) buffer->insert(buffer->end(), part.begin(), part.end());
+    if (buffer != &m_current) return;
     m_write.pending = true;
     StartWrite();
 }

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 class CIO;
@@ -63,6 +65,9 @@ public:
     void Send(const void* bytes, size_t length);
     /// Sends the characters of a NUL-terminated text without the terminator.
     void Send(const char* text);
+    /// Sends the pieces one after the other as one buffer, as Send of their concatenation
+    /// would, without making the concatenation first.
+    void Send(std::initializer_list<std::string_view> parts);
 
     /// A read or a write is outstanding. Worker thread only.
     bool IsBusy() const { return m_read.pending || m_write.pending; }

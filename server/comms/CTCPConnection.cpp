@@ -125,10 +125,14 @@ void CTCPConnection::OnQueueFull() {
     ::shutdown(m_socket, SHUT_RDWR);
 }
 
-void CTCPConnection::Queue(const std::string& text) {
-    if (m_closing || m_socket < 0 || text.empty()) return;
-    m_queued += text.size();
-    Send(text.data(), text.size());
+void CTCPConnection::Queue(const std::string& text) { Queue({std::string_view(text)}); }
+
+void CTCPConnection::Queue(std::initializer_list<std::string_view> parts) {
+    size_t length = 0;
+    for (std::string_view part : parts) length += part.size();
+    if (m_closing || m_socket < 0 || length == 0) return;
+    m_queued += length;
+    Send(parts);
 }
 
 void CTCPConnection::Shutdown() {

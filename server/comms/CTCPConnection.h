@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/CompletionPort.h"
 #include "server/comms/CIO.h"
@@ -66,6 +67,8 @@ public:
     /// Queues text for the peer, counting it until it has gone; dropped once the connection is
     /// closing. Worker thread only.
     void Queue(const std::string& text);
+    /// Queues the pieces as one text, as Queue of their concatenation would.
+    void Queue(std::initializer_list<std::string_view> parts);
     /// Bytes queued and not yet sent.
     size_t GetQueuedBytes() const { return m_queued; }
     /// Ends the connection from this side: both directions are shut, so the outstanding

@@ -195,6 +195,7 @@ constexpr uint32_t kSendThreeLarge = 2;
 constexpr uint32_t kSendEmpty = 3;
 constexpr uint32_t kSendTwoFailing = 4;
 constexpr uint32_t kSleep = 5;
+constexpr uint32_t kSendPieces = 6;
 
 constexpr size_t kLarge = 300 * 1024;
 
@@ -254,6 +255,13 @@ public:
             break;
         case kSleep:
             std::this_thread::sleep_for(std::chrono::seconds(5));
+            break;
+        case kSendPieces:
+            // The first becomes the current write, the others wait in the queue.
+            Send({"head-", "17", "-tail"});
+            Send({std::string_view(), std::string_view()});
+            Send({"", std::string(kLarge, 'x'), "", "!"});
+            Send({"end"});
             break;
         }
     }
@@ -341,6 +349,16 @@ TEST_F(WorkerTest, QueuedSendsGoOutInOrderOneAtATime) {
     std::lock_guard<std::mutex> lock(record.mutex);
     EXPECT_EQ(3, record.writeStarts);
     EXPECT_EQ(1, record.maxOutstanding);
+}
+
+TEST_F(WorkerTest, PiecesGoOutAsTheirConcatenation) {
+    manager.Post(conn->ReadContext(), kSendPieces);
+    const std::string expected = "head-17-tail" + std::string(kLarge, 'x') + "!end";
+    EXPECT_EQ(expected, ReadPeer(expected.size()));
+    manager.Post(conn->ReadContext(), 99);
+    ASSERT_TRUE(record.WaitFor([&] { return record.events.size() == 2; }));
+    std::lock_guard<std::mutex> lock(record.mutex);
+    EXPECT_EQ(3, record.writeStarts);   // the empty one started nothing
 }
 
 TEST_F(WorkerTest, EmptySendIsIgnored) {
