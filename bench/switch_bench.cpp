@@ -5,7 +5,10 @@
 // two antennas; measured is the time from its send until radio 1/1's box has received the
 // command for its port ("!1..."). Median and 99th percentile. Reference: a bare relay thread
 // that reads the client's message and writes a switch command to a box, the floor the
-// transport alone costs. Ends with the headline figure ("figure: <name> <value>").
+// transport alone costs. A second run sends each message as soon as the box has the command
+// of the one before, so that it arrives while the server is still updating the clients for
+// that one (every State must still arrive). Ends with the headline figures
+// ("figure: <name> <value>").
 //
 //   xvfb-run -a build/bench/switch_bench
 //   CLIENTS=1 ZEVO_SERVER=/other/zevo-server xvfb-run -a build/bench/switch_bench
@@ -190,7 +193,6 @@ int main() {
 
     // Radio 1/1 is on port 1 of switch 1: its box has a thread of its own, so that the arrival
     // of its command is seen at once, not after the clients' bytes.
-    std::vector<double> samples;
     Box& box = boxes[0];
     std::atomic<bool> stopWatching{false};
     std::thread watcher([&] {
@@ -199,29 +201,46 @@ int main() {
             if (::poll(&p, 1, 50) > 0) Serve(box);
         }
     });
-    for (int round = 0; round < kRounds; ++round) {
-        const int target = clients[0].states + 1;
-        box.portOneCommand = 0;
-        const auto start = Clock::now();
-        clients[0].conn->Send(bench::SelectBoth(sequence++, round % 2 ? bench_station::kAntennaA : bench_station::kAntennaB));
-        double us = -1;
-        const auto end = start + std::chrono::milliseconds(bench::kReplyWaitMs);
-        while (Clock::now() < end && (us < 0 || !AllHaveStates(clients, target))) {
-            Pump(boxes, clients, 5, true);
-            const Clock::rep seen = box.portOneCommand;
-            if (us < 0 && seen != 0)
-                us = std::chrono::duration<double, std::micro>(Clock::time_point(Clock::duration(seen)) - start).count();
+    // One run of kRounds commands. Paced: each command waits until every client has the State
+    // of the one before. Overlapped: each is sent as soon as the box has the one before, so it
+    // arrives while the server is still updating the clients; every State must still come.
+    auto run = [&](bool overlapped, std::vector<double>& samples) {
+        const int target = clients[0].states + (overlapped ? kRounds : 0);
+        for (int round = 0; round < kRounds; ++round) {
+            const int paced = clients[0].states + 1;
+            box.portOneCommand = 0;
+            const auto start = Clock::now();
+            clients[0].conn->Send(
+                bench::SelectBoth(sequence++, round % 2 ? bench_station::kAntennaA : bench_station::kAntennaB));
+            double us = -1;
+            const auto end = start + std::chrono::milliseconds(bench::kReplyWaitMs);
+            while (Clock::now() < end && (us < 0 || (!overlapped && !AllHaveStates(clients, paced)))) {
+                Pump(boxes, clients, 5, true);
+                const Clock::rep seen = box.portOneCommand;
+                if (us < 0 && seen != 0)
+                    us = std::chrono::duration<double, std::micro>(Clock::time_point(Clock::duration(seen)) - start)
+                             .count();
+            }
+            if (us < 0 || (!overlapped && !AllHaveStates(clients, paced))) {
+                std::fprintf(stderr, "round %d: switch command %s\n%s\n", round, us < 0 ? "missing" : "seen",
+                             server->Output().c_str());
+                return false;
+            }
+            samples.push_back(us);
         }
-        if (us < 0 || !AllHaveStates(clients, target)) {
-            stopWatching = true;
-            watcher.join();
-            int behind = 0;
-            for (const bench::Reader& r : clients) behind += r.states < target;
-            std::fprintf(stderr, "round %d: switch command %s, %d clients without their State\n%s\n", round,
-                         us < 0 ? "missing" : "seen", behind, server->Output().c_str());
-            return 2;
-        }
-        samples.push_back(us);
+        const auto end = Clock::now() + std::chrono::milliseconds(bench::kReplyWaitMs);
+        while (Clock::now() < end && !AllHaveStates(clients, target)) Pump(boxes, clients, 5, true);
+        int behind = 0;
+        for (const bench::Reader& r : clients) behind += r.states < target;
+        if (behind != 0) std::fprintf(stderr, "%d clients without their States\n", behind);
+        return behind == 0;
+    };
+    std::vector<double> samples, overlappedSamples;
+    const bool ran = run(false, samples) && run(true, overlappedSamples);
+    if (!ran) {
+        stopWatching = true;
+        watcher.join();
+        return 2;
     }
     stopWatching = true;
     watcher.join();
@@ -237,6 +256,10 @@ int main() {
     std::printf("%12s %12s %14s %14s %10s\n", "median", "p99", "ref median", "ref p99", "p99 ratio");
     std::printf("%12.1f %12.1f %14.1f %14.1f %10.2f\n", measured.median, measured.p99, reference.median,
                 reference.p99, ratio);
+    const bench::Percentiles overlapped = bench::Summarise(overlappedSamples);
+    std::printf("\nThe same, each message sent while the clients are still being updated for the one "
+                "before:\n%12s %12s\n%12.1f %12.1f\n", "median", "p99", overlapped.median, overlapped.p99);
     std::printf("\nfigure: switch_p99_us_100_clients %.1f\n", measured.p99);
+    std::printf("figure: switch_p99_us_during_update %.1f\n", overlapped.p99);
     return 0;
 }
