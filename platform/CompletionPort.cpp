@@ -136,15 +136,22 @@ WaitResult CompletionPort::Wait(int timeoutMs, Packet& packet) {
                 auto it = m_entries.find(idIt->second);
                 if (it == m_entries.end()) continue;
                 Entry& e = it->second;
-                if (e.read.kind != Kind::None) Progress(e, e.read);
-                if (e.write.kind != Kind::None) Progress(e, e.write);
+                // The event carries the descriptor's readiness now: a direction it does not
+                // name has nothing new (each operation was tried when it started).
+                const uint32_t ready = events[i].events;
+                if (e.read.kind != Kind::None && (ready & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)))
+                    Progress(e, e.read);
+                if (e.write.kind != Kind::None && (ready & (EPOLLOUT | EPOLLHUP | EPOLLERR)))
+                    Progress(e, e.write);
             }
         }
         if (woke) {
             uint64_t value = 0;
             [[maybe_unused]] ssize_t r = ::read(m_wake, &value, sizeof value);
         }
-        if (n == 0 && wait == 0) {
+        // A wait of no time is one look: events that made no packet (a socket that can take
+        // more bytes, with no send pending) do not make it look again.
+        if (wait == 0) {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_ready.empty()) return WaitResult::Timeout;
         }
