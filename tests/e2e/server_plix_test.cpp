@@ -155,7 +155,7 @@ protected:
         ASSERT_TRUE(m_server->WaitForOutput("D E M O   M O D E", kStartMs)) << m_server->Output();
     }
     void TearDown() override {
-        if (m_server) EXPECT_TRUE(m_server->Running()) << m_server->Output();
+        if (m_server) { EXPECT_TRUE(m_server->Running()) << m_server->Output(); }
     }
 
     /// A client that has said Hello; a bidirectional one has had its opening messages.

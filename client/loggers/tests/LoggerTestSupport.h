@@ -195,7 +195,7 @@ struct DatagramStep {
     const char* name;
     std::string datagram;
     std::vector<std::string> sent;
-    std::vector<std::pair<int, int>> focus;
+    std::vector<std::pair<int, int>> focus = {};
 };
 
 /// A live configuration of a server connection (connected, registered for stations 1 and 2,

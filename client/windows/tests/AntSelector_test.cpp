@@ -123,9 +123,9 @@ TEST_F(Selector, StatusColoursPaintWhatTheTypeSays) {
         tr->radio = 1;
         tr->tr = c.value;
         Send(tr);
-        if (c.window >= 0) EXPECT_EQ(frame()->GetBackgroundColour().Red(), c.window);
-        if (c.txLabel >= 0) EXPECT_EQ(frame()->TxLabel()->Fill().Red(), c.txLabel);
-        if (c.trtype == 1) EXPECT_EQ(frame()->RxLabel()->Fill().Red(), 1) << "an empty RX label";
+        if (c.window >= 0) { EXPECT_EQ(frame()->GetBackgroundColour().Red(), c.window); }
+        if (c.txLabel >= 0) { EXPECT_EQ(frame()->TxLabel()->Fill().Red(), c.txLabel); }
+        if (c.trtype == 1) { EXPECT_EQ(frame()->RxLabel()->Fill().Red(), 1) << "an empty RX label"; }
         selector->Deactivate();
     }
 }

@@ -137,9 +137,9 @@ TEST_F(ButtonImages, SplitHalvesStripesAndMergedStates) {
         const wxImage image = Draw(c.tx, c.rx);
         EXPECT_EQ(Pixel(image, 3, 3), c.upper);
         EXPECT_EQ(Pixel(image, 3, 20), c.lower);
-        if (c.topStripe) EXPECT_EQ(Pixel(image, 37, 6), c.topStripe);
-        if (!c.topStripe) EXPECT_NE(Pixel(image, 37, 6), kTopStripe);
-        if (c.bottomStripe) EXPECT_EQ(Pixel(image, 37, 17), c.bottomStripe);
+        if (c.topStripe) { EXPECT_EQ(Pixel(image, 37, 6), c.topStripe); }
+        if (!c.topStripe) { EXPECT_NE(Pixel(image, 37, 6), kTopStripe); }
+        if (c.bottomStripe) { EXPECT_EQ(Pixel(image, 37, 17), c.bottomStripe); }
         EXPECT_NE(Pixel(image, 9, 6), kTopStripe) << "stripes start at x 10";
     }
 }
