@@ -126,13 +126,11 @@ TEST_F(ClientRotatorRoad, TheControllersPositionMovesThePointerAndAClickTurnsIt)
     yaesu.Take();
     {
         testkit::KeyboardTurn turn;
-        const std::string at = std::to_string(kBorder + kPicture / 2);
         const std::string geometry = testkit::Shell("xdotool getwindowgeometry --shell " + window);
         const auto w = geometry.find("WIDTH=");
         ASSERT_NE(w, std::string::npos) << geometry;
         const int width = std::atoi(geometry.c_str() + w + 6);
-        testkit::Shell("xdotool mousemove --window " + window + " " +
-                       std::to_string(width / 2 + 100) + " " + at + " click 1");
+        testkit::Click(window, width / 2 + 100, kBorder + kPicture / 2);
         ASSERT_TRUE(yaesu.ReadUntil("M090\r", kWaitMs))
             << geometry << "\n" << testkit::Shell("xdotool getmouselocation") << "\n"
             << yaesu.Received() << "\n" << server->Output() << "\n--- client ---\n"

@@ -119,8 +119,7 @@ protected:
     }
     // Clicks at a point of a window: "1" left, "3" right, "--repeat 2 1" a double click.
     void Click(const std::string& window, int x, int y, const std::string& buttons = "1") {
-        Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
-              std::to_string(y) + " sleep 0.2 click " + buttons);
+        testkit::Click(window, x, y, buttons);
     }
 
     PrivateBus bus;
@@ -357,8 +356,7 @@ TEST(SelectorRoad, AClickSwitchesTheBoxAndComesBackAsState) {
     // One row of two buttons, centred, 5 pixels above the window's bottom edge; a right press
     // selects exclusively, for receive too, which is what the box switches while receiving.
     const int x = (width - 160) / 2 + other * 85 + 37;
-    Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
-          std::to_string(height - 5 - 11) + " sleep 0.2 click 3");
+    testkit::Click(window, x, height - 5 - 11, "3");
     EXPECT_TRUE(pumpUntil([&] { return query(2, other) == "(22,)"; })) << server->Output();
     EXPECT_EQ(tap.RelaysOnceSettled(toDipole ? kDipole : kYagi, kWaitMs), toDipole ? kDipole : kYagi)
         << tap.Commands();

@@ -61,14 +61,8 @@ bool PixelBecomes(const std::string& window, Spot s, const std::string& colour) 
 }
 
 void Click(const std::string& window, Spot s, int button = 1, int repeat = 1) {
-    // Raised first, since another program's window may lie over it; the pointer moves within the
-    // window before the click, since a window that came up under a resting pointer has not seen
-    // it enter.
-    const std::string at = " --window " + window + " ";
-    Shell("xdotool windowraise " + window + " sleep 0.2 mousemove --sync" + at +
-          std::to_string(s.x - 1) + " " + std::to_string(s.y - 1) + " mousemove --sync" + at +
-          std::to_string(s.x) + " " + std::to_string(s.y) + " click --repeat " +
-          std::to_string(repeat) + " --delay 80 " + std::to_string(button));
+    testkit::Click(window, s.x, s.y,
+                   "--repeat " + std::to_string(repeat) + " --delay 80 " + std::to_string(button));
 }
 
 // The visible window of the process with exactly this title, "" when there is none.

@@ -54,4 +54,11 @@ void Keys(const std::string& window, const std::string& keys) {
     Shell("xdotool windowfocus --sync " + window + " key --delay 150 " + keys);
 }
 
+void Click(const std::string& window, int x, int y, const std::string& buttons) {
+    const std::string at = " mousemove --sync --window " + window + " ";
+    Shell("xdotool windowraise " + window + " sleep 0.2" + at + std::to_string(x - 1) + " " +
+          std::to_string(y - 1) + at + std::to_string(x) + " " + std::to_string(y) + " click " +
+          buttons);
+}
+
 }  // namespace testkit

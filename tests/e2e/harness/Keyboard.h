@@ -38,4 +38,10 @@ private:
 /// window of another test that comes up meanwhile cannot take the keys.
 void Keys(const std::string& window, const std::string& keys);
 
+/// Clicks at a point of the window: buttons "1" left, "3" right, "--repeat 2 1" a double
+/// click. The window is raised first, since another program's window may lie over it, and the
+/// pointer moves within it before the click, since a window that came up under a resting
+/// pointer has not seen it enter.
+void Click(const std::string& window, int x, int y, const std::string& buttons = "1");
+
 }  // namespace testkit
