@@ -68,9 +68,14 @@ void CIO::Send(std::initializer_list<std::string_view> parts) {
         buffer = &m_queue.emplace_back();
         m_queuedBytes += length;
     }
-    buffer->clear();
-    buffer->reserve(length);
-    for (std::string_view part : parts) buffer->insert(buffer->end(), part.begin(), part.end());
+    // Copied as bytes: an insert from char iterators into bytes goes one element at a time.
+    buffer->resize(length);
+    uint8_t* to = buffer->data();
+    for (std::string_view part : parts) {
+        if (part.empty()) continue;
+        std::memcpy(to, part.data(), part.size());
+        to += part.size();
+    }
     if (buffer != &m_current) return;
     m_write.pending = true;
     StartWrite();
