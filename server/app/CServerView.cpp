@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/Time.h"
 #include "server/app/CServerFrame.h"
 #include "server/app/ServerIcons.h"
 
@@ -63,11 +64,13 @@ CServerView::CServerView(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
     m_list = new CLogList(this, m_lines);
     sizer->Add(m_list, 1, wxEXPAND | wxALL, 6);
     SetSizer(sizer);
+    m_appendTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { AppendQueuedLines(); });
 }
 
 CServerView::~CServerView() {
     // After this returns the log no longer calls us; queued lines die with the handler.
-    if (m_initialised) theLog.SetWindow(nullptr);
+    if (m_initialised) theLog.DetachWindow(this);
+    m_appendTimer.Stop();
 }
 
 void CServerView::OnInitialUpdate() {
@@ -93,7 +96,7 @@ void CServerView::ChooseLevel(int level) {
 }
 
 void CServerView::OnLogLine(const std::string& stamp, const std::string& text) {
-    if (m_lines.Push(stamp + " " + text)) CallAfter([this] { AppendQueuedLines(); });
+    if (m_lines.Push(stamp + " " + text)) CallAfter([this] { ScheduleAppend(); });
 }
 
 void CServerView::OnSetStatus(int index) {
@@ -106,7 +109,16 @@ std::string CServerView::LineAt(unsigned i) const {
     return i < m_lines.Count() ? m_list->GetItemText(long(i)).utf8_string() : std::string();
 }
 
-void CServerView::AppendQueuedLines() { m_list->Added(m_lines.Flush()); }
+void CServerView::ScheduleAppend() {
+    const uint64_t since = platform::TickMs() - m_lastAppendMs;
+    if (since >= uint64_t(kRefreshMs)) AppendQueuedLines();
+    else if (!m_appendTimer.IsRunning()) m_appendTimer.StartOnce(kRefreshMs - int(since));
+}
+
+void CServerView::AppendQueuedLines() {
+    m_lastAppendMs = platform::TickMs();
+    m_list->Added(m_lines.Flush());
+}
 
 void CServerView::SetStatusIcon(int index) {
     if (auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxTopLevelWindow))

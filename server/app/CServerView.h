@@ -1,13 +1,17 @@
 // The server's only view: a form with the log list. It is the log's window (ILogSink): the log
 // hands it each shown line and each status index on the writer's thread, and the view queues
 // them to the user-interface thread, where the window icon is changed and the lines queued
-// meanwhile are appended in one go. The list shows the newest LogLineBuffer::kMaxLines lines;
-// it draws only the rows in sight, so a line costs the same however long the list is.
+// meanwhile are appended in one go, at most kRefreshMs apart: a busy station logs a line per
+// selection, and redrawing the list for each would take the processor from the worker that
+// switches the antennas. The list shows the newest LogLineBuffer::kMaxLines lines; it draws
+// only the rows in sight, so a line costs the same however long the list is.
 // It also carries the View menu's three log levels.
 #pragma once
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 
+#include <cstdint>
 #include <string>
 
 #include "server/app/LogLineBuffer.h"
@@ -18,6 +22,8 @@ class wxCommandEvent;
 
 class CServerView : public wxPanel, public ILogSink {
 public:
+    static constexpr int kRefreshMs = 250;   ///< least time between two appends to the list
+
     explicit CServerView(wxWindow* parent);
     ~CServerView() override;   ///< detaches from the log first
 
@@ -40,11 +46,15 @@ public:
     std::string LineAt(unsigned i) const;
 
 private:
+    /// Appends the queued lines now, or when kRefreshMs have passed since the last append.
+    void ScheduleAppend();
     void AppendQueuedLines();
     void SetStatusIcon(int index);
     void ChooseLevel(int level);
 
     CLogList* m_list = nullptr;
     LogLineBuffer m_lines;
+    wxTimer m_appendTimer;
+    uint64_t m_lastAppendMs = 0;
     bool m_initialised = false;
 };

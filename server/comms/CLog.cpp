@@ -51,6 +51,11 @@ void CLog::SetWindow(ILogSink* window) {
     m_window = window;
 }
 
+void CLog::DetachWindow(ILogSink* window) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_window == window) m_window = nullptr;
+}
+
 void CLog::SetLevel(int level) {
     if (level < kError) level = kError;
     if (level > kDebug) level = kDebug;

@@ -36,6 +36,9 @@ public:
     /// The window that receives lines and status from now on; null detaches it. After the
     /// call returns the old sink is no longer called.
     void SetWindow(ILogSink* window);
+    /// Detaches the window if it is still the one set (a window that goes leaves its successor
+    /// in place). After the call returns it is no longer called.
+    void DetachWindow(ILogSink* window);
     /// The highest level shown from now on (clamped to 0..2).
     void SetLevel(int level);
     /// The current level; callers use it to skip building a debug text that would be dropped.

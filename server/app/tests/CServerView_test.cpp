@@ -106,6 +106,30 @@ TEST_F(ViewTest, KeepsTheNewestLinesOnly) {
     EXPECT_NE(err.find(" flood " + std::to_string(total - 1) + "\n"), std::string::npos);
 }
 
+TEST_F(ViewTest, LinesRightAfterAnAppendWaitForTheNextOneAndAllArrive) {
+    // The list takes lines at most every kRefreshMs: what comes meanwhile waits in the queue
+    // for the view's timer, which needs the toolkit's own loop to run.
+    auto pumpWithTimers = [&](auto cond) {
+        for (int i = 0; i < 500; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxYield();
+            if (cond()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    theLog.Post("first");
+    ASSERT_TRUE(PumpUntil([&] { return m_list->GetItemCount() == 1; }));
+    for (int round = 0; round < 3; ++round) {
+        std::thread([round] { theLog.Print(CLog::kError, "burst %d", round); }).join();
+        std::thread([round] { theLog.Print(CLog::kError, "burst %d again", round); }).join();
+        ASSERT_TRUE(pumpWithTimers([&] { return m_list->GetItemCount() == 3 + 2 * round; })) << round;
+    }
+    EXPECT_EQ(Line(1).substr(9), "burst 0");
+    EXPECT_EQ(Line(6).substr(9), "burst 2 again");
+    EXPECT_GE(m_list->GetTopItem() + m_list->GetCountPerPage(), 7);
+}
+
 TEST_F(ViewTest, TextThatIsNotUtf8StillShows) {
     theLog.Post("Found unknown item Antenne\xe9 in config");
     theLog.Post("Station \xc3\xa9t\xc3\xa9");
@@ -199,6 +223,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     wxTheApp->CallOnInit();
+    // Each test's frame is the only window; its end must not end the toolkit's loop, or the
+    // next test's timers never fire.
+    wxTheApp->SetExitOnFrameDelete(false);
     const int result = RUN_ALL_TESTS();
     wxEntryCleanup();
     return result;

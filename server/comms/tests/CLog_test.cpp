@@ -182,6 +182,21 @@ TEST(CLog, WindowAndStandardErrorCarryTheSameStamp) {
     EXPECT_EQ(err, sink.stamps[0] + " first\n");
 }
 
+TEST(CLog, AWindowThatGoesLeavesItsSuccessorInPlace) {
+    CLog log;
+    RecordingSink old, successor;
+    testing::internal::CaptureStderr();
+    log.SetWindow(&old);
+    log.SetWindow(&successor);
+    log.DetachWindow(&old);   // the old window is destroyed after the new one took over
+    log.Post("still shown");
+    log.DetachWindow(&successor);
+    log.Post("only on standard error");
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(old.lines.empty());
+    EXPECT_EQ(successor.lines, std::vector<std::string>{"still shown"});
+}
+
 TEST(CLog, DetachedWindowGetsNothingMore) {
     CLog log;
     RecordingSink sink;
