@@ -215,7 +215,7 @@ TEST_F(ClientTest, HelloVariantsAndWhatTheyGet) {
         CClient client(&out);
         Feed(client, c.hello);
         EXPECT_EQ(c.names, Names(out.sent));
-        if (*c.line) EXPECT_TRUE(HasLine(log.Lines(), c.line)) << Dump(log.Lines());
+        if (*c.line) { EXPECT_TRUE(HasLine(log.Lines(), c.line)) << Dump(log.Lines()); }
         EXPECT_EQ(c.helloDone, client.IsHelloDone());
     }
     EXPECT_EQ(0, theClients.GetCount());   // every session left the list when it went

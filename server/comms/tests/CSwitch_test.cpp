@@ -143,7 +143,7 @@ TEST_F(ScriptedBox, MalformedAndShortRepliesAreLoggedAndTheSwitchStaysOperationa
     for (const BadReply& c : kBadReplies) {
         SCOPED_TRACE(c.name);
         box->Send(c.reply);
-        if (!c.logged.empty()) EXPECT_TRUE(log.WaitFor(c.logged)) << log.Dump();
+        if (!c.logged.empty()) { EXPECT_TRUE(log.WaitFor(c.logged)) << log.Dump(); }
     }
     // Still operational: a poll answer changes nothing, a lost configuration resets the box.
     box->Send(".;");
@@ -370,7 +370,7 @@ TEST_F(CapturedSwitch, ReportsSetTheTransmitStateOfRadiosThatInhibitEachOther) {
         Reply(step.reply);
         EXPECT_EQ(r1->GetTRState(), step.tr1);
         EXPECT_EQ(r2->GetTRState(), step.tr2);
-        if (step.status >= 0) EXPECT_EQ(theSwitches.GetStatus(), step.status);
+        if (step.status >= 0) { EXPECT_EQ(theSwitches.GetStatus(), step.status); }
     }
     EXPECT_NE(sent.find("~12;~21;"), std::string::npos) << sent;
 }

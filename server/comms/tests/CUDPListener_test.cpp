@@ -180,7 +180,7 @@ TEST(N1MMLoggerListener, ParseReadsTheTagsAnywhere) {
         const N1MMRadioInfo info = CN1MMLoggerListener::Parse(c.text);
         EXPECT_EQ(c.radioInfo, info.hasRadioInfo);
         EXPECT_EQ(c.hasRadioNr, info.hasRadioNr);
-        if (c.hasRadioNr) EXPECT_EQ(c.radioNr, info.radioNr);
+        if (c.hasRadioNr) { EXPECT_EQ(c.radioNr, info.radioNr); }
         EXPECT_EQ(c.frequency, info.frequency);
         EXPECT_EQ(c.antenna, info.antenna);
     }

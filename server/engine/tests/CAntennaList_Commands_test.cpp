@@ -88,7 +88,7 @@ TEST(CAntennaList_Commands, RelativeAntennaSteps) {
             SCOPED_TRACE(i);
             h.Cmd(1, 1, {c.steps[i]});
             EXPECT_EQ(h.TX(1, 1), c.txAfter[i]);
-            if (h.TX(1, 1) != 31) EXPECT_EQ(h.RX(1, 1), h.TX(1, 1));
+            if (h.TX(1, 1) != 31) { EXPECT_EQ(h.RX(1, 1), h.TX(1, 1)); }
         }
     }
 }

@@ -59,7 +59,7 @@ void CheckInvariants(const EngineHarness& h) {
         SCOPED_TRACE("radio " + std::to_string(i));
         const CAntenna* t = r->GetTXAntenna();
         const CAntenna* x = r->GetRXAntenna();
-        if (r->IsSameBandBlocked()) EXPECT_TRUE(!t && !x) << "a blocked radio keeps no antennas";
+        if (r->IsSameBandBlocked()) { EXPECT_TRUE(!t && !x) << "a blocked radio keeps no antennas"; }
         EXPECT_FALSE(t && r->IsTXHeld());
         EXPECT_FALSE(x && r->IsRXHeld());
         if (t) {
@@ -70,7 +70,7 @@ void CheckInvariants(const EngineHarness& h) {
             EXPECT_TRUE(x->ServesRadio(*r, 0));
             EXPECT_FALSE(x->IsTXOnly());
         }
-        if (t && x && t != x) EXPECT_TRUE(theAntennas.IsFast(t->GetIndex(), x->GetIndex()));
+        if (t && x && t != x) { EXPECT_TRUE(theAntennas.IsFast(t->GetIndex(), x->GetIndex())); }
         std::vector<CAntenna*> parts;
         for (const CAntenna* a : {t, x}) {
             if (!a) continue;
