@@ -2,10 +2,12 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using Clock = std::chrono::steady_clock;
@@ -37,24 +39,91 @@ std::string SelectBoth(int sequence, int antenna) {
                         " }, { \"RX\" : 1, \"Antenna\" : " + a + " } ] }");
 }
 
-void Reader::Feed(const char* data, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        const char c = data[i];
-        if (depth == 0 && c != '{') continue;
-        message += c;
-        if (c == '{') ++depth;
-        if (c == '}' && --depth == 0) {
+int64_t RealNowNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+double MicrosSince(int64_t startNs, int64_t endNs) { return double(endNs - startNs) / 1000.0; }
+
+bool StampArrivals(int fd) {
+    const int on = 1;
+    return ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
+}
+
+long ReadStamped(int fd, std::string& out, int64_t& stampNs) {
+    char buffer[65536];
+    iovec io{buffer, sizeof buffer};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr m{};
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(fd, &m, MSG_DONTWAIT);
+    if (n <= 0) return n == 0 ? 0 : -1;
+    out.append(buffer, size_t(n));
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+        timespec at{};
+        std::memcpy(&at, CMSG_DATA(c), sizeof at);
+        stampNs = int64_t(at.tv_sec) * 1000000000 + at.tv_nsec;
+    }
+    return long(n);
+}
+
+void Reader::Feed(const char* data, size_t n, int64_t arrivalNs) {
+    const std::string_view in(data, n);
+    size_t i = 0;
+    while (i < n) {
+        if (depth == 0) {
+            i = in.find('{', i);
+            if (i == std::string_view::npos) return;
+            depth = 1;
+            message += '{';
+            ++i;
+            continue;
+        }
+        // Everything up to the next brace belongs to the message.
+        const size_t brace = in.find_first_of("{}", i);
+        if (brace == std::string_view::npos) {
+            message.append(in.substr(i));
+            return;
+        }
+        message.append(in.substr(i, brace + 1 - i));
+        i = brace + 1;
+        if (in[brace] == '{') {
+            ++depth;
+        } else if (--depth == 0) {
             ++messages;
-            if (message.find("\"Message\" : \"State\"") != std::string::npos) ++states;
+            if (message.find("\"Message\" : \"State\"") != std::string::npos) {
+                ++states;
+                stateArrivalNs = arrivalNs;
+            }
             message.clear();
         }
     }
 }
 
+bool Reader::ReadAvailable() {
+    std::string got;
+    int64_t stamp = 0;
+    const long n = ReadStamped(conn->Fd(), got, stamp);
+    if (n == 0) return false;
+    if (n > 0) Feed(got.data(), got.size(), stamp);
+    return true;
+}
+
+double DeliveredUs(const std::vector<Reader>& readers, int64_t startNs) {
+    int64_t last = startNs;
+    for (const Reader& r : readers) last = std::max(last, r.stateArrivalNs);
+    return MicrosSince(startNs, last);
+}
+
 bool WaitForStates(std::vector<Reader>& readers, int states) {
     std::vector<pollfd> fds(readers.size());
     const auto end = Clock::now() + std::chrono::milliseconds(kReplyWaitMs);
-    char buffer[65536];
     for (;;) {
         size_t waiting = 0;
         for (size_t i = 0; i < readers.size(); ++i) {
@@ -68,9 +137,7 @@ bool WaitForStates(std::vector<Reader>& readers, int states) {
         if (::poll(fds.data(), fds.size(), int(left)) <= 0) continue;
         for (size_t i = 0; i < readers.size(); ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n > 0) readers[i].Feed(buffer, size_t(n));
-            else if (n == 0) return false;
+            if (!readers[i].ReadAvailable()) return false;
         }
     }
 }
@@ -79,7 +146,7 @@ bool ConnectReaders(std::vector<Reader>& readers, int port, int n, const std::st
     readers.resize(static_cast<size_t>(n));
     for (Reader& r : readers) {
         r.conn = std::make_unique<testkit::TcpConn>();
-        if (!r.conn->Connect(port, kReplyWaitMs)) return false;
+        if (!r.conn->Connect(port, kReplyWaitMs) || !StampArrivals(r.conn->Fd())) return false;
         if (!hello.empty()) r.conn->Send(hello);
     }
     return true;
@@ -107,7 +174,7 @@ std::string FirstState(int port, const std::string& hello, int frequency) {
     return got.substr(begin, got.find("\n}", at) + 2 - begin);
 }
 
-bool ReferenceFanOut(int clients, int rounds, const std::string& reply, Percentiles& result) {
+bool ReferenceFanOut(int clients, int rounds, const std::string& reply, FanOutSamples& samples) {
     testkit::TcpListener listener;
     if (!listener.Listen()) return false;
     std::vector<Reader> readers;
@@ -115,7 +182,7 @@ bool ReferenceFanOut(int clients, int rounds, const std::string& reply, Percenti
     readers.resize(static_cast<size_t>(clients));
     for (Reader& r : readers) {
         r.conn = std::make_unique<testkit::TcpConn>();
-        if (!r.conn->Connect(listener.Port(), kReplyWaitMs)) return false;
+        if (!r.conn->Connect(listener.Port(), kReplyWaitMs) || !StampArrivals(r.conn->Fd())) return false;
         auto accepted = listener.Accept(kReplyWaitMs);
         if (!accepted) return false;
         serverSide.push_back(std::move(accepted));
@@ -131,17 +198,16 @@ bool ReferenceFanOut(int clients, int rounds, const std::string& reply, Percenti
             for (auto& s : serverSide) ::send(s->Fd(), reply.data(), reply.size(), MSG_NOSIGNAL);
         }
     });
-    std::vector<double> samples;
     bool ok = true;
     for (int round = 0; round < rounds && ok; ++round) {
-        const auto start = Clock::now();
+        const int64_t start = RealNowNs();
         readers[0].conn->Send(SelectBoth(round + 2, round % 2 ? 1 : 2));
         ok = WaitForStates(readers, round + 1);
-        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        samples.read.push_back(MicrosSince(start, RealNowNs()));
+        samples.delivered.push_back(DeliveredUs(readers, start));
     }
     stop = true;
     relay.join();
-    result = Summarise(samples);
     return ok;
 }
 

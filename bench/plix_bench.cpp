@@ -4,10 +4,12 @@
 //
 // (1) Latency: 1, 10 and 100 bidirectional clients of one radio; one of them sends "Antenna"
 //     messages that swap the radio between two antennas; the time from the send until every
-//     client has received the "State" that follows. Median and 99th percentile. Reference: the
-//     same fan-out done by a bare relay thread (one loopback read, the same State text written
-//     to every client), the floor the transport alone costs. Ends with the headline figures of
-//     the bench station at 100 clients ("figure: <name> <value>").
+//     client's socket has the "State" that follows (the kernel's arrival stamps; see
+//     PlixPeers.h), and, beside it, until the benchmark's one thread had read them all. Median
+//     and 99th percentile. Reference: the same fan-out done by a bare relay thread (one loopback
+//     read, the same State text written to every client), the floor the transport alone costs.
+//     Ends with the headline figures of the bench station at 100 clients ("figure: <name>
+//     <value>").
 // (2) Soak: 200 clients connect, say Hello, send a burst of Radio and Antenna messages and
 //     disconnect, round after round for the given time; then the server's resident memory
 //     (VmRSS) and open descriptors (/proc/<pid>/fd) are compared with those after the first
@@ -109,7 +111,7 @@ double CpuMs(pid_t pid) {
 }
 
 // The server: one client per reader, all bidirectional for radio 1/1.
-bool Latency(pid_t pid, int port, int clients, const Scenario& s, Percentiles& result, double& cpuUs) {
+bool Latency(pid_t pid, int port, int clients, const Scenario& s, bench::FanOutSamples& samples, double& cpuUs) {
     std::vector<Reader> readers;
     if (!bench::ConnectReaders(readers, port, clients, Hello(true, s.rows, s.columns))) return false;
     // Everyone has the opening grid once the first frequency is set.
@@ -117,17 +119,16 @@ bool Latency(pid_t pid, int port, int clients, const Scenario& s, Percentiles& r
     int sequence = 2;
     commander.conn->Send(Radio(sequence++, s.frequency));
     if (!WaitForStates(readers, 1)) return false;
-    std::vector<double> samples;
     const double cpuBefore = CpuMs(pid);
     for (int round = 0; round < kRounds; ++round) {
         const int target = readers[0].states + 1;
-        const auto start = Clock::now();
+        const int64_t start = bench::RealNowNs();
         commander.conn->Send(SelectBoth(sequence++, round % 2 ? s.antennaA : s.antennaB));
         if (!WaitForStates(readers, target)) return false;
-        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        samples.read.push_back(bench::MicrosSince(start, bench::RealNowNs()));
+        samples.delivered.push_back(bench::DeliveredUs(readers, start));
     }
     cpuUs = (CpuMs(pid) - cpuBefore) * 1000.0 / kRounds;
-    result = Summarise(samples);
     return true;
 }
 
@@ -198,24 +199,28 @@ std::unique_ptr<Process> StartServer(const TempDir& home, const std::string& nam
 // than the latency).
 bool LatencyTable(pid_t pid, int port, const Scenario& s, Percentiles& server100, double& ratio100,
                   double& cpu100) {
-    std::printf("%8s %12s %12s %14s %14s %10s\n", "clients", "median", "p99", "ref median", "ref p99", "p99 ratio");
+    std::printf("%8s %12s %12s %14s %14s %10s %18s %18s\n", "clients", "median", "p99", "ref median", "ref p99",
+                "p99 ratio", "read median/p99", "ref read");
     // A State as the server writes it for this station, for the reference's fan-out.
     const std::string state = bench::FirstState(port, Hello(true, s.rows, s.columns), s.frequency);
     for (int clients : {1, 10, 100}) {
-        Percentiles server_p, ref_p;
+        bench::FanOutSamples server, ref;
         double cpu = 0;
-        if (!Latency(pid, port, clients, s, server_p, cpu)) {
+        if (!Latency(pid, port, clients, s, server, cpu)) {
             std::fprintf(stderr, "latency run with %d clients failed\n", clients);
             return false;
         }
         cpu100 = cpu;
-        if (!bench::ReferenceFanOut(clients, kRounds, state, ref_p)) {
+        if (!bench::ReferenceFanOut(clients, kRounds, state, ref)) {
             std::fprintf(stderr, "reference run with %d clients failed\n", clients);
             return false;
         }
+        const Percentiles server_p = Summarise(server.delivered), ref_p = Summarise(ref.delivered);
+        const Percentiles serverRead = Summarise(server.read), refRead = Summarise(ref.read);
         const double ratio = ref_p.p99 > 0 ? server_p.p99 / ref_p.p99 : 0.0;
-        std::printf("%8d %12.1f %12.1f %14.1f %14.1f %10.2f\n", clients, server_p.median, server_p.p99, ref_p.median,
-                    ref_p.p99, ratio);
+        std::printf("%8d %12.1f %12.1f %14.1f %14.1f %10.2f %9.0f/%-8.0f %9.0f/%-8.0f\n", clients, server_p.median,
+                    server_p.p99, ref_p.median, ref_p.p99, ratio, serverRead.median, serverRead.p99, refRead.median,
+                    refRead.p99);
         std::fflush(stdout);
         server100 = server_p;
         ratio100 = ratio;

@@ -3,7 +3,8 @@
 // benchmark plays its 16 switch boxes on loopback (each is brought into operation as a real
 // box would be) and 100 bidirectional clients of radio 1/1. One client swaps the radio between
 // two antennas; measured is the time from its send until radio 1/1's box has received the
-// command for its port ("!1..."). Median and 99th percentile. Reference: a bare relay thread
+// command for its port ("!1..."), by the kernel's arrival stamp on the box's socket (see
+// PlixPeers.h). Median and 99th percentile. Reference: a bare relay thread
 // that reads the client's message and writes a switch command to a box, the floor the
 // transport alone costs. A second run sends each message as soon as the box has the command
 // of the one before, so that it arrives while the server is still updating the clients for
@@ -47,14 +48,16 @@ constexpr int kRounds = 300;
 struct Box {
     std::unique_ptr<TcpConn> conn;
     std::string partial;
-    std::atomic<Clock::rep> portOneCommand{0};   // when "!1" was first seen since reset (0: not yet)
+    std::atomic<int64_t> portOneCommand{0};   // arrival of the first "!1" since reset (0: not yet)
 };
 
 // Answers what a box answers: probe and reset "not configured", identity firmware 101 unit 0,
 // poll "configured".
 void Serve(Box& box) {
-    box.conn->ReadSome(1);
-    for (char c : box.conn->Take()) {
+    std::string got;
+    int64_t stamp = 0;
+    if (bench::ReadStamped(box.conn->Fd(), got, stamp) <= 0) return;
+    for (char c : got) {
         if (c != ';') {
             box.partial += c;
             continue;
@@ -64,7 +67,7 @@ void Serve(Box& box) {
         else if (command == ":") box.conn->Send(":1010;");
         else if (command == "'") box.conn->Send("';");
         else if (command.rfind("!1", 0) == 0 && box.portOneCommand == 0)
-            box.portOneCommand = Clock::now().time_since_epoch().count();
+            box.portOneCommand = stamp;
         box.partial.clear();
     }
 }
@@ -77,16 +80,13 @@ void Pump(std::vector<Box>& boxes, std::vector<bench::Reader>& clients, int ms, 
     if (firstBoxWatched) fds[0].fd = -1;
     for (bench::Reader& r : clients) fds.push_back({r.conn->Fd(), POLLIN, 0});
     if (::poll(fds.data(), fds.size(), ms) <= 0) return;
-    char buffer[65536];
     for (size_t i = 0; i < fds.size(); ++i) {
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         if (i < boxes.size()) {
             Serve(boxes[i]);
             continue;
         }
-        bench::Reader& r = clients[i - boxes.size()];
-        const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0) r.Feed(buffer, size_t(n));
+        clients[i - boxes.size()].ReadAvailable();
     }
 }
 
@@ -105,7 +105,7 @@ bool Reference(bench::Percentiles& result) {
         return false;
     auto fromClient = clientSide.Accept(bench::kReplyWaitMs);
     auto toBox = boxSide.Accept(bench::kReplyWaitMs);
-    if (!fromClient || !toBox) return false;
+    if (!fromClient || !toBox || !bench::StampArrivals(box.Fd())) return false;
     std::atomic<bool> stop{false};
     std::thread relay([&] {
         char buffer[4096];
@@ -120,11 +120,17 @@ bool Reference(bench::Percentiles& result) {
     std::vector<double> samples;
     bool ok = true;
     for (int round = 0; round < kRounds && ok; ++round) {
-        const auto start = Clock::now();
+        const int64_t start = bench::RealNowNs();
         client.Send(bench::SelectBoth(round + 2, round % 2 ? 1 : 2));
-        ok = box.ReadUntil("!1R01;", bench::kReplyWaitMs);
-        box.Take();
-        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        std::string got;
+        int64_t arrival = 0;
+        const auto end = Clock::now() + std::chrono::milliseconds(bench::kReplyWaitMs);
+        while (got.find("!1R01;") == std::string::npos && (ok = Clock::now() < end)) {
+            pollfd p{box.Fd(), POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0 && bench::ReadStamped(box.Fd(), got, arrival) == 0) ok = false;
+            if (!ok) break;
+        }
+        samples.push_back(bench::MicrosSince(start, arrival));
     }
     stop = true;
     relay.join();
@@ -160,7 +166,7 @@ int main() {
     std::vector<Box> boxes(listeners.size());
     for (size_t i = 0; i < listeners.size(); ++i) {
         boxes[i].conn = listeners[i]->Accept(10000);
-        if (!boxes[i].conn) {
+        if (!boxes[i].conn || !bench::StampArrivals(boxes[i].conn->Fd())) {
             std::fprintf(stderr, "switch %zu did not connect\n", i + 1);
             return 2;
         }
@@ -209,17 +215,16 @@ int main() {
         for (int round = 0; round < kRounds; ++round) {
             const int paced = clients[0].states + 1;
             box.portOneCommand = 0;
-            const auto start = Clock::now();
+            const int64_t start = bench::RealNowNs();
+            const auto begun = Clock::now();
             clients[0].conn->Send(
                 bench::SelectBoth(sequence++, round % 2 ? bench_station::kAntennaA : bench_station::kAntennaB));
             double us = -1;
-            const auto end = start + std::chrono::milliseconds(bench::kReplyWaitMs);
+            const auto end = begun + std::chrono::milliseconds(bench::kReplyWaitMs);
             while (Clock::now() < end && (us < 0 || (!overlapped && !AllHaveStates(clients, paced)))) {
                 Pump(boxes, clients, 5, true);
-                const Clock::rep seen = box.portOneCommand;
-                if (us < 0 && seen != 0)
-                    us = std::chrono::duration<double, std::micro>(Clock::time_point(Clock::duration(seen)) - start)
-                             .count();
+                const int64_t seen = box.portOneCommand;
+                if (us < 0 && seen != 0) us = bench::MicrosSince(start, seen);
             }
             if (us < 0 || (!overlapped && !AllHaveStates(clients, paced))) {
                 std::fprintf(stderr, "round %d: switch command %s\n%s\n", round, us < 0 ? "missing" : "seen",
