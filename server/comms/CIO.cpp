@@ -30,7 +30,9 @@ bool CIO::OnWrite(size_t bytes, int error) {
         return false;
     }
     if (!m_queue.empty()) {
-        m_current = std::move(m_queue.front());
+        std::vector<uint8_t>& next = m_queue.front();
+        m_current.swap(next);
+        if (next.capacity() > m_spare.capacity()) m_spare.swap(next);
         m_queue.pop_front();
         m_queuedBytes -= m_current.size();
         m_write.pending = true;
@@ -65,7 +67,11 @@ void CIO::Send(std::initializer_list<std::string_view> parts) {
             OnQueueFull();
             return;
         }
+        // A client that is sent a message while the last is still going takes a buffer for
+        // each; reusing the storage of the one written before keeps an update of many clients
+        // from growing and shrinking the heap every time.
         buffer = &m_queue.emplace_back();
+        buffer->swap(m_spare);
         m_queuedBytes += length;
     }
     // Copied as bytes: an insert from char iterators into bytes goes one element at a time.

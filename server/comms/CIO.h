@@ -108,6 +108,7 @@ private:
     CIOManager* m_manager;
     std::vector<uint8_t> m_current;              // the buffer being written
     std::deque<std::vector<uint8_t>> m_queue;    // pending writes, oldest first
+    std::vector<uint8_t> m_spare;                // a written buffer's storage, for the next queued write
     size_t m_queuedBytes = 0;                    // bytes in m_queue
     size_t m_queueLimit = 0;
     uint8_t m_readBuffer[kReadBufferSize] = {};

@@ -196,8 +196,20 @@ constexpr uint32_t kSendEmpty = 3;
 constexpr uint32_t kSendTwoFailing = 4;
 constexpr uint32_t kSleep = 5;
 constexpr uint32_t kSendPieces = 6;
+constexpr uint32_t kSendMixed = 7;
 
 constexpr size_t kLarge = 300 * 1024;
+
+// What kSendMixed sends: long and short messages in turn, so that a short one is queued in the
+// storage a long one was written from.
+std::string MixedPart(int batch, int i) {
+    return i % 2 ? "short-" + std::to_string(batch) + std::to_string(i) : std::string(kLarge, char('A' + i));
+}
+std::string Mixed(int batch) {
+    std::string all;
+    for (int i = 0; i < 6; ++i) all += MixedPart(batch, i);
+    return all;
+}
 
 // A connection over one end of a socket pair, as a client connection would be.
 class FakeConnection : public CIO {
@@ -256,6 +268,13 @@ public:
         case kSleep:
             std::this_thread::sleep_for(std::chrono::seconds(5));
             break;
+        case kSendMixed:
+            for (int i = 0; i < 6; ++i) {
+                const std::string text = MixedPart(m_batches, i);
+                Send(text.data(), text.size());
+            }
+            ++m_batches;
+            break;
         case kSendPieces:
             // The first becomes the current write, the others wait in the queue.
             Send({"head-", "17", "-tail"});
@@ -280,6 +299,7 @@ private:
     int m_fd;
     Record* m_record;
     int m_outstanding = 0;
+    int m_batches = 0;
     bool m_failWrites = false;
 };
 
@@ -349,6 +369,15 @@ TEST_F(WorkerTest, QueuedSendsGoOutInOrderOneAtATime) {
     std::lock_guard<std::mutex> lock(record.mutex);
     EXPECT_EQ(3, record.writeStarts);
     EXPECT_EQ(1, record.maxOutstanding);
+}
+
+TEST_F(WorkerTest, ShortMessagesQueuedInTheStorageOfLongOnesGoOutExactly) {
+    for (int batch = 0; batch < 3; ++batch) {
+        SCOPED_TRACE(batch);
+        manager.Post(conn->ReadContext(), kSendMixed);
+        const std::string expected = Mixed(batch);
+        EXPECT_EQ(expected, ReadPeer(expected.size()));
+    }
 }
 
 TEST_F(WorkerTest, PiecesGoOutAsTheirConcatenation) {
