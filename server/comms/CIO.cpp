@@ -1,5 +1,9 @@
 #include "server/comms/CIO.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <cstring>
 
 #include "server/comms/CIOManager.h"
@@ -119,6 +123,11 @@ bool CIO::StartFileRead(int fd, size_t length, int* error) {
     if (err != 0) m_read.pending = false;
     if (error) *error = err;
     return err == 0;
+}
+
+void CIO::SendWritesAtOnce(int socket) {
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 void CIO::StartSocketSend(int fd) { BeginWrite(fd, true); }

@@ -94,6 +94,12 @@ protected:
     /// Writes the current write buffer to a file (serial port); as StartSocketSend.
     void StartFileWrite(int fd);
 
+    /// Turns off the coalescing of small writes on a TCP socket: each message goes out when
+    /// written, not when the peer has acknowledged the one before. A peer that answers nothing
+    /// (a switch box taking relay commands, a client reading its States) acknowledges late,
+    /// and a second message would wait for that.
+    static void SendWritesAtOnce(int socket);
+
     const uint8_t* ReadBuffer() const { return m_readBuffer; }
     /// The most bytes the queue behind the current write may hold (0: no limit).
     void SetQueueLimit(size_t bytes) { m_queueLimit = bytes; }

@@ -107,6 +107,7 @@ bool CTCPRotator::Connect() {
         Manager().AddTimer(kRetryMs, this, kKeyRetry);
         return false;
     }
+    SendWritesAtOnce(s);
     m_socket = s;
     m_read.pending = true;
     const int err = Manager().Port().StartConnect(s, &m_read, reinterpret_cast<const sockaddr*>(&m_address),

@@ -43,8 +43,7 @@ bool CTCPConnection::Begin() {
     if (!Manager().Associate(m_socket)) return false;
     // Messages go out as soon as they are written: a State must not wait for the client's
     // acknowledgement of the Configuration before it.
-    const int on = 1;
-    ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    SendWritesAtOnce(m_socket);
     if (s_factory) m_client = s_factory(*this);
     Manager().AddConnection(this);
     m_linked = true;

@@ -68,6 +68,9 @@ bool CTransport_TCP::Connect() {
         ::close(s);
         return false;
     }
+    // A box does not answer relay commands, so the next change must not wait for its
+    // acknowledgement of the last.
+    SendWritesAtOnce(s);
     m_socket = s;
     m_read.pending = true;
     const int err = Manager().Port().StartConnect(s, &m_read, reinterpret_cast<sockaddr*>(&m_remote),
