@@ -223,9 +223,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     wxTheApp->CallOnInit();
-    // Each test's frame is the only window; its end must not end the toolkit's loop, or the
-    // next test's timers never fire.
-    wxTheApp->SetExitOnFrameDelete(false);
     const int result = RUN_ALL_TESTS();
     wxEntryCleanup();
     return result;
