@@ -215,6 +215,39 @@ bool CompletionPort::Progress(Entry& e, Operation& op) {
         }
         break;
     }
+    case Kind::SendParts: {
+        while (op.done < op.length) {
+            // The parts not yet sent, the first of them from where the last send stopped.
+            iovec left[kMaxSendParts];
+            size_t count = 0;
+            size_t skip = op.done;
+            for (size_t i = 0; i < op.partCount; ++i) {
+                const iovec& part = op.parts[i];
+                if (skip >= part.iov_len) {
+                    skip -= part.iov_len;
+                    continue;
+                }
+                left[count++] = iovec{static_cast<char*>(part.iov_base) + skip, part.iov_len - skip};
+                skip = 0;
+            }
+            msghdr message{};
+            message.msg_iov = left;
+            message.msg_iovlen = count;
+            const ssize_t n = ::sendmsg(e.fd, &message, MSG_NOSIGNAL);
+            if (n > 0) {
+                op.done += static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && WouldBlock(errno)) break;
+            done.error = n < 0 ? errno : EIO;
+            finished = true;
+            break;
+        }
+        if (!finished && op.done >= op.length) finished = true;
+        done.bytes = op.done;
+        break;
+    }
     case Kind::Send:
     case Kind::Write: {
         while (op.done < op.length) {
@@ -328,6 +361,19 @@ int CompletionPort::StartSend(int fd, void* context, const void* data, size_t le
     op.context = context;
     op.buffer = static_cast<char*>(const_cast<void*>(data));
     op.length = length;
+    return Start(fd, true, op);
+}
+
+int CompletionPort::StartSendParts(int fd, void* context, const iovec* parts, size_t count) {
+    if (count > kMaxSendParts) return EINVAL;
+    Operation op;
+    op.kind = Kind::SendParts;
+    op.context = context;
+    for (size_t i = 0; i < count; ++i) {
+        op.parts[i] = parts[i];
+        op.length += parts[i].iov_len;
+    }
+    op.partCount = count;
     return Start(fd, true, op);
 }
 

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +92,10 @@ public:
     /// Operations; see the rules above. Any thread.
     int StartRecv(int fd, void* context, void* buffer, size_t length);
     int StartSend(int fd, void* context, const void* data, size_t length);
+    /// A send of the parts one after the other, as one stream of bytes (a gathering send).
+    /// At most kMaxSendParts parts; the parts' bytes, not the array, must stay valid.
+    int StartSendParts(int fd, void* context, const iovec* parts, size_t count);
+    static constexpr size_t kMaxSendParts = 3;
     int StartAccept(int fd, void* context, AcceptTarget* target);
     int StartConnect(int fd, void* context, const sockaddr* address, socklen_t length);
     int StartRecvFrom(int fd, void* context, void* buffer, size_t length,
@@ -107,7 +112,7 @@ public:
     int NativeHandle() const { return m_epoll; }
 
 private:
-    enum class Kind { None, Recv, Send, Accept, Connect, RecvFrom, Read, Write };
+    enum class Kind { None, Recv, Send, SendParts, Accept, Connect, RecvFrom, Read, Write };
 
     struct Operation {
         Kind kind = Kind::None;
@@ -117,6 +122,8 @@ private:
         size_t done = 0;                 // bytes of a send or write that have gone
         AcceptTarget* accept = nullptr;
         DatagramSource* source = nullptr;
+        iovec parts[kMaxSendParts] = {};  // send parts: the parts, length their sum
+        size_t partCount = 0;
     };
 
     struct Entry {

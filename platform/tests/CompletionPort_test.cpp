@@ -198,7 +198,9 @@ TEST_F(CompletionPortTest, ReceiveCompletesWithWhatThePeerDid) {
         EXPECT_EQ(0u, p.key);
         EXPECT_EQ(c.bytes, p.bytes);
         EXPECT_EQ(c.error, p.error);
-        if (c.bytes == 5) EXPECT_EQ(0, std::memcmp(buf, "hello", 5));
+        if (c.bytes == 5) {
+            EXPECT_EQ(0, std::memcmp(buf, "hello", 5));
+        }
         port.Close(fd);
         Packet none;
         EXPECT_EQ(WaitResult::Timeout, port.Wait(0, none)) << "one packet per operation";
@@ -354,6 +356,48 @@ TEST_F(CompletionPortTest, LargeSendCompletesOnlyWhenEveryByteHasGone) {
     port.Close(fd);
 }
 
+TEST_F(CompletionPortTest, PartsGoOutAsOneStreamAcrossPartialSends) {
+    TcpPair pair;
+    const int small = 16 * 1024;
+    ::setsockopt(pair.a, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ::setsockopt(pair.b, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const int fd = pair.TakeA();
+    ASSERT_EQ(0, port.Associate(fd));
+
+    // A large head, a short middle and a large tail: the sends stop inside each of them.
+    std::vector<unsigned char> head(1500 * 1024), tail(900 * 1024);
+    for (size_t i = 0; i < head.size(); ++i) head[i] = static_cast<unsigned char>(i * 7 + i / 1013);
+    for (size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<unsigned char>(i * 13 + i / 331);
+    char middle[] = "17";
+    const iovec parts[] = {{head.data(), head.size()}, {middle, 2}, {tail.data(), tail.size()}};
+    ASSERT_EQ(0, port.StartSendParts(fd, &ctx1, parts, 3));
+    std::vector<unsigned char> expected;
+    expected.reserve(head.size() + 2 + tail.size());
+    expected.insert(expected.end(), head.begin(), head.end());
+    expected.insert(expected.end(), middle, middle + 2);
+    expected.insert(expected.end(), tail.begin(), tail.end());
+
+    std::vector<unsigned char> got;
+    std::thread reader([&] {
+        unsigned char chunk[3000];   // odd reads, so that sends end at odd places
+        int rounds = 0;
+        while (got.size() < expected.size() && rounds++ < 100000) {
+            const ssize_t n = ::recv(pair.b, chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            got.insert(got.end(), chunk, chunk + n);
+            if (rounds % 64 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    Packet p = Next();
+    reader.join();
+    EXPECT_EQ(&ctx1, p.context);
+    EXPECT_EQ(0, p.error);
+    EXPECT_EQ(expected.size(), p.bytes);
+    EXPECT_TRUE(got == expected);
+    EXPECT_EQ(EINVAL, port.StartSendParts(fd, &ctx2, parts, CompletionPort::kMaxSendParts + 1));
+    port.Close(fd);
+}
+
 TEST_F(CompletionPortTest, SendToAClosedPeerFails) {
     TcpPair pair;
     const int fd = pair.TakeA();
@@ -426,7 +470,9 @@ TEST_F(CompletionPortTest, ReadAndWriteWorkOnAPipe) {
             ASSERT_EQ(&ctx2, p.context);
             ASSERT_GT(p.bytes, 0u);
             got.insert(got.end(), buf, buf + p.bytes);
-            if (got.size() < data.size()) ASSERT_EQ(0, port.StartRead(fds[0], &ctx2, buf, sizeof buf));
+            if (got.size() < data.size()) {
+                ASSERT_EQ(0, port.StartRead(fds[0], &ctx2, buf, sizeof buf));
+            }
         }
     }
     EXPECT_TRUE(written);
