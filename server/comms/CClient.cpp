@@ -25,8 +25,9 @@ class ConnectionOutput : public IClientOutput {
 public:
     explicit ConnectionOutput(CTCPConnection& connection) : m_connection(connection) {}
     void Send(const std::string& text) override { m_connection.Queue(text); }
-    void SendJoined(std::string_view head, std::string_view number, std::string_view tail) override {
-        m_connection.Queue({head, number, tail});
+    void SendShared(const std::shared_ptr<const std::string>& text, size_t headLength,
+                    std::string_view number) override {
+        m_connection.QueueShared(text, headLength, number);
     }
     size_t Queued() const override { return m_connection.GetQueuedBytes(); }
     void Close() override { m_connection.Shutdown(); }
@@ -48,11 +49,13 @@ bool Is(const JsonValue* label, std::string_view name) {
 
 }  // namespace
 
-void IClientOutput::SendJoined(std::string_view head, std::string_view number, std::string_view tail) {
-    std::string text;
-    text.reserve(head.size() + number.size() + tail.size());
-    text.append(head).append(number).append(tail);
-    Send(text);
+void IClientOutput::SendShared(const std::shared_ptr<const std::string>& text, size_t headLength,
+                               std::string_view number) {
+    const std::string_view all(*text);
+    std::string joined;
+    joined.reserve(all.size() + number.size());
+    joined.append(all.substr(0, headLength)).append(number).append(all.substr(std::min(headLength, all.size())));
+    Send(joined);
 }
 
 CClient::CClient(IClientOutput* output) : m_output(output) {}
@@ -578,11 +581,11 @@ void CClient::SendShared(const CSharedMessage& message) {
     if (m_closed || !m_output) return;
     char digits[16];
     const std::string_view sequence(digits, size_t(std::to_chars(digits, digits + sizeof digits, ++m_sentCount).ptr - digits));
-    if (m_output->Queued() + message.head.size() + sequence.size() + message.tail.size() > kMaxQueuedBytes) {
+    if (m_output->Queued() + message.text->size() + sequence.size() > kMaxQueuedBytes) {
         CloseSession("Client is not reading: more than 1048576 bytes queued - connection closed");
         return;
     }
-    m_output->SendJoined(message.head, sequence, message.tail);
+    m_output->SendShared(message.text, message.headLength, sequence);
 }
 
 namespace {

@@ -40,9 +40,10 @@ public:
     virtual ~IClientOutput() = default;
     /// Queues the whole text after what is already queued.
     virtual void Send(const std::string& text) = 0;
-    /// Queues head, number and tail as one text, as Send of the three joined would; the
-    /// connection copies them straight into its write queue.
-    virtual void SendJoined(std::string_view head, std::string_view number, std::string_view tail);
+    /// Queues text[0, headLength), number and the rest of text as one text, as Send of the
+    /// three joined would; the connection sends the shared text without copying it.
+    virtual void SendShared(const std::shared_ptr<const std::string>& text, size_t headLength,
+                            std::string_view number);
     /// Bytes queued and not yet taken by the peer.
     virtual size_t Queued() const = 0;
     /// Ends the connection: nothing more is sent or received.

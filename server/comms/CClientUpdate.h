@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -22,11 +23,13 @@
 class CLayout;
 class CRadio;
 
-/// A message text split around its Sequence number: head + number + tail.
+/// A message text with its Sequence number left out at headLength: head + number + tail. The
+/// text is shared with the writes that send it, which may outlive the update.
 struct CSharedMessage {
-    bool built = false;
-    std::string head;
-    std::string tail;
+    std::shared_ptr<const std::string> text;   // null until built
+    size_t headLength = 0;
+    std::string_view Head() const { return std::string_view(*text).substr(0, headLength); }
+    std::string_view Tail() const { return std::string_view(*text).substr(headLength); }
 };
 
 /// One radio as one matrix of one layout shows it.
@@ -48,7 +51,7 @@ public:
     /// parameters to write.
     template <class WriteParameters>
     void Build(CSharedMessage& message, const char* name, WriteParameters write) {
-        if (message.built) return;
+        if (message.text) return;
         BeginMessage(name);
         const size_t sequenceAt = m_writer.GetText().size() - 1;   // the "0" just written
         m_writer.AddInt("Version", 1);
@@ -56,10 +59,10 @@ public:
         write(m_writer);
         m_writer.EndObject();
         m_writer.EndObject();
-        const std::string& text = m_writer.GetText();
-        message.head = text.substr(0, sequenceAt);
-        message.tail = text.substr(sequenceAt + 1);
-        message.built = true;
+        std::string text = m_writer.GetText();
+        text.erase(sequenceAt, 1);
+        message.text = std::make_shared<const std::string>(std::move(text));
+        message.headLength = sequenceAt;
     }
 
     /// The grid of the radio through the layout's matrix: the layout's rows times columns

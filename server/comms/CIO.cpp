@@ -4,6 +4,8 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "server/comms/CIOManager.h"
@@ -26,7 +28,8 @@ bool CIO::OnWrite(size_t bytes, int error) {
         m_write.pending = false;
         return false;
     }
-    m_current.clear();
+    m_current.bytes.clear();
+    m_current.shared.reset();
     m_write.buffer = nullptr;
     m_write.length = 0;
     if (bytes == 0 || error != 0) {
@@ -34,11 +37,13 @@ bool CIO::OnWrite(size_t bytes, int error) {
         return false;
     }
     if (!m_queue.empty()) {
-        std::vector<uint8_t>& next = m_queue.front();
-        m_current.swap(next);
-        if (next.capacity() > m_spare.capacity()) m_spare.swap(next);
+        Write& next = m_queue.front();
+        m_current.bytes.swap(next.bytes);
+        m_current.shared = std::move(next.shared);
+        m_current.headLength = next.headLength;
+        if (next.bytes.capacity() > m_spare.capacity()) m_spare.swap(next.bytes);
         m_queue.pop_front();
-        m_queuedBytes -= m_current.size();
+        m_queuedBytes -= m_current.Size();
         m_write.pending = true;
         StartWrite();
         return true;
@@ -63,30 +68,48 @@ void CIO::Send(const void* bytes, size_t length) {
 void CIO::Send(std::initializer_list<std::string_view> parts) {
     size_t length = 0;
     for (std::string_view part : parts) length += part.size();
-    // A write of nothing would complete with 0 bytes, which reads as a failed write.
-    if (length == 0) return;
-    std::vector<uint8_t>* buffer = &m_current;
-    if (m_write.pending) {
-        if (m_queueLimit != 0 && m_queuedBytes + length > m_queueLimit) {
-            OnQueueFull();
-            return;
-        }
-        // A client that is sent a message while the last is still going takes a buffer for
-        // each; reusing the storage of the one written before keeps an update of many clients
-        // from growing and shrinking the heap every time.
-        buffer = &m_queue.emplace_back();
-        buffer->swap(m_spare);
-        m_queuedBytes += length;
-    }
+    Write* write = NextWrite(length);
+    if (!write) return;
     // Copied as bytes: an insert from char iterators into bytes goes one element at a time.
-    buffer->resize(length);
-    uint8_t* to = buffer->data();
+    write->bytes.resize(length);
+    uint8_t* to = write->bytes.data();
     for (std::string_view part : parts) {
         if (part.empty()) continue;
         std::memcpy(to, part.data(), part.size());
         to += part.size();
     }
-    if (buffer != &m_current) return;
+    Started(write);
+}
+
+void CIO::SendShared(std::shared_ptr<const std::string> text, size_t headLength, std::string_view own) {
+    if (!text) return;
+    Write* write = NextWrite(text->size() + own.size());
+    if (!write) return;
+    write->bytes.assign(own.begin(), own.end());
+    write->headLength = std::min(headLength, text->size());
+    write->shared = std::move(text);
+    Started(write);
+}
+
+CIO::Write* CIO::NextWrite(size_t length) {
+    // A write of nothing would complete with 0 bytes, which reads as a failed write.
+    if (length == 0) return nullptr;
+    if (!m_write.pending) return &m_current;
+    if (m_queueLimit != 0 && m_queuedBytes + length > m_queueLimit) {
+        OnQueueFull();
+        return nullptr;
+    }
+    // A connection sent a message while the last is still going takes a buffer for each;
+    // reusing the storage of the one written before keeps an update of many clients from
+    // growing and shrinking the heap every time.
+    Write* write = &m_queue.emplace_back();
+    write->bytes.swap(m_spare);
+    m_queuedBytes += length;
+    return write;
+}
+
+void CIO::Started(Write* write) {
+    if (write != &m_current) return;
     m_write.pending = true;
     StartWrite();
 }
@@ -97,7 +120,8 @@ void CIO::Send(const char* text) {
 
 void CIO::DropWrites() {
     m_write.pending = false;
-    m_current.clear();
+    m_current.bytes.clear();
+    m_current.shared.reset();
     m_queue.clear();
     m_queuedBytes = 0;
     m_write.buffer = nullptr;
@@ -136,11 +160,22 @@ void CIO::StartFileWrite(int fd) { BeginWrite(fd, false); }
 
 void CIO::BeginWrite(int fd, bool socket) {
     m_write.pending = true;
-    m_write.buffer = m_current.data();
-    m_write.length = m_current.size();
+    m_write.buffer = m_current.bytes.data();
+    m_write.length = m_current.Size();
     platform::CompletionPort& port = m_manager->Port();
-    const int err = socket ? port.StartSend(fd, &m_write, m_current.data(), m_current.size())
-                           : port.StartWrite(fd, &m_write, m_current.data(), m_current.size());
+    int err = 0;
+    if (m_current.shared) {
+        const std::string& text = *m_current.shared;
+        const iovec parts[] = {
+            {const_cast<char*>(text.data()), m_current.headLength},
+            {m_current.bytes.data(), m_current.bytes.size()},
+            {const_cast<char*>(text.data()) + m_current.headLength, text.size() - m_current.headLength}};
+        // A shared text goes to sockets only; a file gets nothing rather than part of it.
+        err = socket ? port.StartSendParts(fd, &m_write, parts, 3) : EINVAL;
+    } else {
+        err = socket ? port.StartSend(fd, &m_write, m_current.bytes.data(), m_current.bytes.size())
+                     : port.StartWrite(fd, &m_write, m_current.bytes.data(), m_current.bytes.size());
+    }
     // The failure comes back through the worker as a write of 0 bytes, like any other.
     if (err != 0) m_manager->Post(&m_write, 0, err);
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,10 @@ public:
     /// Sends the pieces one after the other as one buffer, as Send of their concatenation
     /// would, without making the concatenation first.
     void Send(std::initializer_list<std::string_view> parts);
+    /// Sends text[0, headLength), then own, then the rest of text, without copying text: the
+    /// write holds a reference to it. Many connections can so send one message that differs
+    /// only in a few bytes of each. Sockets only.
+    void SendShared(std::shared_ptr<const std::string> text, size_t headLength, std::string_view own);
 
     /// A read or a write is outstanding. Worker thread only.
     bool IsBusy() const { return m_read.pending || m_write.pending; }
@@ -108,12 +113,25 @@ protected:
     CIOContext m_write;
 
 private:
+    // One write: its own bytes, or with a shared text, the shared head, its own bytes and the
+    // shared tail.
+    struct Write {
+        std::vector<uint8_t> bytes;
+        std::shared_ptr<const std::string> shared;
+        size_t headLength = 0;
+        size_t Size() const { return bytes.size() + (shared ? shared->size() : 0); }
+    };
+
+    // The write that takes length bytes now: the current one, or a new one at the end of the
+    // queue; null (after OnQueueFull) when the queue has no room for it.
+    Write* NextWrite(size_t length);
+    void Started(Write* write);
     void BeginWrite(int fd, bool socket);
     void DropWrites();
 
     CIOManager* m_manager;
-    std::vector<uint8_t> m_current;              // the buffer being written
-    std::deque<std::vector<uint8_t>> m_queue;    // pending writes, oldest first
+    Write m_current;                             // the write going on
+    std::deque<Write> m_queue;                   // pending writes, oldest first
     std::vector<uint8_t> m_spare;                // a written buffer's storage, for the next queued write
     size_t m_queuedBytes = 0;                    // bytes in m_queue
     size_t m_queueLimit = 0;

@@ -134,6 +134,14 @@ void CTCPConnection::Queue(std::initializer_list<std::string_view> parts) {
     Send(parts);
 }
 
+void CTCPConnection::QueueShared(std::shared_ptr<const std::string> text, size_t headLength, std::string_view own) {
+    if (!text) return;
+    const size_t length = text->size() + own.size();
+    if (m_closing || m_socket < 0 || length == 0) return;
+    m_queued += length;
+    SendShared(std::move(text), headLength, own);
+}
+
 void CTCPConnection::Shutdown() {
     if (m_closing || m_socket < 0) return;
     m_closing = true;

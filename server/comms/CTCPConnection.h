@@ -69,6 +69,8 @@ public:
     void Queue(const std::string& text);
     /// Queues the pieces as one text, as Queue of their concatenation would.
     void Queue(std::initializer_list<std::string_view> parts);
+    /// Queues text[0, headLength), own and the rest of text, holding text rather than a copy.
+    void QueueShared(std::shared_ptr<const std::string> text, size_t headLength, std::string_view own);
     /// Bytes queued and not yet sent.
     size_t GetQueuedBytes() const { return m_queued; }
     /// Ends the connection from this side: both directions are shut, so the outstanding

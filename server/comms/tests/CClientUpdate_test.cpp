@@ -172,7 +172,7 @@ TEST(CClientUpdate, OneGridPerRadioLayoutAndMatrix) {
     update.Build(first.state, "State", [&](JsonWriter& w) { ++built; w.AddInt("Station", 1); });
     update.Build(first.state, "State", [&](JsonWriter& w) { ++built; w.AddInt("Station", 2); });
     EXPECT_EQ(built, 1);
-    EXPECT_EQ(first.state.head + "17" + first.state.tail,
+    EXPECT_EQ(std::string(first.state.Head()) + "17" + std::string(first.state.Tail()),
               "{\n    \"Message\" : \"State\",\n    \"Sequence\" : 17,\n    \"Version\" : 1,\n    \"Parameters\" : {\n"
               "        \"Station\" : 1\n    }\n}");
     testsupport::ResetModel();

@@ -196,6 +196,7 @@ constexpr uint32_t kSendEmpty = 3;
 constexpr uint32_t kSendTwoFailing = 4;
 constexpr uint32_t kSleep = 5;
 constexpr uint32_t kSendPieces = 6;
+constexpr uint32_t kSendSharedTexts = 8;
 constexpr uint32_t kSendMixed = 7;
 
 constexpr size_t kLarge = 300 * 1024;
@@ -268,6 +269,18 @@ public:
         case kSleep:
             std::this_thread::sleep_for(std::chrono::seconds(5));
             break;
+        case kSendSharedTexts: {
+            // Behind a long write, so that they queue; the texts are only held by the writes.
+            Send(std::string(kLarge, 'L').c_str());
+            auto text = std::make_shared<const std::string>("{ \"Sequence\" : , \"Message\" : \"State\" }\n");
+            const size_t at = text->find(" ,") + 1;
+            SendShared(text, at, "41");
+            Send({"own"});
+            SendShared(std::move(text), at, "42");
+            SendShared(std::make_shared<const std::string>(std::string(kLarge, 'S')), 0, "43");
+            SendShared(std::make_shared<const std::string>("all head"), 99, "");
+            break;
+        }
         case kSendMixed:
             for (int i = 0; i < 6; ++i) {
                 const std::string text = MixedPart(m_batches, i);
@@ -378,6 +391,14 @@ TEST_F(WorkerTest, ShortMessagesQueuedInTheStorageOfLongOnesGoOutExactly) {
         const std::string expected = Mixed(batch);
         EXPECT_EQ(expected, ReadPeer(expected.size()));
     }
+}
+
+TEST_F(WorkerTest, SharedTextsGoOutAroundEachWritesOwnBytesInOrder) {
+    manager.Post(conn->ReadContext(), kSendSharedTexts);
+    const std::string expected = std::string(kLarge, 'L') + "{ \"Sequence\" : 41, \"Message\" : \"State\" }\n" + "own" +
+                                 "{ \"Sequence\" : 42, \"Message\" : \"State\" }\n" + "43" + std::string(kLarge, 'S') +
+                                 "all head";
+    EXPECT_EQ(expected, ReadPeer(expected.size()));
 }
 
 TEST_F(WorkerTest, PiecesGoOutAsTheirConcatenation) {
