@@ -215,46 +215,11 @@ bool CompletionPort::Progress(Entry& e, Operation& op) {
         }
         break;
     }
-    case Kind::SendParts: {
-        while (op.done < op.length) {
-            // The parts not yet sent, the first of them from where the last send stopped.
-            iovec left[kMaxSendParts];
-            size_t count = 0;
-            size_t skip = op.done;
-            for (size_t i = 0; i < op.partCount; ++i) {
-                const iovec& part = op.parts[i];
-                if (skip >= part.iov_len) {
-                    skip -= part.iov_len;
-                    continue;
-                }
-                left[count++] = iovec{static_cast<char*>(part.iov_base) + skip, part.iov_len - skip};
-                skip = 0;
-            }
-            msghdr message{};
-            message.msg_iov = left;
-            message.msg_iovlen = count;
-            const ssize_t n = ::sendmsg(e.fd, &message, MSG_NOSIGNAL);
-            if (n > 0) {
-                op.done += static_cast<size_t>(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && WouldBlock(errno)) break;
-            done.error = n < 0 ? errno : EIO;
-            finished = true;
-            break;
-        }
-        if (!finished && op.done >= op.length) finished = true;
-        done.bytes = op.done;
-        break;
-    }
     case Kind::Send:
+    case Kind::SendParts:
     case Kind::Write: {
         while (op.done < op.length) {
-            const char* from = op.buffer + op.done;
-            const size_t left = op.length - op.done;
-            const ssize_t n = op.kind == Kind::Send ? ::send(e.fd, from, left, MSG_NOSIGNAL)
-                                                    : ::write(e.fd, from, left);
+            const ssize_t n = WriteSome(e.fd, op);
             if (n > 0) {
                 op.done += static_cast<size_t>(n);
                 continue;
@@ -324,6 +289,28 @@ bool CompletionPort::Progress(Entry& e, Operation& op) {
     op = Operation{};
     Queue(done);
     return true;
+}
+
+ssize_t CompletionPort::WriteSome(int fd, const Operation& op) {
+    if (op.kind == Kind::Send) return ::send(fd, op.buffer + op.done, op.length - op.done, MSG_NOSIGNAL);
+    if (op.kind == Kind::Write) return ::write(fd, op.buffer + op.done, op.length - op.done);
+    // The parts not yet sent, the first of them from where the last send stopped.
+    iovec left[kMaxSendParts];
+    size_t count = 0;
+    size_t skip = op.done;
+    for (size_t i = 0; i < op.partCount; ++i) {
+        const iovec& part = op.parts[i];
+        if (skip >= part.iov_len) {
+            skip -= part.iov_len;
+            continue;
+        }
+        left[count++] = iovec{static_cast<char*>(part.iov_base) + skip, part.iov_len - skip};
+        skip = 0;
+    }
+    msghdr message{};
+    message.msg_iov = left;
+    message.msg_iovlen = count;
+    return ::sendmsg(fd, &message, MSG_NOSIGNAL);
 }
 
 int CompletionPort::StartRecv(int fd, void* context, void* buffer, size_t length) {

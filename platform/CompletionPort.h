@@ -136,6 +136,8 @@ private:
     int Start(int fd, bool writing, const Operation& op);
     // Tries to finish the operation; true when it finished (its packet is queued).
     bool Progress(Entry& entry, Operation& op);
+    // One system call of a send or write, from where the operation stands.
+    static ssize_t WriteSome(int fd, const Operation& op);
     void Queue(const Packet& packet);     // m_mutex held
     // Makes a waiter blocked in epoll_wait look at the queue. Only a packet that finds the
     // queue empty needs it: a waiter checks the queue under the mutex before every wait, so a

@@ -76,6 +76,28 @@ struct TcpPair {
     }
 };
 
+// Small socket buffers, so that a large send completes only after many partial sends.
+void ShrinkBuffers(const TcpPair& pair) {
+    const int small = 16 * 1024;
+    ::setsockopt(pair.a, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ::setsockopt(pair.b, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+}
+
+// Reads count bytes from fd into got on a thread of its own, chunk bytes at a time, pausing now
+// and then so that the sender finds the socket full.
+std::thread SlowReader(int fd, std::vector<unsigned char>& got, size_t count, size_t chunk) {
+    return std::thread([fd, &got, count, chunk] {
+        std::vector<unsigned char> buffer(chunk);
+        int rounds = 0;
+        while (got.size() < count && rounds++ < 100000) {
+            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0) break;
+            got.insert(got.end(), buffer.begin(), buffer.begin() + n);
+            if (rounds % 64 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+}
+
 class CompletionPortTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(0, port.Open()); }
@@ -323,9 +345,7 @@ TEST_F(CompletionPortTest, AcceptAndConnectMeet) {
 
 TEST_F(CompletionPortTest, LargeSendCompletesOnlyWhenEveryByteHasGone) {
     TcpPair pair;
-    const int small = 16 * 1024;
-    ::setsockopt(pair.a, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-    ::setsockopt(pair.b, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ShrinkBuffers(pair);
     const int fd = pair.TakeA();
     ASSERT_EQ(0, port.Associate(fd));
 
@@ -337,16 +357,7 @@ TEST_F(CompletionPortTest, LargeSendCompletesOnlyWhenEveryByteHasGone) {
 
     std::vector<unsigned char> got;
     got.reserve(data.size());
-    std::thread reader([&] {
-        unsigned char chunk[8192];
-        int rounds = 0;
-        while (got.size() < data.size() && rounds++ < 100000) {
-            const ssize_t n = ::recv(pair.b, chunk, sizeof chunk, 0);
-            if (n <= 0) break;
-            got.insert(got.end(), chunk, chunk + n);
-            if (rounds % 64 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    std::thread reader = SlowReader(pair.b, got, data.size(), 8192);
     p = Next();
     reader.join();
     EXPECT_EQ(&ctx1, p.context);
@@ -358,9 +369,7 @@ TEST_F(CompletionPortTest, LargeSendCompletesOnlyWhenEveryByteHasGone) {
 
 TEST_F(CompletionPortTest, PartsGoOutAsOneStreamAcrossPartialSends) {
     TcpPair pair;
-    const int small = 16 * 1024;
-    ::setsockopt(pair.a, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-    ::setsockopt(pair.b, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ShrinkBuffers(pair);
     const int fd = pair.TakeA();
     ASSERT_EQ(0, port.Associate(fd));
 
@@ -378,16 +387,7 @@ TEST_F(CompletionPortTest, PartsGoOutAsOneStreamAcrossPartialSends) {
     expected.insert(expected.end(), tail.begin(), tail.end());
 
     std::vector<unsigned char> got;
-    std::thread reader([&] {
-        unsigned char chunk[3000];   // odd reads, so that sends end at odd places
-        int rounds = 0;
-        while (got.size() < expected.size() && rounds++ < 100000) {
-            const ssize_t n = ::recv(pair.b, chunk, sizeof chunk, 0);
-            if (n <= 0) break;
-            got.insert(got.end(), chunk, chunk + n);
-            if (rounds % 64 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    std::thread reader = SlowReader(pair.b, got, expected.size(), 3000);   // odd reads, odd stops
     Packet p = Next();
     reader.join();
     EXPECT_EQ(&ctx1, p.context);
