@@ -70,6 +70,7 @@ void CIO::Send(std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) length += part.size();
     Write* write = NextWrite(length);
     if (!write) return;
+    write->shared.reset();
     // Copied as bytes: an insert from char iterators into bytes goes one element at a time.
     write->bytes.resize(length);
     uint8_t* to = write->bytes.data();
@@ -160,7 +161,7 @@ void CIO::StartFileWrite(int fd) { BeginWrite(fd, false); }
 
 void CIO::BeginWrite(int fd, bool socket) {
     m_write.pending = true;
-    m_write.buffer = m_current.bytes.data();
+    m_write.buffer = m_current.shared ? nullptr : m_current.bytes.data();   // a gathered write has no one buffer
     m_write.length = m_current.Size();
     platform::CompletionPort& port = m_manager->Port();
     int err = 0;
