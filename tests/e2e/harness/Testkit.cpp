@@ -157,8 +157,10 @@ std::unique_ptr<Process> Process::Start(const std::string& program,
                                         const std::string& cwd) {
     std::string path = program.find('/') == std::string::npos ? BinPath(program) : program;
 
-    // The environment: ours, with the given entries added or replaced.
-    std::map<std::string, std::string> vars;
+    // The environment: ours, with the given entries added or replaced. A program under test
+    // starts no accessibility bus of its own (GTK would, in each test's home, and leave it
+    // running after the program).
+    std::map<std::string, std::string> vars{{"NO_AT_BRIDGE", "1"}};
     for (char** e = environ; *e; ++e) {
         std::string s = *e;
         auto eq = s.find('=');
