@@ -218,8 +218,9 @@ namespace {
 
 size_t HashOfLists(const std::vector<int32_t>& conflicts, const std::vector<int32_t>& fast) {
     size_t h = conflicts.size() * 31 + fast.size();
-    for (int32_t v : conflicts) h = h * 1000003u ^ std::hash<int32_t>()(v);
-    for (int32_t v : fast) h = h * 998244353u ^ std::hash<int32_t>()(v + 7);
+    // Unsigned throughout: an ID from the file may be any int32_t.
+    for (int32_t v : conflicts) h = h * 1000003u ^ std::hash<uint32_t>()(uint32_t(v));
+    for (int32_t v : fast) h = h * 998244353u ^ std::hash<uint32_t>()(uint32_t(v) + 7u);
     return h;
 }
 

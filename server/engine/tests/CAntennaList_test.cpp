@@ -227,6 +227,16 @@ TEST(CAntennaList, WithoutSubReceiversThereAreNoPairs) {
     EXPECT_EQ(theAntennas.FindByID(1)->GetConflicts(), std::vector<int32_t>{1});
 }
 
+TEST(CAntennaList, EquivalenceTakesIdsAtTheTopOfTheirRange) {
+    // The lists keep an ID that names no antenna as it stands; their hash once overflowed a
+    // signed sum for such an ID.
+    const auto r = configcase::Load(Station(R"(
+        {"ID": 5, "Fast": [2147483647], "Conflicts": [2147483647]},
+        {"ID": 6, "Fast": [2147483647], "Conflicts": [2147483647]})"));
+    EXPECT_EQ(theAntennas.FindByID(5)->GetUniqueIndex(), -1);
+    EXPECT_EQ(theAntennas.FindByID(6)->GetUniqueIndex(), theAntennas.FindByID(5)->GetIndex()) << "same lists as antenna 5";
+}
+
 TEST(CAntennaList, EquivalentAntennasShareAnIndex) {
     const auto r = configcase::Load(SubReceiverStation(true, false));
     ASSERT_EQ(r.errors, 0) << r.Dump();
