@@ -174,7 +174,8 @@ std::string FirstState(int port, const std::string& hello, int frequency) {
     return got.substr(begin, got.find("\n}", at) + 2 - begin);
 }
 
-bool ReferenceFanOut(int clients, int rounds, const std::string& reply, FanOutSamples& samples) {
+bool ReferenceFanOut(int clients, int rounds, const std::string& reply, FanOutSamples& samples,
+                     const std::string& switchCommand) {
     testkit::TcpListener listener;
     if (!listener.Listen()) return false;
     std::vector<Reader> readers;
@@ -187,6 +188,13 @@ bool ReferenceFanOut(int clients, int rounds, const std::string& reply, FanOutSa
         if (!accepted) return false;
         serverSide.push_back(std::move(accepted));
     }
+    testkit::TcpConn box;
+    std::unique_ptr<testkit::TcpConn> toBox;
+    if (!switchCommand.empty()) {
+        if (!box.Connect(listener.Port(), kReplyWaitMs) || !StampArrivals(box.Fd())) return false;
+        toBox = listener.Accept(kReplyWaitMs);
+        if (!toBox) return false;
+    }
     std::atomic<bool> stop{false};
     std::thread relay([&] {
         char buffer[4096];
@@ -195,6 +203,7 @@ bool ReferenceFanOut(int clients, int rounds, const std::string& reply, FanOutSa
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0) continue;
             if (::recv(fd, buffer, sizeof buffer, 0) <= 0) return;
+            if (toBox) ::send(toBox->Fd(), switchCommand.data(), switchCommand.size(), MSG_NOSIGNAL);
             for (auto& s : serverSide) ::send(s->Fd(), reply.data(), reply.size(), MSG_NOSIGNAL);
         }
     });
@@ -205,6 +214,12 @@ bool ReferenceFanOut(int clients, int rounds, const std::string& reply, FanOutSa
         ok = WaitForStates(readers, round + 1);
         samples.read.push_back(MicrosSince(start, RealNowNs()));
         samples.delivered.push_back(DeliveredUs(readers, start));
+        if (!toBox || !ok) continue;
+        // The command went out before the first reply, so it is in the box's socket by now.
+        std::string got;
+        int64_t arrival = 0;
+        while (ok && got.size() < switchCommand.size()) ok = ReadStamped(box.Fd(), got, arrival) > 0;
+        samples.switched.push_back(MicrosSince(start, arrival));
     }
     stop = true;
     relay.join();

@@ -71,14 +71,19 @@ Percentiles Summarise(std::vector<double> us);
 std::string FirstState(int port, const std::string& hello, int frequency);
 
 /// One latency run's samples: until every client's socket had the State (delivered, the
-/// figure) and until the benchmark had read them all (read).
+/// figure), until the benchmark had read them all (read), and, when the relay also plays the
+/// switch side, until the box's socket had the switch command (switched).
 struct FanOutSamples {
     std::vector<double> delivered;
     std::vector<double> read;
+    std::vector<double> switched;
 };
 
-/// The reference: a relay thread that reads one message from the commander and writes the
-/// reply text to every client connection; from the send until every client has it.
-bool ReferenceFanOut(int clients, int rounds, const std::string& reply, FanOutSamples& samples);
+/// The reference: a relay thread that sleeps until the commander's message, then writes the
+/// switch command (when there is one) to a box connection and the reply text to every client
+/// connection, as the server does for an "Antenna". Each round waits until every client has
+/// the reply, so the relay is idle when the next message comes, as the server is.
+bool ReferenceFanOut(int clients, int rounds, const std::string& reply, FanOutSamples& samples,
+                     const std::string& switchCommand = "");
 
 }  // namespace bench

@@ -4,9 +4,10 @@
 // box would be) and 100 bidirectional clients of radio 1/1. One client swaps the radio between
 // two antennas; measured is the time from its send until radio 1/1's box has received the
 // command for its port ("!1..."), by the kernel's arrival stamp on the box's socket (see
-// PlixPeers.h). Median and 99th percentile. Reference: a bare relay thread
-// that reads the client's message and writes a switch command to a box, the floor the
-// transport alone costs. A second run sends each message as soon as the box has the command
+// PlixPeers.h). Median and 99th percentile. Reference: a bare relay thread that does what
+// the server does for the message, with nothing to decide: it sleeps until the message, writes
+// a switch command to a box and then the State to every client, paced the same way. That is
+// the floor the transport and the machine's wake-ups cost. A second run sends each message as soon as the box has the command
 // of the one before, so that it arrives while the server is still updating the clients for
 // that one (every State must still arrive). Ends with the headline figures
 // ("figure: <name> <value>").
@@ -94,48 +95,6 @@ bool AllHaveStates(const std::vector<bench::Reader>& clients, int states) {
     for (const bench::Reader& r : clients)
         if (r.states < states) return false;
     return true;
-}
-
-// The reference: the client's message read by a relay thread, which writes a switch command.
-bool Reference(bench::Percentiles& result) {
-    TcpListener clientSide, boxSide;
-    if (!clientSide.Listen() || !boxSide.Listen()) return false;
-    TcpConn client, box;
-    if (!client.Connect(clientSide.Port(), bench::kReplyWaitMs) || !box.Connect(boxSide.Port(), bench::kReplyWaitMs))
-        return false;
-    auto fromClient = clientSide.Accept(bench::kReplyWaitMs);
-    auto toBox = boxSide.Accept(bench::kReplyWaitMs);
-    if (!fromClient || !toBox || !bench::StampArrivals(box.Fd())) return false;
-    std::atomic<bool> stop{false};
-    std::thread relay([&] {
-        char buffer[4096];
-        const std::string command = "!1B01;!1T01;!1R01;";
-        while (!stop) {
-            pollfd p{fromClient->Fd(), POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            if (::recv(fromClient->Fd(), buffer, sizeof buffer, 0) <= 0) return;
-            ::send(toBox->Fd(), command.data(), command.size(), MSG_NOSIGNAL);
-        }
-    });
-    std::vector<double> samples;
-    bool ok = true;
-    for (int round = 0; round < kRounds && ok; ++round) {
-        const int64_t start = bench::RealNowNs();
-        client.Send(bench::SelectBoth(round + 2, round % 2 ? 1 : 2));
-        std::string got;
-        int64_t arrival = 0;
-        const auto end = Clock::now() + std::chrono::milliseconds(bench::kReplyWaitMs);
-        while (got.find("!1R01;") == std::string::npos && (ok = Clock::now() < end)) {
-            pollfd p{box.Fd(), POLLIN, 0};
-            if (::poll(&p, 1, 50) > 0 && bench::ReadStamped(box.Fd(), got, arrival) == 0) ok = false;
-            if (!ok) break;
-        }
-        samples.push_back(bench::MicrosSince(start, arrival));
-    }
-    stop = true;
-    relay.join();
-    result = bench::Summarise(samples);
-    return ok;
 }
 
 }  // namespace
@@ -250,11 +209,13 @@ int main() {
     stopWatching = true;
     watcher.join();
     const bench::Percentiles measured = bench::Summarise(samples);
-    bench::Percentiles reference;
-    if (!Reference(reference)) {
+    bench::FanOutSamples relay;
+    if (!bench::ReferenceFanOut(kClients, kRounds, bench::FirstState(port, hello, bench_station::kFrequency), relay,
+                                "!1B01;!1T01;!1R01;")) {
         std::fprintf(stderr, "reference run failed\n");
         return 2;
     }
+    const bench::Percentiles reference = bench::Summarise(relay.switched);
     const double ratio = reference.p99 > 0 ? measured.p99 / reference.p99 : 0.0;
     std::printf("Antenna message to the switch command of radio 1/1's box, %d clients connected, "
                 "%d samples, microseconds\n", kClients, kRounds);
