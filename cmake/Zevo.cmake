@@ -62,7 +62,9 @@ function(zevo_fuzz_target)
   if(NOT F_RUNS)
     set(F_RUNS 30000)
   endif()
-  set(args -runs=${F_RUNS} -max_total_time=30 -timeout=10)
+  # A fixed seed by default, so that a smoke run finds the same things each time and a red run
+  # can be run again; -DZEVO_FUZZ_SEED=0 takes a new seed every run.
+  set(args -runs=${F_RUNS} -max_total_time=30 -timeout=10 -seed=${ZEVO_FUZZ_SEED})
   if(F_MAX_LEN)
     list(APPEND args -max_len=${F_MAX_LEN})
   endif()
