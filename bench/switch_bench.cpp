@@ -7,16 +7,15 @@
 // PlixPeers.h). Median and 99th percentile. Reference: a bare relay thread that does what
 // the server does for the message, with nothing to decide: it sleeps until the message, writes
 // a switch command to a box and then the State to every client, paced the same way. That is
-// the floor the transport and the machine's wake-ups cost. A second run sends each message as soon as the box has the command
-// of the one before, so that it arrives while the server is still updating the clients for
-// that one (every State must still arrive). Ends with the headline figures
-// ("figure: <name> <value>").
+// the floor the transport and the machine's wake-ups cost. A second run sends each message as
+// soon as the box has the command of the one before, so that it arrives while the server is
+// still updating the clients for that one (every State must still arrive). Ends with the
+// headline figures ("figure: <name> <value>").
 //
 //   xvfb-run -a build/bench/switch_bench
 //   CLIENTS=1 ZEVO_SERVER=/other/zevo-server xvfb-run -a build/bench/switch_bench
 //                                  (another client count; another server build to compare)
 #include <poll.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
