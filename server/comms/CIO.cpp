@@ -100,8 +100,8 @@ CIO::Write* CIO::NextWrite(size_t length) {
         OnQueueFull();
         return nullptr;
     }
-    // A connection sent a message while the last is still going takes a buffer for each;
-    // reusing the storage of the one written before keeps an update of many clients from
+    // A message sent while the one before is still going out waits in a buffer of its own;
+    // reusing the storage of the last one written keeps an update of many clients from
     // growing and shrinking the heap every time.
     Write* write = &m_queue.emplace_back();
     write->bytes.swap(m_spare);
