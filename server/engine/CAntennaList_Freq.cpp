@@ -133,9 +133,11 @@ void CAntennaList::OnFrequencyChange(CRadio* r, int32_t f) {
 }
 
 void CAntennaList::AutoSelect(CRadio* r, int32_t f, bool fallback) {
-    // A radio with no frequency has no band to choose antennas for; a blocked one keeps none
-    // (only the refresh that lifts the block selects for it again).
-    if (!r || f == 0 || r->IsSameBandBlocked()) return;
+    // A blocked radio keeps no antennas (only the refresh that lifts the block selects for it
+    // again). A radio with no frequency yet is served by no band: only the fallback to the
+    // nearest antennas, when asked for, finds it any; that is how one that took antennas by
+    // hand before its first frequency is moved off an antenna another radio now needs.
+    if (!r || r->IsSameBandBlocked()) return;
     if (m_autoSelectDepth >= kMaxAutoSelectDepth) {
         theLog.Print(CLog::kError, "Automatic antenna selection for station %d radio %d nested too deeply",
                      r->GetStation(), r->GetRadio());
@@ -282,8 +284,6 @@ void CAntennaList::EnsureRX(CRadio* r) {
 void CAntennaList::Reevaluate(CRadio* r) {
     if (!r) return;
     if (CanKeep(r, r->GetTXAntenna(), r->GetRXAntenna(), true, true, 0)) return;
-    // A radio that never had a frequency keeps its (empty) selection.
-    if (r->GetFrequency() == 0) return;
     if (m_protectSameBand) {
         r->SetSameBandBlocked(IsFrequencyProtected(r, r->GetFrequency()));
         if (r->IsSameBandBlocked()) {

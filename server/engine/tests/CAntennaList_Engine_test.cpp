@@ -269,6 +269,25 @@ TEST(CAntennaList_Engine, OutOfBandRadioLosesAnAntennaAnotherRadioTakesOnItsBand
     for (const std::string& line : h.Lines()) EXPECT_EQ(line.find("stopped after"), std::string::npos) << line;
 }
 
+TEST(CAntennaList_Engine, RadioWithoutFrequencyIsMovedOffAnAntennaAnOverrideTakes) {
+    // 1/2 takes antenna 2 by hand before it has a frequency; 1/1 then overrides 2 with 1,
+    // which conflicts with 2 and with itself. Without a frequency every antenna that serves
+    // 1/2 on some band is a candidate: it goes to the first one it may have, 3, and keeps it
+    // when its frequency comes.
+    EngineHarness h(Station({A20(1, ", \"Conflicts\": [1, 2], \"Overrides\": [2]"),
+                             A20(2, ", \"Conflicts\": [1]"), A20(3)},
+                            Radios(2), kNoProtect));
+    h.Pick(1, 2, 2);
+    ASSERT_EQ(h.Pair(1, 2), std::make_pair(2, 2));
+    h.Freq(1, 1, 14100);
+    h.Pick(1, 1, 1);
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(1, 1));
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(3, 3));
+    h.Freq(1, 2, 14200);
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(3, 3));
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(1, 1));
+}
+
 TEST(CAntennaList_Engine, InactiveAlternateReceiverKeepsItsFrequency) {
     // 1/3 is the alternate receiver of 1/1; the 40 m antenna has the lower ID.
     const std::vector<StationRadio> alt = {{1, 3}};
