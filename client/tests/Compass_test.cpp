@@ -124,6 +124,20 @@ TEST_F(CompassTest, LobesAndBeamWedges) {
     EXPECT_TRUE(White(At(30, 90)));
 }
 
+// The lobe count arrives from the station file through the server: a wild one still paints
+// (at most a line a degree), and one below 1 draws the single pointer.
+TEST_F(CompassTest, AnOutOfRangeLobeCountStillPaints) {
+    slots[0] = Shown(10);
+    slots[0].lobes = 2000000000;
+    Draw(1);
+    EXPECT_TRUE(Red(At(10, 90)));
+    EXPECT_TRUE(Red(At(190, 90)));
+    slots[0].lobes = -5;
+    Draw(1);
+    EXPECT_TRUE(Red(At(10, 90)));
+    EXPECT_TRUE(White(At(190, 90)));
+}
+
 TEST_F(CompassTest, TheBarShowsTheRotatorsOwnDirection) {
     slots[0] = Shown(90);
     slots[0].offset = 90;

@@ -9,11 +9,13 @@
 #include <wx/settings.h>
 #include <wx/stdpaths.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double kPi = 3.14159265;
+constexpr int kMaxLobes = 360;
 
 // The screen offset of the point at a bearing and distance from the centre.
 wxPoint At(double bearing, double radiusX, double radiusY) {
@@ -71,8 +73,11 @@ void Compass::Draw(wxDC& dc) const {
         const int length = static_cast<int>(h * m_pointerRatio - 5 * k);
         const int tail = -15 + 5 * k;
         DrawPointer(dc, i, s.heading, length, tail, !s.fixed);
-        for (int j = 1; j < s.lobes; ++j) {
-            DrawPointer(dc, i, s.heading + (360 * j) / s.lobes, length, tail, false);
+        // The count comes from the station file through the server: more than one line a
+        // degree shows nothing more and would keep the window painting for ever.
+        const int lobes = std::clamp(s.lobes, 1, kMaxLobes);
+        for (int j = 1; j < lobes; ++j) {
+            DrawPointer(dc, i, s.heading + (360 * j) / lobes, length, tail, false);
         }
         ++k;
         if (!any) {
