@@ -29,10 +29,8 @@ std::string Rotator_AlfaSpid::SetFrame(int azimuth) {
     f[1] = static_cast<char>('0' + a / 100);        // H1
     f[2] = static_cast<char>('0' + (a % 100) / 10); // H2
     f[3] = static_cast<char>('0' + a % 10);         // H3
-    f[4] = '0';                                     // H4: whole degrees only
-    // f[5] PH stays 0: the controller ignores the resolution in a command.
-    f[6] = f[7] = f[8] = f[9] = '0';                // V1 to V4: no elevation, as digits
-    // f[10] PV stays 0 as well.
+    // Bytes 4 to 10 (the fourth azimuth digit, the resolution and the elevation) stay 0x00:
+    // a Rot1Prog turns to whole degrees of azimuth only.
     return f;
 }
 

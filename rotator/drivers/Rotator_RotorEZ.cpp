@@ -24,8 +24,8 @@ void Rotator_RotorEZ::OnChar(unsigned char byte) {
         m_digits = 0;
         return;
     }
-    if (!m_inReply) return;     // text outside a reply (the unit's banner) carries no position
     if (byte >= '0' && byte <= '9') {
+        if (!m_inReply) return;   // a digit after a whole reply starts no position of its own
         m_value = m_value * 10 + (byte - '0');
         if (++m_digits == kReplyDigits) {
             ReportPosition(m_value);

@@ -17,12 +17,12 @@ std::string Bytes(std::initializer_list<int> b) {
 TEST(Rotator_AlfaSpid, FramesOnTheLine) {
     struct Case { const char* name; int azimuth; std::string frame; };
     const Case cases[] = {
-        // 'W', H1-H3 digits of azimuth + 360, H4 '0', PH 0, V1-V4 '0', PV 0, K, blank
-        {"270", 270, Bytes({'W', '6', '3', '0', '0', 0, '0', '0', '0', '0', 0, 0x2F, 0x20})},
-        {"north", 0, Bytes({'W', '3', '6', '0', '0', 0, '0', '0', '0', '0', 0, 0x2F, 0x20})},
-        {"359", 359, Bytes({'W', '7', '1', '9', '0', 0, '0', '0', '0', '0', 0, 0x2F, 0x20})},
-        {"-180", -180, Bytes({'W', '1', '8', '0', '0', 0, '0', '0', '0', '0', 0, 0x2F, 0x20})},
-        {"540", 540, Bytes({'W', '9', '0', '0', '0', 0, '0', '0', '0', '0', 0, 0x2F, 0x20})},
+        // 'W', H1-H3 digits of azimuth + 360, then seven 0x00 (H4, PH, V1-V4, PV), K, blank
+        {"270", 270, Bytes({'W', '6', '3', '0', 0, 0, 0, 0, 0, 0, 0, 0x2F, 0x20})},
+        {"north", 0, Bytes({'W', '3', '6', '0', 0, 0, 0, 0, 0, 0, 0, 0x2F, 0x20})},
+        {"359", 359, Bytes({'W', '7', '1', '9', 0, 0, 0, 0, 0, 0, 0, 0x2F, 0x20})},
+        {"-180", -180, Bytes({'W', '1', '8', '0', 0, 0, 0, 0, 0, 0, 0, 0x2F, 0x20})},
+        {"540", 540, Bytes({'W', '9', '0', '0', 0, 0, 0, 0, 0, 0, 0, 0x2F, 0x20})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

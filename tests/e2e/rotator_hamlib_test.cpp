@@ -63,7 +63,7 @@ struct Case {
 };
 
 const std::string kSpidTurnOurs =
-    Bytes({'W', '6', '3', '0', '0', 0, '0', '0', '0', '0', 0, 0x2F, 0x20});
+    Bytes({'W', '6', '3', '0', 0, 0, 0, 0, 0, 0, 0, 0x2F, 0x20});
 
 const Case kCases[] = {
     {"Rotor-EZ turn", 401, {"P", "270", "0"}, {}, 2, "ROTATE 0 270", Rule::Same, "",
@@ -79,9 +79,9 @@ const Case kCases[] = {
      "of the controller"},
     {"Yaesu stop", 602, {"S"}, {}, 4, "STOP 0", Rule::Same, "", "S\r", {}, ""},
     {"Alfa Spid turn", 902, {"P", "270", "0"}, {}, 5, "ROTATE 0 270", Rule::KnownBytes, "",
-     kSpidTurnOurs, {6, 7, 8, 9},
-     "the Spid frame carries the unused elevation digits V1-V4 as '0' characters; hamlib's "
-     "Rot1Prog backend leaves them 0x00"},
+     kSpidTurnOurs, {4},
+     "hamlib's Rot1Prog backend sends a fourth azimuth digit '0'; ours leaves it 0x00, as the "
+     "rest of the frame"},
     {"Alfa Spid stop", 902, {"S"}, {}, 5, "STOP 0", Rule::Contains, "",
      Bytes({'W', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0F, 0x20}), {}, ""},
     {"RC2800P-A turn", 1002, {"P", "270", "0"}, {{"\r", "\r"}}, 8, "ROTATE 0 270",
