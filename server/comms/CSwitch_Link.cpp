@@ -244,14 +244,16 @@ void CSwitch::OnReply(const std::string& line) {
         case SS_IDENTIFYING:
             if (c0 == ':' && line.size() >= 5) {
                 if (CheckID(line)) {
+                    // Until "*1;" the box holds every station inhibited, whatever it had
+                    // released before it was lost or reset.
+                    m_inhibitedPorts = 0x3F;
                     SendConfiguration();
                     Write("(123456;");
                     Write(m_indicateTR ? "*ATix;" : "*Atix;");
                     Write("*1;");
                     Write("';");
-                    m_inhibitedPorts = 0x3F;
-                    UpdateTRIndication();
                     SetState(SS_CONFIGURED);
+                    UpdateTRIndication();
                 } else {
                     SetState(SS_WRONG_ID);
                 }
@@ -310,9 +312,16 @@ void CSwitch::OnReply(const std::string& line) {
 
 bool CSwitch::CheckID(const std::string& line) {
     // ":" + three version digits + the unit ID in one or two decimal digits.
-    if (line.size() < 5 || line.size() > 6) return false;
-    for (size_t i = 1; i < line.size(); ++i)
-        if (!IsDecimal(line[i])) return false;
+    bool wellFormed = line.size() >= 5 && line.size() <= 6;
+    for (size_t i = 1; wellFormed && i < line.size(); ++i) wellFormed = IsDecimal(line[i]);
+    if (!wellFormed) {
+        // Asked again at every poll like a wrong ID, and like it logged once.
+        if (!m_wrongIDLogged)
+            theLog.Print(CLog::kError, "Switch %d port %s sent an invalid identity \"%s\"", m_id,
+                         m_linkName.c_str(), line.c_str());
+        m_wrongIDLogged = true;
+        return false;
+    }
     m_firmware = (line[1] - '0') * 100 + (line[2] - '0') * 10 + (line[3] - '0');
     m_unitID = line[4] - '0';
     if (line.size() == 6) m_unitID = m_unitID * 10 + (line[5] - '0');
@@ -387,7 +396,10 @@ void CSwitch::OnReceiveReport(const std::string& line) {
 }
 
 void CSwitch::UpdateTRIndication() {
-    if (!m_indicateTR) return;
+    // Only a box that has its configuration says anything of its stations; through one that
+    // is gone, being probed or reset, nobody is shown receiving either (an inhibit change
+    // meanwhile only changes what the box is told next time).
+    if (!m_indicateTR || (m_state != SS_CONFIGURED && m_state != SS_OPERATIONAL)) return;
     for (int i = 0; i < kPorts; ++i) {
         if (!m_portRadios[i] || PortTR(i) == TR_TRANSMIT) continue;
         const bool inhibited = ((m_inhibitedPorts >> i) & 1u) || AnyTransmitterInhibits(i, -1);

@@ -184,6 +184,23 @@ TEST_F(ScriptedBox, WrongUnitIDIsLoggedOnceAndPolledWithIdentityRequests) {
     EXPECT_EQ(log.Count(wrong), 1);
 }
 
+TEST_F(ScriptedBox, MalformedIdentityIsLoggedOnceAndAskedForAgain) {
+    Load();
+    ASSERT_TRUE(Expect("$';", ".;"));
+    ASSERT_TRUE(Expect("$*0;", ".;"));
+    ASSERT_TRUE(Expect(":;", ":101123;"));
+    const std::string invalid = "Switch 1 port " + link + " sent an invalid identity \":101123\"";
+    ASSERT_TRUE(log.WaitFor(invalid));
+    ASSERT_TRUE(Expect(":;", ":101123;"));
+    ASSERT_TRUE(Expect(":;", ":1010;"));
+    ASSERT_TRUE(Expect("';", "';"));
+    ASSERT_TRUE(Expect("$*0;", ".;"));
+    ASSERT_TRUE(Expect(":;", ":1010;"));
+    ASSERT_TRUE(Expect("*1;';", "';"));
+    EXPECT_TRUE(log.WaitFor("Switch 1 port " + link + " is operational"));
+    EXPECT_EQ(log.Count(invalid), 1);
+}
+
 TEST_F(ScriptedBox, LostBoxIsReportedOnceAndGetsItsCommonRelaysAgain) {
     Load();
     ASSERT_TRUE(BringUp());
@@ -447,6 +464,9 @@ TEST_F(CapturedSwitch, ClientsSeeNoTransmitThroughABoxThatLeftOperation) {
         EXPECT_EQ(theSwitches.GetStatus(), c.status);
         EXPECT_EQ(radio->GetTRState(), TR_NONE);
         EXPECT_EQ(out.trs, std::vector<std::string>{"1/1=0"});
+        // Nor does an inhibit change meanwhile show anybody receiving through it.
+        sw->UpdateTRIndication();
+        EXPECT_EQ(out.trs, std::vector<std::string>{"1/1=0"});
         // The next update of the clients does not bring the transmit back.
         out.trs.clear();
         ASSERT_TRUE(theAntennas.SelectDirect(radio, theAntennas.FindByID(2), theAntennas.FindByID(2)));
@@ -457,6 +477,41 @@ TEST_F(CapturedSwitch, ClientsSeeNoTransmitThroughABoxThatLeftOperation) {
         engine::SetClients(nullptr);
         testsupport::ResetModel();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CapturedSwitch, ABoxConfiguredAgainShowsEveryRadioInhibitedUntilItOperates) {
+    // The radios inhibit each other; port 1 was released before the box lost its
+    // configuration. Configured again, the box holds both stations inhibited: no client may
+    // see either receiving before the box says so.
+    Load(R"([{"Station": 1, "Radio": 1, "Ports": [{"Switch": 1, "Port": 1}], "Always": [{"Station": 1, "Radio": 2}]},
+             {"Station": 1, "Radio": 2, "Ports": [{"Switch": 1, "Port": 2}], "Always": [{"Station": 1, "Radio": 1}]}])",
+         true);
+    engine::SetClients(&theClients);
+    theSwitches.SetClients(&theClients);
+    TROutput out;
+    CClient client(&out);
+    const std::string hello = R"({ "Message" : "Hello", "Sequence" : 1, "Version" : 1, "Parameters" : {
+        "Protocol" : "PLIX", "Bidirectional" : true, "IndicateTR" : true,
+        "Radios" : [ { "Station" : 1, "Radio" : 1 }, { "Station" : 1, "Radio" : 2 } ], "Rows" : 1, "Columns" : 1 } })";
+    client.Receive(reinterpret_cast<const uint8_t*>(hello.data()), hello.size());
+    theAntennas.OnFrequencyChange(theRadios.GetAt(0), 14100);   // port 1 gets antenna 1
+    sw->SetStateForTest(SS_IDENTIFYING);
+    for (const char* reply : {":1010", "'", ">1"}) Reply(reply);
+    ASSERT_NE(sent.find(")1;"), std::string::npos) << sent;
+    ASSERT_EQ(theRadios.GetAt(0)->GetTRState(), TR_RECEIVE);
+    Reply(".");   // configuration lost: reset
+    Reply(".");   // reset done: identify
+    out.trs.clear();
+    Reply(":1010");
+    for (const std::string& tr : out.trs) EXPECT_EQ(tr.back(), '1') << tr;
+    EXPECT_EQ(theRadios.GetAt(0)->GetTRState(), TR_INHIBITED);
+    EXPECT_EQ(theRadios.GetAt(1)->GetTRState(), TR_INHIBITED);
+    theSwitches.SetClients(nullptr);
+    engine::SetClients(nullptr);
 }
 
 }  // namespace
