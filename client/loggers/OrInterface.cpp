@@ -39,54 +39,62 @@ void OrInterface::Connect() {
         ClientLog(CLIENT_LOG_MESSAGE, "Connecting to OmniRig");
         m_connectingLogged = true;
     }
-    // Connected when every used rig answers; only the rigs of used radios are linked.
+    // Each used rig is linked on its own, and counts once it has answered a read: a rig that
+    // is switched off, or whose daemon has gone, must not keep the other radio's frequency
+    // from the server. Those that do not answer are tried again every second, quietly.
+    bool missing = false;
     for (int i = 0; i < 2; ++i) {
-        if (m_radios[i].use && !m_source->Connect(i)) {
-            m_source->DisconnectAll();
-            m_connectTimer->StartOnce(kConnectRetryMs);
-            return;
+        if (!m_radios[i].use || m_linked[i]) continue;
+        int64_t hz = 0;
+        if (!m_source->Connect(i) || !m_source->ReadFrequency(i, hz)) {
+            missing = true;
+            continue;
         }
+        m_linked[i] = true;
+        if (!m_connected) {
+            ClientLog(CLIENT_LOG_MESSAGE, "Connected to OmniRig");
+            m_connected = true;
+        }
+        Report(i, hz);
     }
-    ClientLog(CLIENT_LOG_MESSAGE, "Connected to OmniRig");
-    m_connected = true;
-    // A read that fails right after this attempt leaves the next one to the retry timer, so
-    // that a rig that answers the connection but not the read is not tried in a loop.
-    m_connecting = true;
-    ReadRigFrequency(0);
-    if (m_connected) ReadRigFrequency(1);
-    m_connecting = false;
-    if (m_connected) m_readTimer->StartOnce(kReadMs);
+    if (missing) m_connectTimer->StartOnce(kConnectRetryMs);
+    if (m_connected && !m_readTimer->IsRunning()) m_readTimer->StartOnce(kReadMs);
 }
 
 void OrInterface::Disconnect(bool reconnect) {
     if (!m_connected) return;
     if (m_readTimer) m_readTimer->Stop();
     m_source->DisconnectAll();
+    m_linked[0] = m_linked[1] = false;
     ClientLog(CLIENT_LOG_MESSAGE, "Disconnected from OmniRig");
     m_connected = false;
     if (reconnect) Connect();
 }
 
 void OrInterface::ReadRigFrequency(int index) {
-    if (index < 0 || index > 1 || !m_connected) return;
-    LoggerRadio& r = m_radios[static_cast<size_t>(index)];
-    if (!r.use) return;
+    if (index < 0 || index > 1 || !m_linked[index]) return;
     int64_t hz = 0;
     if (!m_source->ReadFrequency(index, hz)) {
-        if (m_connecting) {
-            Disconnect(false);
-            m_connectTimer->StartOnce(kConnectRetryMs);
-        } else {
-            Disconnect(true);
+        // The source has closed this rig's link; the other rig goes on being read.
+        m_linked[index] = false;
+        if (!m_linked[0] && !m_linked[1]) {
+            m_readTimer->Stop();
+            ClientLog(CLIENT_LOG_MESSAGE, "Disconnected from OmniRig");
+            m_connected = false;
         }
+        Connect();
         return;
     }
+    Report(index, hz);
+}
+
+void OrInterface::Report(int index, int64_t hz) {
     const int64_t kHz = hz / 1000;
-    ReportFrequency(r, kHz > INT32_MAX || kHz < INT32_MIN ? 0 : static_cast<int>(kHz));
+    ReportFrequency(m_radios[static_cast<size_t>(index)], kHz > INT32_MAX || kHz < INT32_MIN ? 0 : static_cast<int>(kHz));
 }
 
 void OrInterface::OnReadTimer() {
     if (!m_connected) return;
-    for (int i = 0; i < 2 && m_connected; ++i) ReadRigFrequency(i);
-    if (m_connected) m_readTimer->StartOnce(kReadMs);
+    for (int i = 0; i < 2; ++i) ReadRigFrequency(i);
+    if (m_connected && !m_readTimer->IsRunning()) m_readTimer->StartOnce(kReadMs);
 }

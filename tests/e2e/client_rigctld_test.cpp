@@ -75,27 +75,37 @@ TEST(ClientRigctld, FollowsTheRigsAndReconnects) {
     EXPECT_EQ(seen.find("\"Radio\" : 1,"), std::string::npos) << seen;
     EXPECT_EQ(client->CountOutput("Connected to OmniRig"), 1) << client->Output();
 
-    // Rig A's daemon goes away: one line, then an attempt every second, quietly.
+    // Rig A's daemon goes away: it is tried again every second, quietly, while rig B is still
+    // followed.
     rigA.reset();
-    ASSERT_TRUE(client->WaitForOutput("Disconnected from OmniRig", kWaitMs)) << client->Output();
     testkit::TcpListener stand;   // takes the attempts on rig A's port, answers nothing
-    ASSERT_TRUE(stand.Listen(portA));
+    ASSERT_TRUE(testkit::WaitUntil([&] { return stand.Listen(portA); }, kWaitMs));
     int attempts = 0;
     for (int i = 0; i < 3; ++i) {
         if (stand.Accept(2000)) ++attempts;
     }
     EXPECT_GE(attempts, 2);
+    ASSERT_TRUE(SetFrequency(portB, "21000000"));
+    ASSERT_TRUE(server->ReadUntil(RadioText(2, 21000), kWaitMs)) << server->Received();
+    server->Take();
     EXPECT_EQ(client->CountOutput("Connecting to OmniRig"), 1);
-    EXPECT_EQ(client->CountOutput("Connected to OmniRig"), 1);
+    EXPECT_EQ(client->CountOutput("Disconnected from OmniRig"), 0) << client->Output();
     stand.Close();
 
-    // A fresh daemon: connected again and both rigs read; only rig A changed.
+    // A fresh daemon: rig A is read again; nothing else changed.
     rigA = StartRigctld(portA);
     ASSERT_NE(rigA, nullptr);
     ASSERT_TRUE(server->ReadUntil(RadioText(1, 145000), kWaitMs)) << client->Output();
+    EXPECT_EQ(server->Received().find("\"Radio\" : 2,"), std::string::npos) << server->Received();
+
+    // Both daemons gone: one line, and the next daemon is connected to again.
+    rigA.reset();
+    rigB.reset();
+    ASSERT_TRUE(client->WaitForOutput("Disconnected from OmniRig", kWaitMs)) << client->Output();
+    rigB = StartRigctld(portB);
+    ASSERT_NE(rigB, nullptr);
     EXPECT_TRUE(testkit::WaitUntil([&] { return client->CountOutput("Connected to OmniRig") == 2; },
                                    kWaitMs));
-    EXPECT_EQ(server->Received().find(RadioText(2, 7050)), std::string::npos);
     EXPECT_TRUE(client->Running());
 }
 

@@ -405,10 +405,44 @@ TEST_F(OmniRig, AReadThatKeepsFailingIsLeftToTheTimer) {
     EXPECT_EQ(rigs.reads, (std::vector<int>{0, 1}));
     rigs.failReads = true;   // links are made, reads fail
     platform.Timer(1)->Fire();
-    EXPECT_EQ(log.Count("Disconnected from OmniRig"), 2);
-    EXPECT_EQ(log.Count("Connected to OmniRig"), 2);
+    // Each rig is tried once more at once; a link whose read fails does not count.
+    EXPECT_EQ(rigs.connects, (std::vector<int>{0, 1, 0, 0, 1}));
+    EXPECT_EQ(log.Count("Disconnected from OmniRig"), 1);
+    EXPECT_EQ(log.Count("Connected to OmniRig"), 1);
     EXPECT_FALSE(logger->IsConnected());
+    EXPECT_FALSE(platform.Timer(1)->running);
     EXPECT_TRUE(platform.Timer(0)->running);
+}
+
+TEST_F(OmniRig, ARigThatDoesNotAnswerLeavesTheOtherReported) {
+    Configure({{"use_2", "1"}});
+    platform.rigsTemplate.up[1] = false;   // radio 2's rig is off
+    ClientLogCapture log;
+    logger->Activate();
+    FakeRigs* rigs = platform.rigs;
+    ASSERT_TRUE(rigs);
+    FakeTimer& retry = *platform.Timer(0);
+    FakeTimer& read = *platform.Timer(1);
+    EXPECT_TRUE(logger->IsConnected());
+    EXPECT_EQ(log.lines, (Strings{"Connecting to OmniRig", "Connected to OmniRig"}));
+    rigs->hz[0] = 14074000;
+    read.Fire();
+    EXPECT_EQ(Sent(), Strings{"Radio Station:1,Radio:1,Frequency:14074"});
+    EXPECT_TRUE(retry.running);
+
+    rigs->up[1] = true;   // switched on: linked at the next attempt
+    rigs->hz[1] = 7074000;
+    retry.Fire();
+    EXPECT_EQ(Sent(), Strings{"Radio Station:1,Radio:2,Frequency:7074"});
+    EXPECT_FALSE(retry.running);
+
+    rigs->up[1] = false;  // and off again: radio 1 is still followed
+    rigs->hz[0] = 21074000;
+    read.Fire();
+    EXPECT_EQ(Sent(), Strings{"Radio Station:1,Radio:1,Frequency:21074"});
+    EXPECT_TRUE(read.running);
+    EXPECT_TRUE(retry.running);
+    EXPECT_EQ(log.Count("Disconnected from OmniRig"), 0);
 }
 
 TEST_F(OmniRig, DeletingAConnectedInterfaceDisconnectsWithoutANewAttempt) {

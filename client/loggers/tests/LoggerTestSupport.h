@@ -137,6 +137,7 @@ public:
     std::unique_ptr<RigSource> MakeRigSource(const std::string& a, const std::string& b) override {
         rigAddresses = {a, b};
         auto owned = std::make_unique<FakeRigs>();
+        *owned = rigsTemplate;
         rigs = owned.get();
         return owned;
     }
@@ -168,6 +169,7 @@ public:
     std::vector<std::string> opened;
     std::set<std::string> refused;
     FakeDesktop desktop;
+    FakeRigs rigsTemplate;   // what the rigs are like when the interface makes its source
     FakeRigs* rigs = nullptr;
     std::pair<std::string, std::string> rigAddresses;
     FakeWriteLog writeLogTemplate;
