@@ -14,7 +14,9 @@ public:
         labels.at(static_cast<size_t>(index)) = label;
     }
     int CheckedSlots() const override { return checked; }
+    std::string Title() const override { return title; }
 
+    std::string title = "Rot";
     std::vector<int> shownSlots;
     int updates = 0;
     int clears = 0;
@@ -495,9 +497,9 @@ const RotatorMessageCase kQueries[] = {
     {"heading of slot 0", 1, 0, 20, ""},
     {"slot 1 has not reported", 1, 1, -2, ""},
     {"slot 3 shows nothing", 1, 3, -2, ""},
-    {"slot 4", 1, 4, -1, "Invalid rotator number in SendMessage to rotator \"Rot\""},
-    {"slot -1", 1, -1, -1, "Invalid rotator number in SendMessage to rotator \"Rot\""},
-    {"operation 2", 2, 0, -1, "Invalid operation in SendMessage to rotator \"Rot\""},
+    {"slot 4", 1, 4, -1, "Invalid rotator number in SendMessage to rotator \"Rot - 20\""},
+    {"slot -1", 1, -1, -1, "Invalid rotator number in SendMessage to rotator \"Rot - 20\""},
+    {"operation 2", 2, 0, -1, "Invalid operation in SendMessage to rotator \"Rot - 20\""},
 };
 
 TEST_F(RotatorTest, AnswersWindowMessages) {
@@ -507,6 +509,7 @@ TEST_F(RotatorTest, AnswersWindowMessages) {
     rotator->settings.rotatorselection = 0;
     rotator->settings.compassnumber = 4;
     rotator->settings.name = "Rot";
+    view.title = "Rot - 20";   // the window's title, not the name of the settings
     server = std::make_unique<DisplayServer>(std::vector<Configurable*>{rotator, logger});
     rotator->WindowOpened(&view);
     server->Send("Rotators", Rotators({{3, "R3", true}, {4, "R4", false}}));

@@ -430,7 +430,8 @@ void RotatorCore::AfterInput() {
 }
 
 long RotatorCore::WindowMessage(uint32_t message, uint32_t wParam, int32_t lParam) {
-    const char* title = settings.name.c_str();
+    const std::string shown = m_view ? m_view->Title() : settings.name;
+    const char* title = shown.c_str();
     switch (message) {
     case kWmApp:
         ConfigManager::ReturnToLogger();

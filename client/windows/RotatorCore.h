@@ -67,6 +67,8 @@ public:
     /// The slots whose legend check box is checked, one bit per slot; -1 when the legend has no
     /// check boxes (then every shown rotator turns).
     virtual int CheckedSlots() const = 0;
+    /// The window's title as it stands, for the log lines of window messages.
+    virtual std::string Title() const = 0;
 };
 
 class RotatorCore : public ConfigurableFrame {

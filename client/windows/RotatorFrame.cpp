@@ -287,6 +287,8 @@ void RotatorFrame::LabelSelectionButton(int index, const std::string& label) {
     b->Refresh();
 }
 
+std::string RotatorFrame::Title() const { return GetTitle().utf8_string(); }
+
 int RotatorFrame::CheckedSlots() const {
     if (!m_compass || !m_checkMarkers || !m_display || m_display->ShownCount() <= 1) return -1;
     int mask = 0;

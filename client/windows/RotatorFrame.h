@@ -37,6 +37,7 @@ public:
     void BlankSelectionButtons() override;
     void LabelSelectionButton(int index, const std::string& label) override;
     int CheckedSlots() const override;
+    std::string Title() const override;
 
     /// The heading a click at (x, y) on a compass of this size asks for (0 to 360).
     static int ClickHeading(int x, int y, int width, int height);
