@@ -53,7 +53,7 @@ void ClientWindowFrame::Detach() {
     m_windowOpen = nullptr;
 }
 
-void ClientWindowFrame::Place() {
+void ClientWindowFrame::Place(bool moveUnsized) {
     const Geometry& g = m_stored;
     if (g.width != -1 || g.height != -1) {
         if (OnADisplay(g.x, g.y) || OnADisplay(g.x + g.width, g.y + g.height)) {
@@ -62,11 +62,19 @@ void ClientWindowFrame::Place() {
         SetSize(g.width, g.height);
         Layout();
     } else {
+        if (moveUnsized && OnADisplay(g.x, g.y)) Move(g.x, g.y);
         Fit();
         m_fitWhenShown = true;   // the decorations are known only once the window is shown
     }
     if (g.maximized) Maximize(true);
     if (g.iconized) Iconize(true);
+}
+
+wxRect ClientWindowFrame::PlacedRect() const {
+    // Right after a window is shown (as when the configuration dialog has been confirmed) GTK
+    // still reports it at 0, 0: what was stored stands until the window manager has placed it.
+    if (m_builtKnown) return GetRect();
+    return wxRect(m_built.x, m_built.y, m_built.width, m_built.height);
 }
 
 void ClientWindowFrame::TakeActualGeometry() {
@@ -148,11 +156,11 @@ ClientWindowFrame::Geometry StoredGeometry(const ConfigurableFrame& owner) {
     return g;
 }
 
-void TakeGeometry(const wxFrame& window, ConfigurableFrame& owner) {
+void TakeGeometry(const ClientWindowFrame& window, ConfigurableFrame& owner) {
     owner.iconized = window.IsIconized();
     owner.maximized = window.IsMaximized();
     if (owner.iconized || owner.maximized) return;
-    const wxRect r = window.GetRect();
+    const wxRect r = window.PlacedRect();
     owner.x = r.x;
     owner.y = r.y;
     owner.w = r.width;

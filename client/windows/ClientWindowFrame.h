@@ -38,9 +38,13 @@ public:
     /// no more window messages arrive.
     void Detach();
     /// Position and size from the stored geometry (when a width or height is stored), else the
-    /// size that fits the contents; then maximised or minimised as stored. A derived window
-    /// calls it once its contents are built.
-    void Place();
+    /// size that fits the contents, at the stored position too when moveUnsized and it lies on
+    /// a display; then maximised or minimised as stored. A derived window calls it once its
+    /// contents are built.
+    void Place(bool moveUnsized = false);
+    /// The window's position and size; until the window manager has placed a new window, the
+    /// geometry it is being built with (-1 where nothing was stored and nothing is known yet).
+    wxRect PlacedRect() const;
 
     int32_t WindowMessage(uint32_t message, uint32_t wParam, int32_t lParam) override;
     std::string WindowTitle() const override;
@@ -82,7 +86,7 @@ class ConfigurableFrame;
 ClientWindowFrame::Geometry StoredGeometry(const ConfigurableFrame& owner);
 /// Takes the window's position and size (its normal rectangle is kept while it is minimised or
 /// maximised) and its minimised and maximised flags into the owner's geometry.
-void TakeGeometry(const wxFrame& window, ConfigurableFrame& owner);
+void TakeGeometry(const ClientWindowFrame& window, ConfigurableFrame& owner);
 /// The owner's place in the running configuration (0 when it is not in it).
 int ConfigurationIndex(const Configurable* owner);
 /// Minimises the window, noting whether the logger asked; restores it when the operator asks,

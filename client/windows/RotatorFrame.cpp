@@ -86,7 +86,7 @@ RotatorFrame::RotatorFrame(RotatorCore& display, bool* windowOpen, const Geometr
     } else {
         SetSizer(content, true);
     }
-    Place();
+    Place(true);   // a rotator display also goes back to a stored position without a size
     Layout();
     display.WindowOpened(this);
     ClearDisplay();

@@ -230,6 +230,24 @@ TEST_F(Selector, FrozenWindowsGoBackToWhereTheyWereBuilt) {
     EXPECT_TRUE(PumpUntil([&] { return frame()->GetSize() == wxSize(350, 250); }, 3000));
 }
 
+TEST_F(Selector, AWindowWrittenRightAfterItIsShownKeepsItsStoredGeometry) {
+    // The settings are written as soon as a confirmed configuration dialog has started the
+    // windows, before the window manager has placed them; the dialog kept x and y and cleared
+    // the size.
+    selector->x = 310;
+    selector->y = 220;
+    Start();
+    selector->WriteConfig();
+    EXPECT_EQ(selector->x, 310);
+    EXPECT_EQ(selector->y, 220);
+    wxtest::PumpFor(1000);   // placed: from now on the window's own rectangle counts
+    frame()->SetSize(350, 240, 400, 250);
+    ASSERT_TRUE(PumpUntil([&] { return frame()->GetSize() == wxSize(400, 250); }, 3000));
+    selector->WriteConfig();
+    EXPECT_EQ(selector->w, 400);
+    EXPECT_EQ(selector->h, 250);
+}
+
 TEST_F(Selector, AWindowBuiltWithoutGeometryIsFrozenWhereItCameUp) {
     Start();   // x, y, w and h are -1, as right after the settings dialog
     wxtest::PumpFor(1000);
