@@ -244,6 +244,11 @@ TEST_F(DisplayWindows, AntennaDisplayDialogCancelOkAndDrag) {
 
     // Cancel after adding and deleting sections changes nothing.
     wxtest::Answer([](wxDialog* d) {
+        // Every control shows at its full size, down to the last section field and the buttons.
+        EXPECT_GE(d->GetClientSize().y, d->GetSizer()->GetMinSize().y);
+        EXPECT_GE(d->GetClientSize().x, d->GetSizer()->GetMinSize().x);
+        const wxRect last = Find<wxStaticText>(d, "Maximum Antennas")->GetNextSibling()->GetRect();
+        EXPECT_LE(last.GetBottom(), Find<wxButton>(d, "Font")->GetRect().GetTop());
         Click(Find<wxButton>(d, "New"));
         Click(Find<wxButton>(d, "Delete"));
         Press(d->FindWindow(wxID_CANCEL));
@@ -391,6 +396,9 @@ TEST_F(DisplayWindows, RotatorDialogCancelChangesNothing) {
     rotator.settings.actions = {1, 2, 3, 4, 5, 6};
     rotator.w = 400;
     wxtest::Answer([](wxDialog* d) {
+        // Every control shows at its full size.
+        EXPECT_GE(d->GetClientSize().y, d->GetSizer()->GetMinSize().y);
+        EXPECT_GE(d->GetClientSize().x, d->GetSizer()->GetMinSize().x);
         auto* t = dynamic_cast<RotatorDialog*>(d);
         t->settings.actions[0] = 77;
         t->settings.pointerlength = 20;

@@ -2,6 +2,8 @@
 
 #include <wx/sizer.h>
 
+#include "client/app/ClientForms.h"
+
 namespace {
 
 constexpr int kBorder = 5;
@@ -127,6 +129,7 @@ wxfb_AntDisplayDialog::wxfb_AntDisplayDialog(wxWindow* parent, wxWindowID id,
 
     SetSizer(top);
     Layout();
+    SizeAtLeast(this, size);
 
     Bind(wxEVT_INIT_DIALOG, &wxfb_AntDisplayDialog::OnInitDialog, this);
     m_tree->Bind(wxEVT_TREE_BEGIN_DRAG, &wxfb_AntDisplayDialog::OnBeginDrag, this);

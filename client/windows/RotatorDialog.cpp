@@ -2,6 +2,7 @@
 
 #include <wx/filename.h>
 
+#include "client/app/ClientForms.h"
 #include "client/windows/WxStyle.h"
 
 namespace {
@@ -82,6 +83,7 @@ void RotatorDialog::OnInitDialog(wxInitDialogEvent&) {
     DigitalRule();
     RebuildButtonList();
     DirectionButtonsRule();
+    SizeAtLeast(this, GetSize());   // the font samples and the file name may have widened it
     CentreOnParent();
 }
 

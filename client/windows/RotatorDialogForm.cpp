@@ -3,6 +3,8 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
+#include "client/app/ClientForms.h"
+
 namespace {
 
 constexpr int kBorder = 5;
@@ -187,6 +189,7 @@ wxfb_RotatorDialog::wxfb_RotatorDialog(wxWindow* parent, wxWindowID id, const wx
     top->Add(last, 0, wxEXPAND);
     SetSizer(top);
     Layout();
+    SizeAtLeast(this, size);
 
     Connect(this, wxEVT_INIT_DIALOG, &wxfb_RotatorDialog::OnInitDialog);
     Connect(m_backgroundColor, wxEVT_BUTTON, &wxfb_RotatorDialog::OnBackgroundColor);
