@@ -39,7 +39,8 @@ bool EnsureSettingsFolder(const std::string& folder) {
 
 ColorRef ReadColorSetting(IniStore& store, const char* key, ColorRef fallback) {
     std::optional<std::string> value = store.Read("color", key);
-    if (!value || value->empty() || (*value)[0] == '*') return fallback;
+    // A key that is there with nothing after "=" reads as its number, 0, like any other text.
+    if (!value || (!value->empty() && (*value)[0] == '*')) return fallback;
     if (value->size() > kColorValueMax) value->resize(kColorValueMax);
     return static_cast<ColorRef>(TextNumber(*value));
 }

@@ -139,11 +139,14 @@ TEST(TesselSettings, ColoursAndTheirDefaults) {
     ini.values["color/Available"] = "*";
     ini.values["color/Selected"] = "abc";
     ini.values["color/Text"] = "65280";
-    const TesselColors c = ReadColors(ini);
+    TesselColors c = ReadColors(ini);
     EXPECT_EQ(c.unavailable, 16744576u);
     EXPECT_EQ(c.available, 16711680u);
     EXPECT_EQ(c.selected, 0u);
     EXPECT_EQ(c.text, 65280u);
+    ini.values["color/Text"] = "";   // there, but empty: its number, black
+    c = ReadColors(ini);
+    EXPECT_EQ(c.text, 0u);
     WriteColors(ini, TesselColors{1, 2, 3, 4});
     EXPECT_THAT(ini.writes, ElementsAre("Color/Unavailable=1", "Color/Available=2",
                                         "Color/Selected=3", "Color/Text=4"));
