@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/app/SocketEventHandler.h"
+#include "client/loggers/BroadcastAddresses.h"
 #include "client/loggers/LoggerDialogs.h"
 #include "client/loggers/RigctldSource.h"
 #include "client/loggers/WriteLogPort.h"
@@ -74,6 +75,29 @@ private:
     void* m_token = nullptr;
 };
 
+// A socket with the sockets on the broadcast addresses that reach its address.
+class DatagramPorts : public DatagramPort {
+public:
+    explicit DatagramPorts(std::vector<std::unique_ptr<DatagramPort>> ports) : m_ports(std::move(ports)) {}
+
+private:
+    std::vector<std::unique_ptr<DatagramPort>> m_ports;
+};
+
+std::unique_ptr<DatagramPort> OpenOne(const std::string& address, int port, DatagramSink& sink) {
+    wxIPV4address local;
+    if (!local.Hostname(wxString::FromUTF8(address.c_str())) ||
+        !local.Service(static_cast<unsigned short>(port))) {
+        return nullptr;
+    }
+    auto* socket = new wxDatagramSocket(local, wxSOCKET_REUSEADDR | wxSOCKET_NOWAIT);
+    if (!socket->IsOk()) {
+        socket->Destroy();
+        return nullptr;
+    }
+    return std::make_unique<WxDatagramPort>(socket, sink);
+}
+
 // WriteLog's rotor window: an object of the window-message service whose title is the window
 // class that WriteLog looks for.
 class RotorWindow : public RotorEndpoint, public WindowMessageTarget {
@@ -101,17 +125,17 @@ std::unique_ptr<LoggerTimer> WxLoggerPlatform::MakeTimer(std::function<void()> n
 std::unique_ptr<DatagramPort> WxLoggerPlatform::OpenDatagram(const std::string& address, int port,
                                                              DatagramSink& sink) {
     if (!wxTheApp || !wxTheApp->GetTopWindow() || port < 0 || port > 65535) return nullptr;
-    wxIPV4address local;
-    if (!local.Hostname(wxString::FromUTF8(address.c_str())) ||
-        !local.Service(static_cast<unsigned short>(port))) {
-        return nullptr;
+    auto main = OpenOne(address, port, sink);
+    if (!main) return nullptr;
+    const std::vector<std::string> broadcasts = BroadcastAddressesFor(address, LocalInterfaceAddresses());
+    if (broadcasts.empty()) return main;
+    std::vector<std::unique_ptr<DatagramPort>> ports;
+    ports.push_back(std::move(main));
+    // The logger's broadcasts: best effort, the address itself is what was asked for.
+    for (const std::string& b : broadcasts) {
+        if (auto extra = OpenOne(b, port, sink)) ports.push_back(std::move(extra));
     }
-    auto* socket = new wxDatagramSocket(local, wxSOCKET_REUSEADDR | wxSOCKET_NOWAIT);
-    if (!socket->IsOk()) {
-        socket->Destroy();
-        return nullptr;
-    }
-    return std::make_unique<WxDatagramPort>(socket, sink);
+    return std::make_unique<DatagramPorts>(std::move(ports));
 }
 
 std::unique_ptr<RigSource> WxLoggerPlatform::MakeRigSource(const std::string& rig1,

@@ -6,6 +6,7 @@
 #include "client/loggers/DxlogInterface.h"
 #include "client/loggers/N1mmInterface.h"
 #include "client/loggers/OrInterface.h"
+#include "client/loggers/BroadcastAddresses.h"
 #include "client/loggers/WlInterface.h"
 #include "client/loggers/WtInterface.h"
 #include "client/loggers/tests/LoggerTestSupport.h"
@@ -545,6 +546,37 @@ TEST_F(WriteLog, FollowsTheMainWindowAndLogsAMissingRotorWindow) {
     EXPECT_EQ(recorder->iconized, (std::vector<bool>{true, false}));
     EXPECT_TRUE(logger->IsLoggerWindow(6));
     EXPECT_FALSE(logger->IsLoggerWindow(5));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BroadcastAddresses, ASocketOnTheComputersAddressAlsoHearsItsNetworksBroadcasts) {
+    const std::vector<LocalInterfaceAddress> interfaces = {
+        {"127.0.0.1", ""}, {"192.168.1.10", "192.168.1.255"}, {"10.1.2.3", "10.1.255.255"}};
+    const struct {
+        const char* address;
+        std::vector<std::string> broadcasts;
+    } cases[] = {
+        {"192.168.1.10", {"192.168.1.255", "255.255.255.255"}},
+        {"10.1.2.3", {"10.1.255.255", "255.255.255.255"}},
+        {"127.0.0.1", {}},         // loopback has no broadcasts: nothing from the network
+        {"0.0.0.0", {}},           // hears them already
+        {"192.168.1.11", {}},      // not this computer's
+        {"localhost", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(BroadcastAddressesFor(c.address, interfaces), c.broadcasts);
+    }
+}
+
+TEST(BroadcastAddresses, TheComputersOwnAddressesAreListed) {
+    const std::vector<LocalInterfaceAddress> list = LocalInterfaceAddresses();
+    bool loopback = false;
+    for (const LocalInterfaceAddress& i : list) loopback = loopback || i.address == "127.0.0.1";
+    EXPECT_TRUE(loopback);
 }
 
 }  // namespace
