@@ -90,6 +90,24 @@ protected:
         return Expect("$';", ".;") && Expect("$*0;", ".;") && Expect(":;", ":1010;") && Expect("*1;';", "';") &&
                log.WaitFor("Switch 1 port " + link + " is operational");
     }
+    // A box whose identity is refused: logged once, asked for at every poll until an acceptable
+    // one comes, then probed and configured.
+    void IdentifiesAfterARefusedIdentity(const std::string& refused, const std::string& logged,
+                                         const std::string& accepted) {
+        ASSERT_TRUE(Expect("$';", ".;"));
+        ASSERT_TRUE(Expect("$*0;", ".;"));
+        ASSERT_TRUE(Expect(":;", refused + ";"));
+        ASSERT_TRUE(log.WaitFor(logged));
+        // The next poll time-out asks for the identity again; the same answer logs nothing more.
+        ASSERT_TRUE(Expect(":;", refused + ";"));
+        ASSERT_TRUE(Expect(":;", accepted + ";"));
+        ASSERT_TRUE(Expect("';", "';"));
+        ASSERT_TRUE(Expect("$*0;", ".;"));
+        ASSERT_TRUE(Expect(":;", accepted + ";"));
+        ASSERT_TRUE(Expect("*1;';", "';"));
+        EXPECT_TRUE(log.WaitFor("Switch 1 port " + link + " is operational"));
+        EXPECT_EQ(log.Count(logged), 1);
+    }
     int Lines(const std::string& prefix) {
         int n = 0;
         for (const std::string& l : log.Lines()) n += l.rfind(prefix, 0) == 0;
@@ -167,38 +185,14 @@ TEST_F(ScriptedBox, ShortIdentityIsNoIdentity) {
 
 TEST_F(ScriptedBox, WrongUnitIDIsLoggedOnceAndPolledWithIdentityRequests) {
     Load(7);
-    ASSERT_TRUE(Expect("$';", ".;"));
-    ASSERT_TRUE(Expect("$*0;", ".;"));
-    ASSERT_TRUE(Expect(":;", ":1015;"));
-    const std::string wrong = "ZEVO 1 on port " + link + " should have ID 7 but has ID 5";
-    ASSERT_TRUE(log.WaitFor(wrong));
-    // The next poll time-out asks for the identity again; the same answer logs nothing more.
-    ASSERT_TRUE(Expect(":;", ":1015;"));
-    ASSERT_TRUE(Expect(":;", ":1017;"));
-    // The right ID: probed and configured.
-    ASSERT_TRUE(Expect("';", "';"));
-    ASSERT_TRUE(Expect("$*0;", ".;"));
-    ASSERT_TRUE(Expect(":;", ":1017;"));
-    ASSERT_TRUE(Expect("*1;';", "';"));
-    EXPECT_TRUE(log.WaitFor("Switch 1 port " + link + " is operational"));
-    EXPECT_EQ(log.Count(wrong), 1);
+    IdentifiesAfterARefusedIdentity(":1015", "ZEVO 1 on port " + link + " should have ID 7 but has ID 5",
+                                    ":1017");
 }
 
 TEST_F(ScriptedBox, MalformedIdentityIsLoggedOnceAndAskedForAgain) {
     Load();
-    ASSERT_TRUE(Expect("$';", ".;"));
-    ASSERT_TRUE(Expect("$*0;", ".;"));
-    ASSERT_TRUE(Expect(":;", ":101123;"));
-    const std::string invalid = "Switch 1 port " + link + " sent an invalid identity \":101123\"";
-    ASSERT_TRUE(log.WaitFor(invalid));
-    ASSERT_TRUE(Expect(":;", ":101123;"));
-    ASSERT_TRUE(Expect(":;", ":1010;"));
-    ASSERT_TRUE(Expect("';", "';"));
-    ASSERT_TRUE(Expect("$*0;", ".;"));
-    ASSERT_TRUE(Expect(":;", ":1010;"));
-    ASSERT_TRUE(Expect("*1;';", "';"));
-    EXPECT_TRUE(log.WaitFor("Switch 1 port " + link + " is operational"));
-    EXPECT_EQ(log.Count(invalid), 1);
+    IdentifiesAfterARefusedIdentity(":101123",
+                                    "Switch 1 port " + link + " sent an invalid identity \":101123\"", ":1010");
 }
 
 TEST_F(ScriptedBox, LostBoxIsReportedOnceAndGetsItsCommonRelaysAgain) {
