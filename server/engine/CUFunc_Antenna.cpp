@@ -4,6 +4,7 @@
 // engine derives from the committed selections (rotator users, bound relays) stays right.
 #include "server/engine/CUFunc.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "server/comms/CLog.h"
@@ -171,6 +172,14 @@ void CUFuncShare::SetMembersShared(bool shared) {
     m_system->SetShared(shared);
 }
 
+namespace {
+
+CAntenna* AntennaAtIndex(int32_t index) {
+    return index >= 0 && index < theAntennas.GetCount() ? theAntennas.GetAt(index) : nullptr;
+}
+
+}  // namespace
+
 CAntenna* CUFuncShare::NextCandidate(CRadio& radio, int& counter) const {
     const std::vector<int32_t>& additive = m_system->GetAdditiveAntennas();
     const std::vector<int32_t>& exclusive = m_system->GetExclusiveAntennas();
@@ -185,9 +194,9 @@ CAntenna* CUFuncShare::NextCandidate(CRadio& radio, int& counter) const {
         if (i < nSplit) {
             candidate = theAntennas.FindByID(m_splitAntennas[i]);
         } else if ((i -= nSplit) < nAdditive) {
-            candidate = theAntennas.FindByID(additive[i]);
+            candidate = AntennaAtIndex(additive[i]);   // the system's lists hold indices
         } else if ((i -= nAdditive) < nExclusive) {
-            candidate = theAntennas.FindByID(exclusive[i]);
+            candidate = AntennaAtIndex(exclusive[i]);
         } else {
             candidate = theAntennas.GetAt(i - nExclusive);
         }
@@ -283,7 +292,14 @@ void CUFuncShare::Split(CRadio* reference, const std::vector<CRadio*>& users) {
             theLog.Print(CLog::kError, "Unable to assign antenna to station %d radio %d when splitting system %d",
                          r->GetStation(), r->GetRadio(), m_system->GetID());
             theRadios.ReleaseSystem(m_system);
-            if (r != reference) theAntennas.ApplyChanges();
+            // The radios placed so far were tested while the others held the system, which
+            // takes no part in conflict tests: those not placed are re-evaluated now, as radios
+            // that an override displaced are, so that none stays on an antenna that conflicts.
+            for (CRadio* u : users) {
+                if (u == r || std::find(placed.begin(), placed.end(), u) == placed.end())
+                    theAntennas.Reevaluate(u);
+            }
+            theAntennas.ApplyChanges();
             return;
         }
         next = nullptr;

@@ -627,4 +627,37 @@ TEST(CUFunc, SplitPlacesEveryUserOnTheFirstCandidateThatCanBeCommitted) {
     EXPECT_FALSE(h.R(1, 2)->IsTXHeld());
 }
 
+TEST(CUFunc, SplitTakesTheSystemsOwnAntennasByTheirPlaceInTheList) {
+    // No split antennas: the candidates are the system's exclusive antennas 7 and 9 (9, the
+    // shared one, is off once split), then every antenna. 7 serves one radio at a time.
+    FunctionHarness h(Config({Fn(1, "Share", {1})},
+                             TwentyMeters("", ", \"Conflicts\": [7], \"Enabled\": false", ", \"Enabled\": false"), Radios(2),
+                             ", \"Systems\": [{\"ID\": 1, \"Shared\": true, \"ExclusiveAntennas\": [7, 9], "
+                             "\"SharedAntennas\": [9]}]"));
+    Place(h, 1, 1, 9, 9);
+    Place(h, 1, 2, 9, 9);
+    h.Press(1, 2, 1, 1);
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(7, 7)) << h.Snapshot();
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(3, 3)) << h.Snapshot();
+}
+
+TEST(CUFunc, ASplitThatCannotPlaceEveryUserLeavesNoRadioOnConflictingAntennas) {
+    // Three users on the shared 9, which conflicts with 3 and 7; 3 and 7 take one radio each,
+    // so the third user finds nothing. It must not stay on 9 beside the other two.
+    const std::vector<StationRadio> three = {{1, 1}, {1, 2}, {1, 3}};
+    FunctionHarness h(Config({Fn(1, "Share", {1})},
+                             Ant(3, ", \"Conflicts\": [3, 9], \"Enabled\": false", {{14000, 14350, three}}) + ", " +
+                                 Ant(7, ", \"Conflicts\": [7, 9], \"Enabled\": false", {{14000, 14350, three}}) + ", " +
+                                 Ant(9, ", \"Conflicts\": [3, 7]", {{14000, 14350, three}}),
+                             Radios(3),
+                             ", \"Systems\": [{\"ID\": 1, \"Shared\": true, \"ExclusiveAntennas\": [3, 7, 9], "
+                             "\"SharedAntennas\": [9]}]"));
+    for (int radio : {1, 2, 3}) Place(h, 1, radio, 9, 9);
+    h.Press(1, 2, 1, 1);
+    EXPECT_EQ(CountLines(h, "Unable to assign antenna to station 1 radio 3 when splitting system 1"), 1);
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(3, 3)) << h.Snapshot();
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(7, 7)) << h.Snapshot();
+    EXPECT_EQ(h.Pair(1, 3), std::make_pair(-1, -1)) << h.Snapshot();
+}
+
 }  // namespace
