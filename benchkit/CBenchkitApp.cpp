@@ -60,11 +60,6 @@ public:
     void OnOpenFileFailure() override {}
 };
 
-void CloseOnSignal(int) {
-    if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close(true);
-    else wxTheApp->ExitMainLoop();
-}
-
 }  // namespace
 
 CBenchkitApp::CBenchkitApp() = default;
@@ -76,7 +71,6 @@ bool CBenchkitApp::OnInit() {
     // The toolkit's own messages go to standard error rather than into message boxes.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     std::signal(SIGPIPE, SIG_IGN);
-    SetSignalHandler(SIGTERM, &CloseOnSignal);
 
     const wxString profile = ProfilePath();
     wxFileName::Mkdir(wxFileName(profile).GetPath(), 0700, wxPATH_MKDIR_FULL);

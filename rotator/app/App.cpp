@@ -4,15 +4,13 @@
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
-#include <pthread.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include "rotator/app/AppWindow.h"
 #include "rotator/app/LogPane.h"
+#include "platform/wx/TerminationSignals.h"
 
 namespace {
 
@@ -21,25 +19,6 @@ wxString LockFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime && wxFileName::DirExists(runtime)) return runtime;
     return wxFileName::GetTempDir();
-}
-
-// SIGTERM and SIGINT close the window as the Exit command does, so ports close in order.
-// They are blocked in every thread and taken by one thread of their own, which hands the
-// close to the user-interface thread (the toolkit's own handler waits for an idle event that
-// an idle program never gets).
-void WaitForTermination(sigset_t signals) {
-    for (;;) {
-        int sig = 0;
-        if (sigwait(&signals, &sig) != 0) continue;
-        if (!wxTheApp) std::_Exit(128 + sig);
-        wxTheApp->CallAfter([] {
-            if (wxWindow* w = wxTheApp->GetTopWindow()) {
-                w->Close(true);
-            } else {
-                wxTheApp->ExitMainLoop();
-            }
-        });
-    }
 }
 
 }  // namespace
@@ -72,12 +51,8 @@ private:
 wxIMPLEMENT_APP_NO_MAIN(App);
 
 int main(int argc, char** argv) {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread(WaitForTermination, signals).detach();
+    // SIGTERM and SIGINT close the window as the Exit command does, so ports close in order.
+    CloseOnTerminationSignals();
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
     return wxEntry(argc, argv);

@@ -29,10 +29,18 @@
 
 #if __has_include("server/comms/CIOManager.h")
 #include "server/comms/CIOManager.h"
+#include "platform/wx/TerminationSignals.h"
 #define ZEVO_HAVE_IOMANAGER 1
 #endif
 
-wxIMPLEMENT_APP(CServerApp);
+wxIMPLEMENT_APP_NO_MAIN(CServerApp);
+
+int main(int argc, char** argv) {
+    // A service manager's stop (SIGTERM) and Ctrl-C close the window as the operator would, so
+    // the exit runs in order.
+    CloseOnTerminationSignals();
+    return wxEntry(argc, argv);
+}
 
 namespace {
 
@@ -76,13 +84,6 @@ protected:
     }
 };
 
-// A service manager's stop (SIGTERM) and Ctrl-C close the window as the operator would, so the
-// exit runs in order. The toolkit calls this from its main loop, not inside the signal.
-void CloseOnSignal(int) {
-    if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close(true);
-    else wxTheApp->ExitMainLoop();
-}
-
 // The JSON library's lines go into the server's log at their own level.
 void JsonToLog(void*, int level, const char* text) { theLog.Print(level, "%s", text); }
 
@@ -110,8 +111,6 @@ bool CServerApp::OnInit() {
     // A log reader that went away (standard error into a closed pipe) must not end the
     // server: writes then fail quietly.
     std::signal(SIGPIPE, SIG_IGN);
-    SetSignalHandler(SIGTERM, &CloseOnSignal);
-    SetSignalHandler(SIGINT, &CloseOnSignal);
 
     const wxString profile = ProfilePath();
     wxFileName::Mkdir(wxFileName(profile).GetPath(), 0700, wxPATH_MKDIR_FULL);
@@ -144,7 +143,7 @@ bool CServerApp::OnInit() {
     Bind(wxEVT_MENU, &CServerApp::OnStartSwitches, this, ID_START_SWITCHES);
     Bind(wxEVT_MENU, &CServerApp::OnRestart, this, ID_RESTART);
     Bind(wxEVT_MENU, &CServerApp::OnAppAbout, this, wxID_ABOUT);
-    Bind(wxEVT_MENU, &CServerApp::OnExitCommand, this, wxID_EXIT);
+    Bind(wxEVT_MENU, &CServerApp::OnExitCommand, this, ID_EXIT);
 
     if (cmd.open) OpenConfiguration(wxString(cmd.file.c_str(), *wxConvFileName));
 
@@ -290,7 +289,10 @@ void CServerApp::OnResetSwitches(wxCommandEvent&) { theSwitches.ResetAll(); }
 
 void CServerApp::OnSaveSwitchData(wxCommandEvent&) {
     // Without switch links (no configuration, or one with errors) there is nothing to save.
-    if (!theSwitches.AreLinksOpen()) return;
+    if (!theSwitches.AreLinksOpen()) {
+        theLog.Print(CLog::kError, "No switches available for data save");
+        return;
+    }
     wxFileDialog dlg(m_frame, "Save Switch Data", wxEmptyString, "*.txt", "Text File (*.txt)|*.txt",
                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     dlg.SetFilterIndex(0);

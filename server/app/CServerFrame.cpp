@@ -39,7 +39,7 @@ CServerFrame::CServerFrame() : wxFrame(nullptr, wxID_ANY, "ZEVO Server") {
     m_fileMenu->AppendSeparator();
     m_fileMenu->Append(ID_RESTART, "Restart", "Restart the server");
     m_fileMenu->AppendSeparator();
-    m_fileMenu->Append(wxID_EXIT, "E&xit", "Quit the server");
+    m_fileMenu->Append(ID_EXIT, "E&xit", "Quit the server");
 
     auto* viewMenu = new wxMenu;
     viewMenu->AppendCheckItem(ID_STATUS_BAR, "&Status Bar", "Show or hide the status bar");

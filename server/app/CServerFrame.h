@@ -20,6 +20,7 @@ enum ServerCommand {
     ID_STOP_SWITCHES,
     ID_START_SWITCHES,
     ID_STATUS_BAR,
+    ID_EXIT,                        // not the stock exit: the toolkit would give it Ctrl+Q
     ID_RECENT_NONE,                 // the disabled "Recent File" line of an empty list
     ID_RECENT_FIRST,                // up to four recent files from here
     ID_RECENT_LAST = ID_RECENT_FIRST + 15,

@@ -292,4 +292,27 @@ TEST_F(ClientServer, AnAntennaNameInWindows1252NeverCostsTheClientItsConnection)
     EXPECT_TRUE(m_server->Running());
 }
 
+TEST_F(ClientServer, AStopWhileADialogIsOpenClosesBothProgramsInOrder) {
+    // A service manager's stop (SIGTERM) while the operator has left a dialog open: the dialog
+    // is cancelled, the program ends as its Exit command does, and the client's settings of the
+    // run reach its file.
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartClient({{1, 2, 4, 6}}));
+    ASSERT_NO_FATAL_FAILURE(WaitForSession(1));
+    const std::string mainWindow = testkit::WaitForWindow(m_client->Pid(), kWaitMs, "ZEVO Client");
+    ASSERT_FALSE(mainWindow.empty()) << m_client->Output();
+    {
+        KeyboardTurn turn;
+        Keys(m_serverWindow, "alt+h Return");
+        ASSERT_FALSE(testkit::WaitForWindow(m_server->Pid(), kWaitMs, "About ZEVO Server").empty())
+            << m_server->Output();
+        Keys(mainWindow, "alt+s f");
+        ASSERT_FALSE(testkit::WaitForWindow(m_client->Pid(), kWaitMs, "Manual Entry").empty())
+            << m_client->Output();
+    }
+    EXPECT_EQ(m_client->Stop(10000), 0) << m_client->Output();
+    EXPECT_NE(ReadFile(m_dir.File("cfg/tolv_zc.ini")).find("[main]"), std::string::npos);
+    EXPECT_EQ(m_server->Stop(10000), 0) << m_server->Output();
+}
+
 }  // namespace
