@@ -220,6 +220,7 @@ void CEmulatorDlg::OnReceive(const std::string& bytes, uint64_t connection) {
     m_replyTo = connection;
     m_firmware.Receive(bytes.data(), bytes.size());
     m_replyTo = 0;
+    m_link.Consumed(bytes.size());
 }
 
 void CEmulatorDlg::OnReceiveError(emulator::LinkError kind, int code) {

@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -72,6 +73,10 @@ bool CEmulatorLink::StartSerial(const std::string& portName, int& err) {
 void CEmulatorLink::Stop() {
     if (m_reader.joinable()) {
         m_stopping = true;
+        {
+            std::lock_guard<std::mutex> lock(m_backlogMutex);   // no reader misses the wake-up
+        }
+        m_room.notify_all();
         const uint64_t one = 1;
         (void)!::write(m_wakeFd, &one, sizeof one);
         m_reader.join();
@@ -165,10 +170,10 @@ void CEmulatorLink::TcpReader() {
         }
         // Read until the host goes.
         char buf[kReadChunk];
-        while (WaitReadable(client, -1)) {
+        while (WaitForRoom() && WaitReadable(client, -1)) {
             const ssize_t n = ::recv(client, buf, sizeof buf, 0);
             if (n > 0) {
-                m_sink.OnLinkBytes(std::string(buf, size_t(n)), connection);
+                Hand(buf, size_t(n), connection);
                 continue;
             }
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -184,11 +189,11 @@ void CEmulatorLink::SerialReader() {
     char buf[kReadChunk];
     while (!m_stopping) {
         short revents = 0;
-        if (!WaitReadable(m_serial.Fd(), -1, &revents)) break;
+        if (!WaitForRoom() || !WaitReadable(m_serial.Fd(), -1, &revents)) break;
         int err = 0;
         const ssize_t n = m_serial.Read(buf, sizeof buf);
         if (n > 0) {
-            m_sink.OnLinkBytes(std::string(buf, size_t(n)), kSerialConnection);
+            Hand(buf, size_t(n), kSerialConnection);
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -203,6 +208,28 @@ void CEmulatorLink::SerialReader() {
         errorPosted = true;
         WaitReadable(-1, kRetryMs);
     }
+}
+
+bool CEmulatorLink::WaitForRoom() {
+    std::unique_lock<std::mutex> lock(m_backlogMutex);
+    m_room.wait(lock, [this] { return m_backlog < kMaxBacklog || m_stopping; });
+    return !m_stopping;
+}
+
+void CEmulatorLink::Hand(const char* data, size_t count, uint64_t connection) {
+    {
+        std::lock_guard<std::mutex> lock(m_backlogMutex);
+        m_backlog += count;
+    }
+    m_sink.OnLinkBytes(std::string(data, count), connection);
+}
+
+void CEmulatorLink::Consumed(size_t count) {
+    {
+        std::lock_guard<std::mutex> lock(m_backlogMutex);
+        m_backlog -= std::min(count, m_backlog);
+    }
+    m_room.notify_all();
 }
 
 CEmulatorLink::SendResult CEmulatorLink::Send(const std::string& text, int& err,

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -56,6 +57,12 @@ public:
     /// host. With 0, to whoever is connected. A host that has gone costs no signal, only a
     /// failure result.
     SendResult Send(const std::string& text, int& err, uint64_t connection = 0);
+    /// The owner has worked through this many of the bytes handed to the sink. The reader
+    /// hands on at most kMaxBacklog bytes that are not worked through yet and then reads no
+    /// more until there is room, so a host that sends faster than the firmware answers is held
+    /// back by the link itself instead of filling the memory.
+    void Consumed(size_t count);
+    static constexpr size_t kMaxBacklog = 64 * 1024;
 
     /// Wakes the reader, waits for it to end and closes everything. Safe to call twice.
     void Stop();
@@ -66,6 +73,11 @@ public:
     static constexpr int kSendTimeoutMs = 2000;
 
 private:
+    /// Reader thread: waits while the owner has kMaxBacklog bytes or more to work through;
+    /// false when stopping.
+    bool WaitForRoom();
+    /// Reader thread: counts the bytes into the backlog and hands them to the sink.
+    void Hand(const char* data, size_t count, uint64_t connection);
     void TcpReader();
     void SerialReader();
     /// Waits until fd is readable (true) or the link is stopping (false); fd -1 only waits
@@ -83,6 +95,9 @@ private:
     platform::SerialPort m_serial;
 
     std::mutex m_mutex;
+    std::mutex m_backlogMutex;
+    std::condition_variable m_room;
+    size_t m_backlog = 0;   // bytes handed to the sink and not yet worked through
     int m_client = -1;                 // guarded by m_mutex
     uint64_t m_connection = 0;         // guarded by m_mutex: number of the current host
 };

@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -72,6 +75,40 @@ TEST(CEmulatorLink, TcpCarriesBytesBothWaysInOrder) {
     EXPECT_EQ(link.Send(":1010;", err), CEmulatorLink::SendResult::Sent);
     EXPECT_TRUE(host.ReadUntil(":1010;", 5000));
     EXPECT_TRUE(sink.Errors().empty());
+}
+
+TEST(CEmulatorLink, AHostFasterThanTheFirmwareIsHeldBackByTheLink) {
+    // The owner works through nothing: the reader hands on no more than the backlog allows and
+    // leaves the rest to the host's socket. Worked through, everything arrives, in order.
+    RecordingSink sink;
+    auto link = std::make_unique<CEmulatorLink>(sink);
+    const int port = testkit::FreeTcpPort();
+    int err = 0;
+    ASSERT_TRUE(link->StartTcp(port, err)) << err;
+    testkit::TcpConn host;
+    ASSERT_TRUE(host.Connect(port));
+    std::string sent;
+    for (int i = 0; sent.size() < 4 * CEmulatorLink::kMaxBacklog; ++i) sent += "!1T" + std::to_string(i % 10) + ";";
+    std::thread sender([&] { host.Send(sent); });
+    ASSERT_TRUE(WaitUntil([&] { return sink.Bytes().size() >= CEmulatorLink::kMaxBacklog; }, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(sink.Bytes().size(), CEmulatorLink::kMaxBacklog + 4096);
+    size_t consumed = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        const size_t have = sink.Bytes().size();
+        link->Consumed(have - consumed);
+        consumed = have;
+        return have == sent.size();
+    }, 10000));
+    sender.join();
+    EXPECT_EQ(sink.Bytes(), sent);
+
+    // Held back again, and stopped meanwhile: the reader ends.
+    std::thread more([&] { host.Send(sent); });
+    ASSERT_TRUE(WaitUntil([&] { return sink.Bytes().size() >= sent.size() + CEmulatorLink::kMaxBacklog; }, 5000));
+    link.reset();
+    host.Close();
+    more.join();
 }
 
 TEST(CEmulatorLink, TcpTakesOneHostAtATimeAndListensAgain) {
