@@ -1166,6 +1166,13 @@ __attribute__((flatten)) int Json::ParseFragment(const char* buffer, std::size_t
         } else if (result != 0) {
             if (firstError == 0) firstError = result;
             if (callback == nullptr) break;   // a single document: stop at its first error
+            if (m_stopAtError) {
+                // The rest of the buffer belongs to the broken document: the next call looks
+                // for a new one.
+                m_parseState = PARSE_START;
+                m_skipping = true;
+                break;
+            }
         }
     }
     m_readPos = nullptr;

@@ -82,6 +82,12 @@ public:
     int ParseFragment(const char* buffer, std::size_t length, void* context = nullptr,
                       JsonCallback callback = nullptr);
 
+    /// With a callback, an error ends the call: nothing more of that buffer is read, so no
+    /// object from inside the broken document is handed over as if it were one of its own.
+    /// The next call looks for the start of a document again. For readers that take a whole
+    /// message per call.
+    void StopAtError(bool on) { m_stopAtError = on; }
+
     /// Parses one whole text without callback. `*root` must be null. On success stores the
     /// document there (it is the caller's, free it with FreeDocument) and returns JSON_OK;
     /// otherwise returns the result of ParseFragment (JSON_MORE when the text ends too early).
@@ -170,6 +176,7 @@ private:
     JsonValue* m_root = nullptr;     // root of the document being built or complete
     bool m_handedOut = false;        // the complete document belongs to a caller
     bool m_skipping = false;         // after an error: skip to the next "{"
+    bool m_stopAtError = false;      // an error ends the call (StopAtError)
     bool m_afterCR = false;          // the last line end was a CR (an LF after it is not counted)
     int m_depth = 0;                 // open objects and arrays
     std::size_t m_nodes = 0;         // nodes in the document being built

@@ -187,6 +187,24 @@ TEST(Json, AnErrorInTheSameBufferOutranksASkippedDocument) {
     EXPECT_EQ(got.log.size(), 2u);
 }
 
+TEST(Json, StoppingAtAnErrorHandsOverNothingFromInsideTheBrokenDocument) {
+    // A message with a syntax error whose parameters look like a message of their own.
+    const std::string broken = R"({"Message":x,"P":{"Message":"Antenna","Sequence":1}})";
+    for (JsonMode mode : {JsonMode::Server, JsonMode::Client}) {
+        Json json(mode);
+        json.StopAtError(true);
+        Collected collected;
+        const std::string text = broken + R"({"ok":1})";
+        EXPECT_EQ(json.ParseFragment(text.data(), text.size(), &collected, &Collected::Callback),
+                  JSON_BAD_CHARACTER);
+        EXPECT_TRUE(collected.docs.empty());
+        // The next call looks for a new document, and finds it.
+        const std::string next = R"(}{"ok":2})";
+        EXPECT_EQ(json.ParseFragment(next.data(), next.size(), &collected, &Collected::Callback), JSON_MORE);
+        EXPECT_EQ(collected.docs, Docs{"{ok=N2}"});
+    }
+}
+
 TEST(Json, NodesCarryLinesOnlyInServerForm) {
     const std::string text = "{\"a\":1}\n{\n\"b\":\n2}";
     struct Lines {

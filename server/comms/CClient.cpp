@@ -109,7 +109,10 @@ void CClient::Receive(const uint8_t* bytes, size_t length) {
 }
 
 void CClient::ParseMessage() {
-    if (!m_parser) m_parser = std::make_unique<Json>(JsonMode::Server);
+    if (!m_parser) {
+        m_parser = std::make_unique<Json>(JsonMode::Server);
+        m_parser->StopAtError(true);   // one message per call: none of a broken one is carried out
+    }
     const int result = m_parser->ParseFragment(m_message.data(), m_message.size(), this, &CClient::OnParsedMessage);
     // A message the parser could not read (it has said why) leaves nothing behind: the next
     // one starts with a clean parser.

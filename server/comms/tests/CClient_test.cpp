@@ -401,6 +401,21 @@ TEST_F(ClientTest, AfterASyntaxErrorTheNextMessageIsReadClean) {
     }
 }
 
+TEST_F(ClientTest, NothingOfABrokenMessageIsCarriedOut) {
+    // A message with a syntax error whose parameters hold a whole "Antenna" message: the inner
+    // one is part of the broken message, not a message of its own.
+    Load();
+    RecordingOutput out;
+    CClient client(&out);
+    Feed(client, Hello(1, kRadio11, false));
+    Feed(client, Radio(2, 1, 1, "14100"));
+    ASSERT_EQ(TXOf(1, 1), 1);
+    Feed(client, R"({ "Message" : x, "Parameters" : )" + SelectBoth(3, 1, 1, 2) + " }");
+    EXPECT_EQ(TXOf(1, 1), 1);
+    Feed(client, SelectBoth(4, 1, 1, 2));   // the next message is read as ever
+    EXPECT_EQ(TXOf(1, 1), 2);
+}
+
 TEST_F(ClientTest, AnOverlongMessageClosesTheConnection) {
     RecordingOutput out;
     CClient client(&out);
