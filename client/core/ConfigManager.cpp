@@ -17,14 +17,20 @@ const uint32_t kDefaultCustomColours[ConfigManager::kCustomColours] = {
 SettingsBackend* g_backend = nullptr;
 ConfigurableFactory g_factory = nullptr;
 
+// A group name that is a number as the program writes it ("7", not "07" or "+7"): the group
+// is then reached by that number, and no two names reach one group.
+bool GroupNumber(const std::string& name, int& index) {
+    return ParseInt32(name, index) && index >= 0 && std::to_string(index) == name;
+}
+
 // The object groups under "/configurable": every subgroup whose name is a number, in numeric
 // order, then the others (which cannot be objects) by name.
 std::vector<std::string> ObjectGroups(SettingsStore& s) {
     std::vector<std::string> names = s.GroupNames();
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         int ia = 0, ib = 0;
-        const bool na = ParseInt32(a, ia) && ia >= 0;
-        const bool nb = ParseInt32(b, ib) && ib >= 0;
+        const bool na = GroupNumber(a, ia);
+        const bool nb = GroupNumber(b, ib);
         if (na != nb) return na;
         return na ? ia < ib : a < b;
     });
@@ -95,7 +101,7 @@ std::unique_ptr<ConfigurableList> ConfigManager::ReadConfigFile() {
     }
     for (const std::string& group : ObjectGroups(*Settings)) {
         int index = 0;
-        if (!ParseInt32(group, index) || index < 0) {
+        if (!GroupNumber(group, index)) {
             ClientLog(CLIENT_LOG_MESSAGE, "Error: Unknown object in configuration file");
             continue;
         }

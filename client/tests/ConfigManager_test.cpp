@@ -82,11 +82,12 @@ TEST_F(ConfigManagerTest, SkipsBadGroupsAndSaveRenumbersTheRest) {
     Object("3", 6, 42, "Strange");
     Object("x", 7, 5, "Named group");
     Object("7", 9, 7, "B");
+    Object("07", 6, 9, "Group 7 written otherwise");   // would reach group 7 a second time
     ClientLogCapture log;
     ConfigManager::Configurables = ConfigManager::ReadConfigFile();
     EXPECT_EQ(Names(*ConfigManager::Configurables),
               (std::vector<std::string>{"A", "B", "Server Connection"}));
-    EXPECT_EQ(log.Count("Error: Unknown object in configuration file"), 2);
+    EXPECT_EQ(log.Count("Error: Unknown object in configuration file"), 3);
     EXPECT_EQ(log.Count("Error: Attempt to create unknown configurable type"), 1);
     // The new server connection takes the smallest free id.
     EXPECT_EQ(ConfigManager::Configurables->back()->GetId(), 1);
