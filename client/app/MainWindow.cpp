@@ -102,6 +102,7 @@ MainWindow::MainWindow() : Frame("ZEVO Client") {
     Bind(wxEVT_SOCKET, &MainWindow::OnSocketEvent, this, ID_SOCKET);
     Bind(wxEVT_SIZE, &MainWindow::OnGeometryChanged, this);
     Bind(wxEVT_MOVE, &MainWindow::OnGeometryChanged, this);
+    Bind(wxEVT_MAXIMIZE, &MainWindow::OnMaximize, this);
 
     wxLogMessage("Starting ZEVO client");
 
@@ -157,8 +158,8 @@ bool MainWindow::RestoreGeometry() {
 }
 
 void MainWindow::SaveGeometry() {
-    const bool iconized = IsIconized();
-    const bool maximized = IsMaximized();
+    const bool iconized = IsIconized() || m_closedIconized;
+    const bool maximized = IsMaximized() || m_closedMaximized;
     // A maximised or minimised window is stored with its normal rectangle.
     const wxRect r = iconized || maximized ? m_normalRect : Geometry(*this);
     SettingsStore* s = ConfigManager::Settings;
@@ -171,7 +172,10 @@ void MainWindow::SaveGeometry() {
 }
 
 void MainWindow::OnGeometryChanged(wxEvent& event) {
-    if (!IsMaximized() && !IsIconized() && IsShown()) m_normalRect = Geometry(*this);
+    if (!IsMaximized() && !IsIconized() && IsShown() && Geometry(*this) != m_normalRect) {
+        m_earlierNormalRect = m_normalRect;
+        m_normalRect = Geometry(*this);
+    }
     if (event.GetEventType() != wxEVT_SIZE) {
         event.Skip();
         return;
@@ -247,7 +251,16 @@ void MainWindow::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    m_closedIconized = IsIconized();
+    m_closedMaximized = IsMaximized();
     Destroy();
+}
+
+void MainWindow::OnMaximize(wxMaximizeEvent& event) {
+    // The toolkit reports the new size before the maximised state: that size was no normal one.
+    if (IsMaximized() && m_normalRect == Geometry(*this) && !m_earlierNormalRect.IsEmpty())
+        m_normalRect = m_earlierNormalRect;
+    event.Skip();
 }
 
 void MainWindow::OnSocketEvent(wxSocketEvent& event) { SocketEventHandler::Deliver(event); }

@@ -57,6 +57,7 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnSocketEvent(wxSocketEvent& event);
     void OnGeometryChanged(wxEvent& event);
+    void OnMaximize(wxMaximizeEvent& event);
 
     wxTextCtrl* m_log = nullptr;
     wxMenuItem* m_freezeItem = nullptr;
@@ -65,4 +66,9 @@ private:
     int m_manualRadio = 1;
     int m_manualFrequency = 0;
     wxRect m_normalRect;   // the last position and size while neither maximised nor minimised
+    wxRect m_earlierNormalRect;   // the one before it
+    // Minimised and maximised as the window was when it was closed (a window being destroyed
+    // reports neither).
+    bool m_closedIconized = false;
+    bool m_closedMaximized = false;
 };

@@ -216,6 +216,19 @@ TEST_F(ClientE2E, TheMainWindowKeepsItsPlaceAndSizeFromStartToStart) {
     }
 }
 
+TEST_F(ClientE2E, AMaximisedMainWindowIsKeptMaximisedOverItsNormalRectangle) {
+    const std::string network = "[configurable/0]\nid=1\ntype=1\nname=Server Connection\n"
+                                "addr=127.0.0.1\nport=" + std::to_string(port) + "\n";
+    const std::string geometry = "[main]\nx=40\ny=50\nw=500\nh=380\niconized=0\nmaximized=1\n";
+    dir.Write("cfg/tolv_zc.ini", network + geometry);
+    StartClient();
+    ASSERT_FALSE(testkit::WaitForWindow(client->Pid(), kWaitMs, "ZEVO Client").empty()) << client->Output();
+    testkit::WaitUntil([] { return false; }, 1000);   // the window manager maximises it
+    EXPECT_EQ(client->Stop(5000), 0) << client->Output();
+    const std::string settings = testkit::ReadFile(dir.File("cfg/tolv_zc.ini"));
+    EXPECT_NE(settings.find(geometry), std::string::npos) << settings;
+}
+
 TEST_F(ClientE2E, AHostNameIsLookedUpAndAnEmptyAddressIsRetriedQuietly) {
     // "localhost" comes from the hosts file; no name server is asked.
     dir.Write("cfg/tolv_zc.ini", SettingsFile(port, "localhost"));
