@@ -90,7 +90,8 @@ void OrInterface::ReadRigFrequency(int index) {
 
 void OrInterface::Report(int index, int64_t hz) {
     const int64_t kHz = hz / 1000;
-    ReportFrequency(m_radios[static_cast<size_t>(index)], kHz > INT32_MAX || kHz < INT32_MIN ? 0 : static_cast<int>(kHz));
+    const int reported = kHz > INT32_MAX || kHz < INT32_MIN ? 0 : static_cast<int>(kHz);
+    ReportFrequency(m_radios[static_cast<size_t>(index)], reported);
 }
 
 void OrInterface::OnReadTimer() {

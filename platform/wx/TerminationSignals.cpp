@@ -26,7 +26,9 @@ protected:
         open.push_back(dialog);
         return wxID_NONE;
     }
-    void Exit(wxDialog* dialog) override { open.erase(std::remove(open.begin(), open.end(), dialog), open.end()); }
+    void Exit(wxDialog* dialog) override {
+        open.erase(std::remove(open.begin(), open.end(), dialog), open.end());
+    }
 };
 
 OpenDialogs& Dialogs() {

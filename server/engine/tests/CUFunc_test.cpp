@@ -631,7 +631,8 @@ TEST(CUFunc, SplitTakesTheSystemsOwnAntennasByTheirPlaceInTheList) {
     // No split antennas: the candidates are the system's exclusive antennas 7 and 9 (9, the
     // shared one, is off once split), then every antenna. 7 serves one radio at a time.
     FunctionHarness h(Config({Fn(1, "Share", {1})},
-                             TwentyMeters("", ", \"Conflicts\": [7], \"Enabled\": false", ", \"Enabled\": false"), Radios(2),
+                             TwentyMeters("", ", \"Conflicts\": [7], \"Enabled\": false", ", \"Enabled\": false"),
+                             Radios(2),
                              ", \"Systems\": [{\"ID\": 1, \"Shared\": true, \"ExclusiveAntennas\": [7, 9], "
                              "\"SharedAntennas\": [9]}]"));
     Place(h, 1, 1, 9, 9);
