@@ -22,7 +22,11 @@ bool CEmulatorApp::OnInit() {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i].ToStdString();
         std::string value;
-        if (arg == kStartOption && i + 1 < argc) {
+        if (arg == kStartOption) {
+            if (i + 1 == argc) {
+                std::fprintf(stderr, "Missing link after %s\n%s", kStartOption, kUsage);
+                return false;
+            }
             value = argv[++i].ToStdString();
         } else if (arg.rfind(std::string(kStartOption) + "=", 0) == 0) {
             value = arg.substr(sizeof(kStartOption));

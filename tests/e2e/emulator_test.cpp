@@ -154,6 +154,11 @@ TEST_F(EmulatorTest, RefusesAnUnknownLink) {
         EXPECT_NE(emu->WaitExit(kWaitMs), 0);
         EXPECT_TRUE(emu->WaitForOutput("Invalid link for --start", 1000));
     }
+    auto bare = Process::Start(testkit::BinPath("zevo-emulator"), {"--start"},
+                               {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.Path()});
+    ASSERT_TRUE(bare);
+    EXPECT_NE(bare->WaitExit(kWaitMs), 0);
+    EXPECT_TRUE(bare->WaitForOutput("Missing link after --start", 1000));
 }
 
 }  // namespace
