@@ -608,14 +608,19 @@ TEST(CUFunc, AltActiveGivesTheAlternateReceiverAnAntennaAndTakesItAway) {
 
 // --- Share: splitting a system several radios use ---
 
+// System 1, shared, with these exclusive antennas and 9 as its shared one.
+std::string SharedSystemOf(const std::string& exclusive) {
+    return ", \"Systems\": [{\"ID\": 1, \"Shared\": true, \"ExclusiveAntennas\": [" + exclusive +
+           "], \"SharedAntennas\": [9]}]";
+}
+
 TEST(CUFunc, SplitPlacesEveryUserOnTheFirstCandidateThatCanBeCommitted) {
     // System 1 is shared: its users are on 9; split, 3 and 7 come back and 9 goes. Antenna 8,
     // the function's own split antenna, serves one radio at a time.
     FunctionHarness h(Config({Fn(1, "Share", {1, 8})},
                              TwentyMeters(", \"Enabled\": false", ", \"Enabled\": false", ", \"Conflicts\": [8]"),
                              Radios(2),
-                             ", \"Systems\": [{\"ID\": 1, \"Shared\": true, \"ExclusiveAntennas\": [3, 7, 9], "
-                             "\"SharedAntennas\": [9]}]"));
+                             SharedSystemOf("3, 7, 9")));
     Place(h, 1, 1, 9, 9);
     Place(h, 1, 2, 9, 9);
     EXPECT_EQ(h.State(1), 2);
@@ -633,8 +638,7 @@ TEST(CUFunc, SplitTakesTheSystemsOwnAntennasByTheirPlaceInTheList) {
     FunctionHarness h(Config({Fn(1, "Share", {1})},
                              TwentyMeters("", ", \"Conflicts\": [7], \"Enabled\": false", ", \"Enabled\": false"),
                              Radios(2),
-                             ", \"Systems\": [{\"ID\": 1, \"Shared\": true, \"ExclusiveAntennas\": [7, 9], "
-                             "\"SharedAntennas\": [9]}]"));
+                             SharedSystemOf("7, 9")));
     Place(h, 1, 1, 9, 9);
     Place(h, 1, 2, 9, 9);
     h.Press(1, 2, 1, 1);
@@ -651,8 +655,7 @@ TEST(CUFunc, ASplitThatCannotPlaceEveryUserLeavesNoRadioOnConflictingAntennas) {
                                  Ant(7, ", \"Conflicts\": [7, 9], \"Enabled\": false", {{14000, 14350, three}}) + ", " +
                                  Ant(9, ", \"Conflicts\": [3, 7]", {{14000, 14350, three}}),
                              Radios(3),
-                             ", \"Systems\": [{\"ID\": 1, \"Shared\": true, \"ExclusiveAntennas\": [3, 7, 9], "
-                             "\"SharedAntennas\": [9]}]"));
+                             SharedSystemOf("3, 7, 9")));
     for (int radio : {1, 2, 3}) Place(h, 1, radio, 9, 9);
     h.Press(1, 2, 1, 1);
     EXPECT_EQ(CountLines(h, "Unable to assign antenna to station 1 radio 3 when splitting system 1"), 1);
