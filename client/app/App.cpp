@@ -11,7 +11,7 @@
 #include "client/app/MainWindow.h"
 #include "client/app/WxTransport.h"
 #include "client/core/ConfigManager.h"
-#include "client/windows/WindowMessageService.h"
+#include "client/shell/WindowMessageService.h"
 #include "platform/wx/TerminationSignals.h"
 
 wxIMPLEMENT_APP_NO_MAIN(App);

@@ -6,7 +6,7 @@
 
 #include <wx/treectrl.h>
 
-#include "client/app/ClientForms.h"
+#include "client/shell/ClientForms.h"
 #include "client/core/ConfigManager.h"
 
 class Configurable;

@@ -6,7 +6,7 @@
 #include "client/app/ClientLogTarget.h"
 #include "client/app/ConfigDialog.h"
 #include "client/app/ManualEntry.h"
-#include "client/app/SocketEventHandler.h"
+#include "client/shell/SocketEventHandler.h"
 #include "client/core/CommunicationsManager.h"
 #include "client/core/ConfigManager.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "client/app/AllFrame.h"
+#include "client/shell/AllFrame.h"
 
 class MainWindow : public Frame {
 public:

@@ -3,7 +3,7 @@
 // a number too large) is refused and the dialog stays open. An empty field means 0.
 #pragma once
 
-#include "client/app/ClientForms.h"
+#include "client/shell/ClientForms.h"
 
 class ManualEntry : public wxfb_ManualEntry {
 public:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "client/app/ClientForms.h"
+#include "client/shell/ClientForms.h"
 
 class NetworkDialog : public wxfb_NetworkDialog {
 public:

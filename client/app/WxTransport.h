@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "client/app/SocketEventHandler.h"
+#include "client/shell/SocketEventHandler.h"
 #include "client/core/Communicator.h"
 
 class WxTransport : public CommunicatorTransport, public SocketEventHandler {

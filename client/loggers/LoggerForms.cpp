@@ -1,6 +1,6 @@
 #include "client/loggers/LoggerForms.h"
 
-#include "client/app/ClientForms.h"
+#include "client/shell/ClientForms.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include <vector>
 
-#include "client/app/SocketEventHandler.h"
+#include "client/shell/SocketEventHandler.h"
 #include "client/loggers/BroadcastAddresses.h"
 #include "client/loggers/LoggerDialogs.h"
 #include "client/loggers/RigctldSource.h"
 #include "client/loggers/WriteLogPort.h"
-#include "client/windows/WindowMessageService.h"
+#include "client/shell/WindowMessageService.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // window: objects are read from a prepared store and started up to their registrations.
 #include "client/app/ClientFactory.h"
 #include "client/loggers/LoggerInterface.h"
-#include "client/tests/ClientTestSupport.h"
+#include "client/core/tests/ClientTestSupport.h"
 #include "client/windows/AntDisplay.h"
 
 namespace {

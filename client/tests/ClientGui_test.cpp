@@ -19,14 +19,14 @@
 #include "client/app/MainWindow.h"
 #include "client/app/ManualEntry.h"
 #include "client/app/NetworkDialog.h"
-#include "client/app/SimpleSettingsDialog.h"
-#include "client/app/SocketEventHandler.h"
+#include "client/shell/SimpleSettingsDialog.h"
+#include "client/shell/SocketEventHandler.h"
 #include "client/windows/AntSelectorDialog.h"
 #include "client/windows/OperatorWindow.h"
 #include "client/core/CommunicationsManager.h"
 #include "client/core/ConfigManager.h"
 #include "client/core/Configurable.h"
-#include "client/windows/tests/WxTestSupport.h"
+#include "client/tests/WxTestSupport.h"
 #include "tests/e2e/harness/Testkit.h"
 
 namespace {

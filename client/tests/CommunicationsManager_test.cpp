@@ -1,4 +1,4 @@
-#include "client/tests/ClientTestSupport.h"
+#include "client/core/tests/ClientTestSupport.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/tests/ClientTestSupport.h"
+#include "client/core/tests/ClientTestSupport.h"
 
 // Writes a server message as the server does: the envelope around the parameters.
 inline std::string ServerMessage(const std::string& name, const std::string& parameters) {

@@ -19,7 +19,7 @@
 #include "client/windows/RotatorDialog.h"
 #include "client/windows/RotatorFrame.h"
 #include "client/windows/WxStyle.h"
-#include "client/windows/tests/WxTestSupport.h"
+#include "client/tests/WxTestSupport.h"
 
 namespace {
 

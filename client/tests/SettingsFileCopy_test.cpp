@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "client/tests/ClientTestSupport.h"
+#include "client/core/tests/ClientTestSupport.h"
 #include "tests/e2e/harness/Testkit.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <wx/sizer.h>
 
-#include "client/app/ClientForms.h"
+#include "client/shell/ClientForms.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include <string>
 
-#include "client/app/AllFrame.h"
-#include "client/windows/WindowMessageService.h"
+#include "client/shell/AllFrame.h"
+#include "client/shell/WindowMessageService.h"
 
 class ClientWindowFrame : public AllFrame, public WindowMessageTarget {
 public:

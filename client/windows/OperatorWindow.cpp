@@ -1,6 +1,6 @@
 #include "client/windows/OperatorWindow.h"
 
-#include "client/app/SimpleSettingsDialog.h"
+#include "client/shell/SimpleSettingsDialog.h"
 #include "client/core/ConfigManager.h"
 #include "client/core/Message.h"
 #include "client/windows/ClientWindowFrame.h"

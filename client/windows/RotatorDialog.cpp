@@ -2,7 +2,7 @@
 
 #include <wx/filename.h>
 
-#include "client/app/ClientForms.h"
+#include "client/shell/ClientForms.h"
 #include "client/windows/WxStyle.h"
 
 namespace {

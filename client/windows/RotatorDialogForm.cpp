@@ -3,7 +3,7 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-#include "client/app/ClientForms.h"
+#include "client/shell/ClientForms.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "client/loggers/LoggerPlatform.h"
 #include "client/loggers/RigSource.h"
 #include "client/loggers/WriteLogPort.h"
-#include "client/tests/ClientTestSupport.h"
+#include "client/core/tests/ClientTestSupport.h"
 
 class FakeTimer : public LoggerTimer {
 public:

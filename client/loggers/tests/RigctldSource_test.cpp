@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "client/loggers/RigctldSource.h"
-#include "client/tests/ClientTestSupport.h"
+#include "client/core/tests/ClientTestSupport.h"
 #include "tests/e2e/harness/Testkit.h"
 
 namespace {

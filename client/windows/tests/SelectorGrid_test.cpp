@@ -3,7 +3,7 @@
 // every answer and command of the window messages WM_APP+1 to +3.
 #include <gtest/gtest.h>
 
-#include "client/tests/ClientTestSupport.h"
+#include "client/core/tests/ClientTestSupport.h"
 #include "client/windows/SelectorGrid.h"
 #include "client/windows/tests/SelectorFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "client/app/AllFrame.h"
+#include "client/shell/AllFrame.h"
 
 #include <dlfcn.h>
 

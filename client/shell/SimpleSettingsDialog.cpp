@@ -1,11 +1,11 @@
-#include "client/app/SimpleSettingsDialog.h"
+#include "client/shell/SimpleSettingsDialog.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "client/app/ClientForms.h"
+#include "client/shell/ClientForms.h"
 
 SimpleSettingsDialog::SimpleSettingsDialog(const wxString& title, const wxSize& design,
                                            const std::string& name)

@@ -13,7 +13,7 @@
 
 #include "client/windows/Button.h"
 #include "client/windows/WxStyle.h"
-#include "client/windows/tests/WxTestSupport.h"
+#include "client/tests/WxTestSupport.h"
 
 namespace {
 

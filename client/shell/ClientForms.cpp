@@ -1,4 +1,4 @@
-#include "client/app/ClientForms.h"
+#include "client/shell/ClientForms.h"
 
 void SizeAtLeast(wxWindow* window, const wxSize& design) {
     window->Layout();

@@ -1,4 +1,4 @@
-#include "client/windows/WindowMessageService.h"
+#include "client/shell/WindowMessageService.h"
 
 #include <gio/gio.h>
 #include <sys/stat.h>

@@ -6,13 +6,13 @@
 #include <wx/choice.h>
 
 #include "client/core/MemorySettings.h"
-#include "client/tests/ClientTestSupport.h"
+#include "client/core/tests/ClientTestSupport.h"
 #include "client/windows/AntSelector.h"
 #include "client/windows/AntSelectorDialog.h"
 #include "client/windows/ButtonConfigDialog.h"
 #include "client/windows/WxStyle.h"
 #include "client/windows/tests/SelectorFixtures.h"
-#include "client/windows/tests/WxTestSupport.h"
+#include "client/tests/WxTestSupport.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "client/loggers/OrInterface.h"
 #include "client/loggers/WlInterface.h"
 #include "client/loggers/WtInterface.h"
-#include "client/windows/tests/WxTestSupport.h"
+#include "client/tests/WxTestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/app/SocketEventHandler.h"
+#include "client/shell/SocketEventHandler.h"
 
 #include <wx/log.h>
 #include <wx/socket.h>
