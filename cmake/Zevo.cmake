@@ -9,6 +9,9 @@ if(wxWidgets_FOUND AND NOT TARGET zevo_wx)
   target_link_libraries(zevo_wx INTERFACE ${wxWidgets_LIBRARIES})
 endif()
 
+# The checks of the programs' layers (zevo_check_toolkit_free, zevo_check_layer_links).
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
 # A tree may leave the unit tests out: scripts/test runs them in the sanitized check tree.
 option(ZEVO_UNIT_TESTS "Build and register the unit tests" ON)
 
