@@ -4,7 +4,7 @@
 
 #include "server/comms/CClient.h"
 #include "server/comms/CClientUpdate.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CTCPConnection.h"
 
 CClientList theClients;

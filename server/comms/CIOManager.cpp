@@ -11,7 +11,7 @@
 
 #include "platform/Time.h"
 #include "server/comms/CIO.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CN1MMLoggerListener.h"
 #include "server/comms/CSwitchList.h"
 #include "server/comms/CTCPConnection.h"

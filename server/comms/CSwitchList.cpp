@@ -1,9 +1,9 @@
 #include "server/comms/CSwitchList.h"
 
 #include "json/JsonValue.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/model/ConfigArrays.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 
 CSwitchList theSwitches;
 

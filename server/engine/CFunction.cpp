@@ -4,7 +4,7 @@
 
 #include "json/JsonValue.h"
 #include "json/JsonWriter.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/engine/CFunctionList.h"
 #include "server/engine/EngineSeams.h"
 #include "server/model/ConfigArrays.h"

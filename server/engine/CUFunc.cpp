@@ -1,8 +1,8 @@
 #include "server/engine/CUFunc.h"
 
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CSwitchList.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/CScenarioList.h"
 #include "server/model/CAntennaSystemList.h"
 #include "server/model/CRadioList.h"

@@ -5,9 +5,9 @@
 
 #include "json/JsonValue.h"
 #include "json/JsonWriter.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CSwitchList.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/CScenarioList.h"
 #include "server/model/CAntennaSystem.h"
 #include "server/model/CAntennaSystemList.h"

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "json/JsonValue.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/model/ConfigArrays.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/CFunctionList.h"
 #include "server/model/CLayoutList.h"
 #include "server/model/CRadioList.h"

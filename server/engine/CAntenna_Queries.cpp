@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "server/comms/CLog.h"
-#include "server/engine/CAntennaList.h"
+#include "server/log/CLog.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CAntennaSystem.h"
 #include "server/model/CRadio.h"

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "server/engine/CAntennaCommand.h"
-#include "server/engine/CAntennaPair.h"
+#include "server/model/CAntennaCommand.h"
+#include "server/model/CAntennaPair.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CRadio.h"
 

@@ -1,4 +1,4 @@
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 
 #include <algorithm>
 #include <functional>
@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "json/JsonValue.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/model/ConfigArrays.h"
 #include "server/model/CRadioList.h"
 

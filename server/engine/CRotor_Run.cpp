@@ -5,9 +5,9 @@
 
 #include "server/comms/CClientList.h"
 #include "server/comms/CIOManager.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CRotatorLink.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CAntennaSystem.h"
 #include "server/model/CRadio.h"
