@@ -10,6 +10,11 @@
 CClientList theClients;
 
 namespace {
+// The rotators at run time tell the clients of new positions through the list.
+[[maybe_unused]] const bool kRotationsPlugged = (engine::SetRotations(&theClients), true);
+}  // namespace
+
+namespace {
 
 // A broadcast may close a session that stops reading (it leaves the list), so each one walks
 // a copy of the list and skips what has left it meanwhile.

@@ -8,6 +8,7 @@
 CSwitchList theSwitches;
 
 bool CSwitchList::Read(const JsonValue* array) {
+    model::SetRelays(this);   // the records' relay numbers are checked against these switches
     if (!IsRecordArray(array)) return true;
     bool ok = true;
     for (const JsonValue* element = array->GetChild(); element; element = element->GetNext()) {

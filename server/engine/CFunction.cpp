@@ -105,6 +105,8 @@ bool CFunctionList::Read(const JsonValue* array) {
 bool CFunctionList::CreateAll() {
     // From now on the engine tells the handlers about committed selections.
     engine::SetCommitHook(this);
+    // and the layouts, resolved after this, find their functions here.
+    model::SetFunctions(this);
     for (size_t i = 0; i < m_functions.size(); ++i) {
         CFunction& function = *m_functions[i];
         function.SetPosition(int32_t(i));
