@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CRadio.h"
 #include "server/model/CRadioList.h"

@@ -18,9 +18,9 @@
 
 #include "bench/BenchStation.h"
 #include "json/Json.h"
-#include "server/comms/CLog.h"
-#include "server/engine/CAntennaList.h"
-#include "server/model/CConfiguration.h"
+#include "server/log/CLog.h"
+#include "server/model/CAntennaList.h"
+#include "server/comms/CConfiguration.h"
 #include "server/testsupport/ConfigFixture.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "server/app/CServerFrame.h"
 #include "server/app/CServerView.h"
 #include "server/app/ServerCommandLine.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CSwitchList.h"
 
 #if __has_include("server/comms/CIOManager.h")

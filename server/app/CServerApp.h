@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/HandoverLock.h"
-#include "server/model/CConfiguration.h"
+#include "server/comms/CConfiguration.h"
 
 class CServerFrame;
 class wxFileConfig;

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "server/app/LogLineBuffer.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 
 class CLogList;
 class wxCommandEvent;

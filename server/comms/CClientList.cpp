@@ -4,10 +4,15 @@
 
 #include "server/comms/CClient.h"
 #include "server/comms/CClientUpdate.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CTCPConnection.h"
 
 CClientList theClients;
+
+namespace {
+// The rotators at run time tell the clients of new positions through the list.
+[[maybe_unused]] const bool kRotationsPlugged = (engine::SetRotations(&theClients), true);
+}  // namespace
 
 namespace {
 

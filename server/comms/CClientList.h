@@ -12,12 +12,13 @@
 
 #include "server/comms/CSwitchList.h"
 #include "server/engine/EngineSeams.h"
+#include "server/model/CRotorList.h"
 
 class CClient;
 class CRadio;
 class CRotor;
 
-class CClientList : public IEngineClients, public ISwitchClients {
+class CClientList : public IEngineClients, public ISwitchClients, public IRotationSink {
 public:
     /// Appends the session.
     void Add(CClient* client);
@@ -34,7 +35,7 @@ public:
     /// A switch is not operational: TR 0 wherever the last TR sent was not 0.
     void ClearTRAll() override;
     /// The rotator's position changed.
-    void BroadcastRotation(const CRotor& rotor);
+    void BroadcastRotation(const CRotor& rotor) override;
     /// A client's logger line, to the sessions that serve that station/radio.
     void BroadcastLogger(int32_t station, int32_t radio, const std::string& text);
     /// A radio's RX selection was applied to the switches; nothing to do.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/CFunction.h"
 #include "server/engine/CFunctionList.h"
 #include "server/model/CAntenna.h"

@@ -11,11 +11,13 @@
 
 #include "platform/Time.h"
 #include "server/comms/CIO.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CN1MMLoggerListener.h"
+#include "server/comms/CRotatorLink.h"
 #include "server/comms/CSwitchList.h"
 #include "server/comms/CTCPConnection.h"
 #include "server/comms/CTCPListener.h"
+#include "server/engine/EngineSeams.h"
 #include "server/model/CRotorList.h"
 
 // Never destroyed: the objects it drives (switch links, the rotator link) close their handles
@@ -360,3 +362,18 @@ bool CIOManager::OpenSwitchLinks() { return OpenAllOf(theSwitches); }
 bool CIOManager::StartRotators() { return StartAllOf(theRotors); }
 
 bool CIOManager::PollRotators() { return PollOf(theRotors); }
+
+namespace {
+
+// The rotators at run time arm their poll through the manager and turn the serial rotators
+// through the rotator link. Plugged in as the program starts: wherever the manager is linked.
+class ManagerPoll : public IRotorPoll {
+public:
+    void StartPoll() override { theIOManager.StartRotatorPoll(); }
+};
+
+ManagerPoll s_managerPoll;
+[[maybe_unused]] const bool kRotatorsPlugged =
+    (engine::SetRotorPoll(&s_managerPoll), engine::SetRotatorLink(&theRotatorLink), true);
+
+}  // namespace

@@ -1,8 +1,8 @@
 #include "server/comms/CN1MMLoggerListener.h"
 
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CN1MMSettings.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CRadioList.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/Spawn.h"
 #include "platform/SystemError.h"
 #include "server/comms/CIOManager.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/PlixText.h"
 #include "server/comms/ResolverError.h"
 #include "server/model/CRotorList.h"

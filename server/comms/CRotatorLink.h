@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "server/comms/CIO.h"
+#include "server/engine/EngineSeams.h"
 
 class CIOManager;
 
@@ -87,7 +88,7 @@ private:
     int m_attempts = 0;
 };
 
-class CRotatorLink {
+class CRotatorLink : public IEngineRotatorLink {
 public:
     static constexpr int kPort = 13020;
     /// Starts the rotator program; returns 0 or the errno of the failure.
@@ -101,11 +102,11 @@ public:
     /// Resolves the address and puts the rotator on the link for it (made when there is
     /// none); false (logged) when the address cannot be resolved.
     bool AddRotator(int32_t id, const std::string& address, const std::string& commPort,
-                    int32_t model, int32_t poll);
+                    int32_t model, int32_t poll) override;
     /// Connects every link. True.
-    bool Start();
+    bool Start() override;
     /// Sends the rotator's turn or stop on the link that has it; false when none has.
-    bool Rotate(int32_t id, int32_t azimuth, bool stop);
+    bool Rotate(int32_t id, int32_t azimuth, bool stop) override;
 
     /// Starts the rotator program (the starter, by default zevo-rotator beside the server's
     /// own executable). Returns 0 or an errno.

@@ -1,13 +1,14 @@
 #include "server/comms/CSwitchList.h"
 
 #include "json/JsonValue.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/model/ConfigArrays.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 
 CSwitchList theSwitches;
 
 bool CSwitchList::Read(const JsonValue* array) {
+    model::SetRelays(this);   // the records' relay numbers are checked against these switches
     if (!IsRecordArray(array)) return true;
     bool ok = true;
     for (const JsonValue* element = array->GetChild(); element; element = element->GetNext()) {

@@ -19,6 +19,7 @@
 
 #include "server/comms/CSwitch.h"
 #include "server/engine/EngineSeams.h"
+#include "server/model/ModelSeams.h"
 
 class JsonValue;
 class CIO;
@@ -32,7 +33,7 @@ public:
     virtual void ClearTRAll() {}
 };
 
-class CSwitchList : public IEngineSwitches {
+class CSwitchList : public IEngineSwitches, public IModelRelays {
 public:
     static constexpr int32_t kMaxSwitches = 99;
     static constexpr int32_t kRelaysPerSwitch = 64;
@@ -45,7 +46,7 @@ public:
     /// Post-load check: slots and tables for every antenna and pair, then the ports.
     bool Check();
     /// True when the relay number is acceptable; logs its fault otherwise.
-    bool CheckRelay(int32_t relay);
+    bool CheckRelay(int32_t relay) override;
     bool IsEmpty() const { return m_switches.empty(); }
     /// The demo-mode lines when no switch is configured.
     void ReportDemoMode() const;

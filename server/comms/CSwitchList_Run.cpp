@@ -4,9 +4,9 @@
 
 #include "server/comms/CIO.h"
 #include "server/comms/CIOManager.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CSwitchList.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CAntennaSystem.h"
 #include "server/model/CRadioList.h"
 

@@ -2,7 +2,7 @@
 // of the dump file.
 #include <cstdio>
 
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CSwitch.h"
 #include "server/comms/CSwitchList.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "server/comms/CIOManager.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CSwitch.h"
 #include "server/comms/CSwitchList.h"
 #include "server/comms/CTransport_Serial.h"

@@ -3,9 +3,9 @@
 // operational and after every change the engine commits.
 #include <cstdio>
 
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CSwitch.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CAntennaSystem.h"
 #include "server/model/CRadio.h"

@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 
 #include "server/comms/CIOManager.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "server/comms/CIOManager.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/ListenSocket.h"
 
 CTCPListener::CTCPListener(CIOManager* manager) : CIO(manager) {}

@@ -11,7 +11,7 @@
 #include "platform/SerialPort.h"
 #include "platform/SystemError.h"
 #include "server/comms/CIOManager.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "server/comms/CIOManager.h"
 #include "platform/SystemError.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/ResolverError.h"
 
 CTransport_TCP::CTransport_TCP(const std::string& address, int port, CIOManager* manager)

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "server/comms/CIOManager.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/ListenSocket.h"
 
 CUDPListener::CUDPListener(CIOManager* manager) : CIO(manager) {}

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CRadio.h"
 

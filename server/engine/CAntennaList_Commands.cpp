@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "server/comms/CLog.h"
-#include "server/engine/CAntennaList.h"
+#include "server/log/CLog.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/EngineSeams.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CAntennaSystemList.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/EngineSeams.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CAntennaSystem.h"

@@ -4,7 +4,7 @@
 
 #include "json/JsonValue.h"
 #include "json/JsonWriter.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/engine/CFunctionList.h"
 #include "server/engine/EngineSeams.h"
 #include "server/model/ConfigArrays.h"
@@ -105,6 +105,8 @@ bool CFunctionList::Read(const JsonValue* array) {
 bool CFunctionList::CreateAll() {
     // From now on the engine tells the handlers about committed selections.
     engine::SetCommitHook(this);
+    // and the layouts, resolved after this, find their functions here.
+    model::SetFunctions(this);
     for (size_t i = 0; i < m_functions.size(); ++i) {
         CFunction& function = *m_functions[i];
         function.SetPosition(int32_t(i));

@@ -10,10 +10,11 @@
 
 #include "server/engine/CFunction.h"
 #include "server/engine/EngineSeams.h"
+#include "server/model/ModelSeams.h"
 
 class JsonValue;
 
-class CFunctionList : public IEngineCommitHook {
+class CFunctionList : public IEngineCommitHook, public IModelPositions {
 public:
     /// Reads the "Functions" section; a definition without a name or without an ID of 0 or
     /// more is logged and dropped. Always true.
@@ -27,6 +28,12 @@ public:
 
     /// The first definition with that ID in list order, or null.
     CFunction* Find(int32_t id) const;
+    /// The layouts name functions by ID (see ModelSeams.h).
+    bool FindPosition(int32_t id, int32_t& position) const override {
+        const CFunction* function = Find(id);
+        if (function) position = function->GetPosition();
+        return function != nullptr;
+    }
     CFunction* GetAt(int position) const { return m_functions[position].get(); }
     int GetCount() const { return static_cast<int>(m_functions.size()); }
 

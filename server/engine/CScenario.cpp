@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "json/JsonValue.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/engine/CScenarioList.h"
 #include "server/model/CRadioList.h"
 #include "server/model/ConfigArrays.h"
@@ -140,6 +140,8 @@ bool CScenarioList::Read(const JsonValue* array) {
 bool CScenarioList::Resolve() {
     // From now on the engine tells the scenarios about frequency changes.
     engine::SetScenarios(this);
+    // and the antennas, resolved after this, find their scenarios here.
+    model::SetScenarios(this);
     // Stable, so that of two scenarios with one ID the first in the file is the one found.
     std::stable_sort(m_scenarios.begin(), m_scenarios.end(),
                      [](const auto& a, const auto& b) { return a->GetID() < b->GetID(); });

@@ -10,10 +10,11 @@
 
 #include "server/engine/CScenario.h"
 #include "server/engine/EngineSeams.h"
+#include "server/model/ModelSeams.h"
 
 class JsonValue;
 
-class CScenarioList : public IEngineScenarios {
+class CScenarioList : public IEngineScenarios, public IModelPositions {
 public:
     /// Reads the "Scenarios" section; an entry without an ID of 0 or more is logged and
     /// dropped. Always true.
@@ -24,6 +25,12 @@ public:
 
     /// The first scenario with that ID in list order, or null.
     CScenario* Find(int32_t id) const;
+    /// The antennas name scenarios by ID (see ModelSeams.h).
+    bool FindPosition(int32_t id, int32_t& position) const override {
+        const CScenario* scenario = Find(id);
+        if (scenario) position = scenario->GetPosition();
+        return scenario != nullptr;
+    }
     CScenario* GetAt(int position) const { return m_scenarios[position].get(); }
     int GetCount() const { return static_cast<int>(m_scenarios.size()); }
 

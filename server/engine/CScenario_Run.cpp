@@ -3,8 +3,8 @@
 // scenarios made unusable. Worker thread only.
 #include <vector>
 
-#include "server/comms/CLog.h"
-#include "server/engine/CAntennaList.h"
+#include "server/log/CLog.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/CScenario.h"
 #include "server/engine/CScenarioList.h"
 #include "server/model/CAntenna.h"

@@ -1,11 +1,11 @@
 #include "server/engine/CUFunc.h"
 
-#include "server/comms/CLog.h"
-#include "server/comms/CSwitchList.h"
-#include "server/engine/CAntennaList.h"
+#include "server/log/CLog.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/CScenarioList.h"
 #include "server/model/CAntennaSystemList.h"
 #include "server/model/CRadioList.h"
+#include "server/model/ModelSeams.h"
 
 CUFuncSwap::CUFuncSwap(const IntParams& ints, const StringParams&) {
     if (ints.size() != 4) {
@@ -45,7 +45,7 @@ CUFuncRelay::CUFuncRelay(const IntParams& ints, const StringParams& strings) {
         theLog.Print(CLog::kError, "Relay function requires a relay number");
         return;
     }
-    if (!theSwitches.CheckRelay(ints[0])) {
+    if (!model::Relays().CheckRelay(ints[0])) {
         theLog.Print(CLog::kError, "Relay function specifies unknown relay");
         return;
     }
@@ -103,7 +103,7 @@ CUFuncExtra::CUFuncExtra(const IntParams& ints, const StringParams& strings) {
             m_radio = nullptr;
         }
     }
-    if (theSwitches.CheckRelay(ints[n + 2])) {
+    if (model::Relays().CheckRelay(ints[n + 2])) {
         m_relay = ints[n + 2];
     } else {
         theLog.Print(CLog::kError, "Extra function specifies unknown relay");

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "server/comms/CLog.h"
-#include "server/engine/CAntennaList.h"
+#include "server/log/CLog.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/CScenarioList.h"
 #include "server/engine/EngineSeams.h"
 #include "server/model/CAntenna.h"

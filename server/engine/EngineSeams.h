@@ -4,14 +4,23 @@
 // (and is tested) before the real ones exist; the real objects are plugged in with the setters
 // when the server starts, tests plug in recording fakes.
 //
+// The rotators at run time reach the I/O layer the same way: the rotator link, the clients'
+// Rotation broadcast and the I/O manager's rotator poll. The I/O layer plugs those in as the
+// program starts (before main), so they are in place wherever it is linked.
+//
 // Worker thread only (like the engine itself). The engine does not own what is plugged in; a
 // null pointer puts the do-nothing default back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 class CRadio;
 class CAntenna;
+class CRotorList;
+class IRotationSink;
+class IRotorPoll;
 
 /// The switch driver: sends what the engine changed to the switch boxes.
 class IEngineSwitches {
@@ -68,6 +77,21 @@ public:
     virtual void OnSelectionsCommitted() {}
 };
 
+/// The link to ZEVO Rotator, which turns the serial rotators. AddRotator and Start on the
+/// user-interface thread inside the I/O manager's start, Rotate on the worker thread.
+class IEngineRotatorLink {
+public:
+    virtual ~IEngineRotatorLink() = default;
+    /// Adds a serial rotator to the link of its address; false when the address does not resolve.
+    virtual bool AddRotator(int32_t /*id*/, const std::string& /*address*/, const std::string& /*commPort*/,
+                            int32_t /*model*/, int32_t /*poll*/) {
+        return true;
+    }
+    virtual bool Start() { return true; }
+    /// Sends a turn (or a stop) to the rotator's link; false when no link has the rotator.
+    virtual bool Rotate(int32_t /*id*/, int32_t /*azimuth*/, bool /*stop*/) { return false; }
+};
+
 namespace engine {
 
 IEngineSwitches& Switches();
@@ -79,7 +103,20 @@ IEngineCommitHook& CommitHook();
 void SetSwitches(IEngineSwitches* switches);
 void SetClients(IEngineClients* clients);
 void SetRotators(IEngineRotators* rotators);
+/// Plugs in the rotator list (its OnUsersChanged); null puts the do-nothing default back.
+void SetRotators(CRotorList* rotors);
+void SetRotators(std::nullptr_t);
 void SetScenarios(IEngineScenarios* scenarios);
 void SetCommitHook(IEngineCommitHook* hook);
+
+/// The rotators' way out to the I/O layer (see above); the rotator list's own SetRotationSink
+/// and SetPoll (tests) come before these.
+IEngineRotatorLink& RotatorLink();
+IRotationSink& Rotations();
+IRotorPoll& RotorPoll();
+
+void SetRotatorLink(IEngineRotatorLink* link);
+void SetRotations(IRotationSink* sink);
+void SetRotorPoll(IRotorPoll* poll);
 
 }  // namespace engine

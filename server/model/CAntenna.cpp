@@ -5,16 +5,15 @@
 
 #include "json/JsonValue.h"
 #include "json/JsonWriter.h"
-#include "server/comms/CLog.h"
-#include "server/comms/CSwitchList.h"
-#include "server/engine/CAntennaList.h"
-#include "server/engine/CScenarioList.h"
+#include "server/log/CLog.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CAntennaSystem.h"
 #include "server/model/CAntennaSystemList.h"
 #include "server/model/CAntennaTemplateList.h"
 #include "server/model/ConfigArrays.h"
 #include "server/model/CRadioList.h"
 #include "server/model/CRotorList.h"
+#include "server/model/ModelSeams.h"
 
 namespace {
 
@@ -188,9 +187,7 @@ bool CAntenna::Check() {
 
     // 8. Scenarios become positions in the sorted scenario list.
     for (int32_t& entry : m_scenarios) {
-        if (const CScenario* scenario = theScenarios.Find(entry)) {
-            entry = scenario->GetPosition();
-        } else {
+        if (!model::Scenarios().FindPosition(entry, entry)) {
             theLog.Print(CLog::kError, "Antenna %d uses nonexistant scenario %d", m_id, entry);
             ok = false;
         }
@@ -233,7 +230,7 @@ bool CAntenna::Check() {
         for (const CAntennaStation& entry : control.stations) {
             for (const std::vector<int32_t>* list : {&entry.relays, &entry.rxRelays, &entry.persistentRelays})
                 for (int32_t relay : *list)
-                    if (!theSwitches.CheckRelay(relay)) ok = false;
+                    if (!model::Relays().CheckRelay(relay)) ok = false;
         }
     }
     return ok;
@@ -285,6 +282,18 @@ void CAntenna::ResolveStations() {
                 entry.binding = radio->GetIndex();
             else
                 entry.binding = -1;
+}
+
+void CAntenna::BuildServedMask(int radioCount) {
+    m_maskWords = (radioCount + 63) / 64;
+    m_servedMask.assign(static_cast<size_t>(m_maskWords) * (m_controls.size() + 1), 0);
+    uint64_t* const any = m_servedMask.data() + m_controls.size() * m_maskWords;   // some range
+    for (size_t c = 0; c < m_controls.size(); ++c)
+        for (const CAntennaStation& entry : m_controls[c].stations)
+            if (entry.binding >= 0 && entry.binding < radioCount) {
+                m_servedMask[c * m_maskWords + entry.binding / 64] |= uint64_t(1) << (entry.binding % 64);
+                any[entry.binding / 64] |= uint64_t(1) << (entry.binding % 64);
+            }
 }
 
 bool CAntenna::RangeServesRadio(const CRadio& radio, int range) const {

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "json/JsonValue.h"
-#include "server/comms/CLog.h"
-#include "server/engine/CAntennaList.h"
+#include "server/log/CLog.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CAntenna.h"
 
 CAntennaSystemList theSystems;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "json/JsonValue.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 
 namespace {
 

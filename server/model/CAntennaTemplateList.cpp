@@ -1,7 +1,7 @@
 #include "server/model/CAntennaTemplateList.h"
 
 #include "json/JsonValue.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 
 CAntennaTemplateList theTemplates;
 

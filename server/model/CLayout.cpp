@@ -4,12 +4,12 @@
 #include <string_view>
 
 #include "json/JsonValue.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/model/ConfigArrays.h"
-#include "server/engine/CAntennaList.h"
-#include "server/engine/CFunctionList.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CLayoutList.h"
 #include "server/model/CRadioList.h"
+#include "server/model/ModelSeams.h"
 
 CLayoutList theLayouts;
 
@@ -67,12 +67,10 @@ bool CLayoutButton::Resolve() {
     }
     if (*m_type == "Function") {
         m_kind = kFunction;
-        const CFunction* function = theFunctions.Find(m_id);
-        if (!function) {
+        if (!model::Functions().FindPosition(m_id, m_target)) {
             theLog.Print(CLog::kError, "Layout contains unused function %d", m_id);
             return false;
         }
-        m_target = function->GetPosition();
         return true;
     }
     theLog.Print(CLog::kError, "Layout button must be Function or Antenna");

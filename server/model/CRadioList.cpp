@@ -1,7 +1,7 @@
 #include "server/model/CRadioList.h"
 
 #include "json/JsonValue.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/model/ConfigArrays.h"
 
 CRadioList theRadios;

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "json/JsonValue.h"
-#include "server/comms/CLog.h"
-#include "server/engine/CAntennaList.h"
+#include "server/log/CLog.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CRelativeAntennaList.h"
 #include "server/model/ConfigArrays.h"
 

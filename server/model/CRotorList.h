@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "server/engine/EngineSeams.h"
 #include "server/model/CRotor.h"
 
 class JsonValue;
@@ -27,7 +26,7 @@ public:
     virtual void StartPoll() = 0;
 };
 
-class CRotorList : public IEngineRotators {
+class CRotorList {
 public:
     /// Reads the "Rotators" section; a rotator without an ID of 0 or more is logged and
     /// dropped. Always true.
@@ -58,8 +57,9 @@ public:
     void StartPoll();
     /// One poll tick of every rotator; true when any still moves. Worker thread.
     bool Poll();
-    /// The engine's user count of a rotator changed. Worker thread.
-    void OnUsersChanged(int32_t rotatorIndex, int32_t users, CAntenna* antenna) override;
+    /// The engine's user count of a rotator changed (the engine's rotators, see EngineSeams.h).
+    /// Worker thread.
+    void OnUsersChanged(int32_t rotatorIndex, int32_t users, CAntenna* antenna);
 
     /// Tells the clients about a rotator's new position.
     void BroadcastRotation(const CRotor& rotor);

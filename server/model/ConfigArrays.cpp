@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "json/JsonValue.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 
 int32_t JsonNumberToInt(const char* text) {
     if (!text) return 0;

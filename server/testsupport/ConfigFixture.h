@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 
 namespace testsupport {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CRadio.h"
 #include "server/model/CRadioList.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "server/engine/CAntennaList.h"
-#include "server/engine/CAntennaCommand.h"
+#include "server/model/CAntennaList.h"
+#include "server/model/CAntennaCommand.h"
 #include "server/engine/CFunction.h"
 #include "server/engine/CFunctionList.h"
 #include "server/engine/EngineSeams.h"

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "server/app/CServerFrame.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "server/comms/CClientList.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CN1MMLoggerListener.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/EngineSeams.h"
 #include "server/model/CRadio.h"
 #include "server/testsupport/ConfigFixture.h"

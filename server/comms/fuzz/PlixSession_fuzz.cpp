@@ -8,7 +8,7 @@
 
 #include "server/comms/CClient.h"
 #include "server/comms/CClientList.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/engine/EngineSeams.h"
 #include "server/testsupport/ConfigFixture.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CRotatorLink.h"
 #include "server/model/CRotorList.h"
 #include "server/testsupport/ConfigFixture.h"

@@ -1,7 +1,7 @@
 # N1MM Logger's RadioInfo datagrams as the server reads them.
 zevo_fuzz_target(NAME server_n1mm_radioinfo_fuzz
     SOURCES server/comms/fuzz/N1MMRadioInfo_fuzz.cpp
-    LIBS zevo_server_core
+    LIBS zevo_server_comms
     CORPUS server/comms/fuzz/corpus
     RUNS 200000)
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CSwitch.h"
 #include "server/comms/CSwitchList.h"
 #include "server/testsupport/ConfigFixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "server/comms/CClient.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/EngineSeams.h"
 #include "server/model/CRadio.h"
 #include "server/model/CRadioList.h"

@@ -13,7 +13,7 @@
 
 #include "server/comms/CClient.h"
 #include "server/comms/CClientList.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/CFunction.h"
 #include "server/engine/CFunctionList.h"
 #include "server/engine/EngineSeams.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "server/comms/CClientList.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/EngineSeams.h"
 #include "server/model/CRadio.h"
 #include "server/model/CRadioList.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "server/comms/CIO.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/tests/WorkerLog.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "server/comms/CSwitchList.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CRadioList.h"
 #include "server/model/tests/ConfigCase.h"
 

@@ -19,7 +19,7 @@
 #include "server/comms/CSwitchList.h"
 #include "server/comms/tests/OnWorker.h"
 #include "server/comms/tests/WorkerLog.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/EngineSeams.h"
 #include "server/model/CRadio.h"
 #include "server/model/CRadioList.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 
 class WorkerLog : public ILogSink {
 public:

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/CFunction.h"
 #include "server/engine/CFunctionList.h"
 #include "server/engine/EngineSeams.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "server/comms/CLog.h"
-#include "server/model/CConfiguration.h"
+#include "server/log/CLog.h"
+#include "server/comms/CConfiguration.h"
 #include "server/testsupport/ConfigFixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CAntennaSystemList.h"
 #include "server/model/tests/ConfigCase.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "json/JsonWriter.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CAntenna.h"
 #include "server/model/tests/ConfigCase.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/testsupport/ConfigFixture.h"
 
 namespace configcase {

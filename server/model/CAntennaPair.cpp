@@ -1,7 +1,7 @@
-#include "server/engine/CAntennaPair.h"
+#include "server/model/CAntennaPair.h"
 
-#include "server/comms/CLog.h"
-#include "server/engine/CAntennaList.h"
+#include "server/log/CLog.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/ConfigArrays.h"
 
 int32_t CAntennaPair::GetMainIndex() const { return m_main->GetIndex(); }

@@ -7,6 +7,10 @@
 // Filled and resolved on the user-interface thread while loading; afterwards only the worker
 // thread uses it, so nothing is locked. Once sorted, the list and its tables never change;
 // records never move.
+//
+// The list's loading, tables and lookups belong to the model (CAntennaList.cpp); the selection
+// engine's operations, from ApplyAntennaCommands on, are the engine's (engine/CAntennaList_*.cpp)
+// and only the layers above the model call them.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "server/engine/CAntennaCommand.h"
-#include "server/engine/CAntennaPair.h"
+#include "server/model/CAntennaCommand.h"
+#include "server/model/CAntennaPair.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CRadio.h"
 

@@ -1,4 +1,4 @@
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 
 #include <algorithm>
 #include <functional>
@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "json/JsonValue.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/model/ConfigArrays.h"
 #include "server/model/CRadioList.h"
 
@@ -354,34 +354,4 @@ CAntennaHistory* CAntennaList::AddHistory(History which, int32_t lower, int32_t 
     *head = node.get();
     m_historyNodes.push_back(std::move(node));
     return *head;
-}
-
-void CAntennaList::Clear() {
-    m_antennas.clear();
-    m_sorted = false;
-    ForgetEquivalences();
-    m_nextNumber = 0;
-    m_mainHistory = m_subHistory = m_alternateHistory = nullptr;
-    m_historyNodes.clear();
-    m_conflictMatrix.clear();
-    m_fastMatrix.clear();
-    m_bandEdges.clear();
-    m_pairs.clear();
-    m_pairNumbers.clear();
-    m_protectSameBand = true;
-    m_conflictRows.clear();
-    m_blockerStart.clear();
-    m_blockerEntries.clear();
-    m_conflictBits.clear();
-    m_fastBits.clear();
-    m_receiveBits.clear();
-    m_transmitBits.clear();
-    m_blockedPass.clear();
-    m_blockedRadio.clear();
-    m_movePlaces.clear();
-    m_moveRoom.clear();
-    m_blockersValid = false;
-    m_candidates.clear();
-    m_selectionParts.clear();
-    ResetEngine();
 }

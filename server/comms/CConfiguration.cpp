@@ -1,4 +1,4 @@
-#include "server/model/CConfiguration.h"
+#include "server/comms/CConfiguration.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,11 +9,11 @@
 #include "json/JsonValue.h"
 #include "server/comms/CClientList.h"
 #include "server/comms/CIOManager.h"
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 #include "server/comms/CN1MMSettings.h"
 #include "server/comms/CSwitchList.h"
 #include "server/comms/PlixText.h"
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/engine/CFunctionList.h"
 #include "server/engine/CScenarioList.h"
 #include "server/model/CAntennaSystemList.h"

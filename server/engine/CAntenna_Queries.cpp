@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "server/comms/CLog.h"
-#include "server/engine/CAntennaList.h"
+#include "server/log/CLog.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CAntennaSystem.h"
 #include "server/model/CRadio.h"
@@ -27,18 +27,6 @@ int64_t NearerEdgeDistance(int32_t lower, int32_t upper, int32_t f) {
 }
 
 }  // namespace
-
-void CAntenna::BuildServedMask(int radioCount) {
-    m_maskWords = (radioCount + 63) / 64;
-    m_servedMask.assign(static_cast<size_t>(m_maskWords) * (m_controls.size() + 1), 0);
-    uint64_t* const any = m_servedMask.data() + m_controls.size() * m_maskWords;   // some range
-    for (size_t c = 0; c < m_controls.size(); ++c)
-        for (const CAntennaStation& entry : m_controls[c].stations)
-            if (entry.binding >= 0 && entry.binding < radioCount) {
-                m_servedMask[c * m_maskWords + entry.binding / 64] |= uint64_t(1) << (entry.binding % 64);
-                any[entry.binding / 64] |= uint64_t(1) << (entry.binding % 64);
-            }
-}
 
 bool CAntenna::Serves(const CRadio& radio, int range) const {
     const int32_t index = radio.GetIndex();

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "server/engine/CAntennaList.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CAntenna.h"
-#include "server/model/CConfiguration.h"
+#include "server/comms/CConfiguration.h"
 #include "server/model/CAntennaTemplateList.h"
 #include "server/testsupport/ConfigFixture.h"
 

@@ -3,11 +3,9 @@
 // Worker thread, except Start and StartAll (inside the I/O manager's start).
 #include <cstdlib>
 
-#include "server/comms/CClientList.h"
-#include "server/comms/CIOManager.h"
-#include "server/comms/CLog.h"
-#include "server/comms/CRotatorLink.h"
-#include "server/engine/CAntennaList.h"
+#include "server/engine/EngineSeams.h"
+#include "server/log/CLog.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CAntennaSystem.h"
 #include "server/model/CRadio.h"
@@ -31,26 +29,13 @@ int32_t Distance(int32_t a, int32_t b) {
     return d > 180 ? 360 - d : d;
 }
 
-class ClientRotations : public IRotationSink {
-public:
-    void BroadcastRotation(const CRotor& rotor) override { theClients.BroadcastRotation(rotor); }
-};
-
-class ManagerPoll : public IRotorPoll {
-public:
-    void StartPoll() override { theIOManager.StartRotatorPoll(); }
-};
-
-ClientRotations s_clientRotations;
-ManagerPoll s_managerPoll;
-
 }  // namespace
 
 // --- CRotor ---
 
 bool CRotor::Start() {
     if (m_controlType != kSerial) return true;
-    return theRotatorLink.AddRotator(m_id, m_address.value_or("127.0.0.1"), m_commPort.value_or(""),
+    return engine::RotatorLink().AddRotator(m_id, m_address.value_or("127.0.0.1"), m_commPort.value_or(""),
                                      m_modelIndex, m_poll);
 }
 
@@ -76,11 +61,11 @@ void CRotor::Rotate(int32_t direction, int32_t offset, bool stop) {
     switch (m_controlType) {
         case kSerial:
             if (stop) {
-                theRotatorLink.Rotate(m_id, 0, true);
+                engine::RotatorLink().Rotate(m_id, 0, true);
                 return;
             }
             Aim(direction, offset, azimuth, m_target);
-            theRotatorLink.Rotate(m_id, azimuth, false);
+            engine::RotatorLink().Rotate(m_id, azimuth, false);
             return;
         case kTest: {
             if (stop) {
@@ -206,15 +191,15 @@ bool CRotorList::StartAll() {
             theLog.Print(CLog::kError, "Rotator %d is left out: its address %s cannot be resolved", rotor->GetID(),
                          rotor->GetAddress().value_or("127.0.0.1").c_str());
     }
-    theRotatorLink.Start();
+    engine::RotatorLink().Start();
     return true;
 }
 
 void CRotorList::BroadcastRotation(const CRotor& rotor) {
-    (m_sink ? static_cast<IRotationSink&>(*m_sink) : s_clientRotations).BroadcastRotation(rotor);
+    (m_sink ? *m_sink : engine::Rotations()).BroadcastRotation(rotor);
 }
 
-void CRotorList::StartPoll() { (m_poll ? static_cast<IRotorPoll&>(*m_poll) : s_managerPoll).StartPoll(); }
+void CRotorList::StartPoll() { (m_poll ? *m_poll : engine::RotorPoll()).StartPoll(); }
 
 bool CRotorList::Poll() {
     bool moving = false;

@@ -1,4 +1,4 @@
-#include "server/comms/CLog.h"
+#include "server/log/CLog.h"
 
 #include <gtest/gtest.h>
 
