@@ -94,7 +94,7 @@ void N1mmInterface::HandleStatus(std::string_view text) {
     ReportFrequency(r, txFreq / 100);
 
     const int focusEntry = ReadTagValue(text, "<FocusEntry>");
-    if (focusEntry != FieldAbsent && m_loggerWindow.Report(focusEntry, Desktop())) {
+    if (focusEntry != FieldAbsent && ReportWindow(focusEntry)) {
         // The operator has moved to another entry window.
         const int focusRadio = ReadTagValue(text, "<FocusRadioNr>");
         int station = 0, radio = 0;
@@ -124,7 +124,7 @@ void N1mmInterface::HandleStatus(std::string_view text) {
 
 bool N1mmInterface::FindFocusByTitle(int& station, int& radio) {
     if (m_loggerWindow.Handle() == 0) return false;
-    const std::string title = WindowText(Desktop(), m_loggerWindow.Window());
+    const std::string title = WindowText(Desktop(), LoggerWindow());
     int kHz = 0, fraction = 0;
     if (title.empty() || !ParseTitleFrequency(title, kHz, fraction)) return false;
     for (size_t i = 0; i < 2; ++i) {
