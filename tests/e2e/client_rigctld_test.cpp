@@ -5,6 +5,7 @@
 // the other rig nor the windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -38,6 +39,22 @@ std::string RadioText(int radio, int kHz) {
            std::to_string(kHz) + " }";
 }
 
+// Starts the client with a server connection to serverPort and an OmniRig interface whose
+// rigs' daemons listen on portA and portB.
+std::unique_ptr<Process> StartClient(testkit::TempDir& dir, int serverPort, int portA, int portB) {
+    dir.Write("cfg/tolv_zc.ini",
+              "[configurable]\n[configurable/0]\nid=1\ntype=1\nname=Server Connection\n"
+              "addr=127.0.0.1\nport=" + std::to_string(serverPort) + "\n" +
+                  "[configurable/1]\nid=2\ntype=9\nname=Rigs\nuse_2=1\nrigctld_1=127.0.0.1:" +
+                  std::to_string(portA) + "\nrigctld_2=127.0.0.1:" + std::to_string(portB) +
+                  "\n[configurable/2]\nid=3\ntype=6\nname=Selector\nshowfocus=1\n");
+    // No session bus: nothing is started on the display's behalf that outlives the test.
+    return Process::Start("zevo-client", {},
+                          {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg"),
+                           "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir.File("no-bus"),
+                           "NO_AT_BRIDGE=1"});
+}
+
 TEST(ClientRigctld, FollowsTheRigsAndReconnects) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     const int portA = testkit::FreeTcpPort();
@@ -49,17 +66,7 @@ TEST(ClientRigctld, FollowsTheRigsAndReconnects) {
     testkit::TcpListener listener;
     ASSERT_TRUE(listener.Listen());
     testkit::TempDir dir;
-    dir.Write("cfg/tolv_zc.ini",
-              "[configurable]\n[configurable/0]\nid=1\ntype=1\nname=Server Connection\n"
-              "addr=127.0.0.1\nport=" + std::to_string(listener.Port()) + "\n" +
-                  "[configurable/1]\nid=2\ntype=9\nname=Rigs\nuse_2=1\nrigctld_1=127.0.0.1:" +
-                  std::to_string(portA) + "\nrigctld_2=127.0.0.1:" + std::to_string(portB) +
-                  "\n[configurable/2]\nid=3\ntype=6\nname=Selector\nshowfocus=1\n");
-    // No session bus: nothing is started on the display's behalf that outlives the test.
-    auto client = Process::Start("zevo-client", {},
-                                 {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg"),
-                                  "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir.File("no-bus"),
-                                  "NO_AT_BRIDGE=1"});
+    auto client = StartClient(dir, listener.Port(), portA, portB);
     ASSERT_NE(client, nullptr);
     auto server = listener.Accept(kWaitMs);
     ASSERT_NE(server, nullptr) << client->Output();
@@ -164,16 +171,7 @@ TEST(ClientRigctld, ADaemonThatAnswersByteByByteHoldsUpNothing) {
     testkit::TcpListener listener;
     ASSERT_TRUE(listener.Listen());
     testkit::TempDir dir;
-    dir.Write("cfg/tolv_zc.ini",
-              "[configurable]\n[configurable/0]\nid=1\ntype=1\nname=Server Connection\n"
-              "addr=127.0.0.1\nport=" + std::to_string(listener.Port()) + "\n" +
-                  "[configurable/1]\nid=2\ntype=9\nname=Rigs\nuse_2=1\nrigctld_1=127.0.0.1:" +
-                  std::to_string(slow.Port()) + "\nrigctld_2=127.0.0.1:" + std::to_string(portB) +
-                  "\n[configurable/2]\nid=3\ntype=6\nname=Selector\nshowfocus=1\n");
-    auto client = Process::Start("zevo-client", {},
-                                 {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg"),
-                                  "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir.File("no-bus"),
-                                  "NO_AT_BRIDGE=1"});
+    auto client = StartClient(dir, listener.Port(), slow.Port(), portB);
     ASSERT_NE(client, nullptr);
     auto server = listener.Accept(kWaitMs);
     ASSERT_NE(server, nullptr) << client->Output();
