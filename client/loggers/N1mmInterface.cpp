@@ -97,11 +97,11 @@ void N1mmInterface::HandleStatus(std::string_view text) {
     if (focusEntry != FieldAbsent && ReportWindow(focusEntry)) {
         // The operator has moved to another entry window.
         const int focusRadio = ReadTagValue(text, "<FocusRadioNr>");
-        int station = 0, radio = 0;
-        if (focusRadio == 1 || focusRadio == 2) {
+        m_titleDecides = focusRadio != 1 && focusRadio != 2;
+        if (!m_titleDecides) {
             AnnounceFocus(static_cast<size_t>(focusRadio - 1));
-        } else if (FindFocusByTitle(station, radio)) {
-            ConfigManager::SetStationHasFocus(station, radio);
+        } else {
+            FocusByTitle();
         }
     }
 
@@ -120,6 +120,15 @@ void N1mmInterface::HandleStatus(std::string_view text) {
             state.caption = std::move(caption);
         }
     }
+}
+
+void N1mmInterface::FocusByTitle() {
+    int station = 0, radio = 0;
+    if (FindFocusByTitle(station, radio)) ConfigManager::SetStationHasFocus(station, radio);
+}
+
+void N1mmInterface::StandInFound() {
+    if (m_titleDecides) FocusByTitle();
 }
 
 bool N1mmInterface::FindFocusByTitle(int& station, int& radio) {

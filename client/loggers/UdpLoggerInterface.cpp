@@ -91,15 +91,18 @@ bool ReportingLoggerInterface::ReportWindow(int handle) {
 }
 
 DesktopWindow ReportingLoggerInterface::LoggerWindow() {
-    m_loggerWindow.Refresh(Desktop());
+    if (m_loggerWindow.Refresh(Desktop())) StandInFound();
     return m_loggerWindow.Window();
 }
 
 void ReportingLoggerInterface::WatchForStandIn() {
     if (!m_standInTimer) {
         m_standInTimer = LoggerPlatform::Get().MakeTimer([this] {
-            m_loggerWindow.Refresh(Desktop());
-            if (m_loggerWindow.Pending()) m_standInTimer->StartOnce(kStandInWatchMs);
+            if (m_loggerWindow.Refresh(Desktop())) {
+                StandInFound();
+            } else if (m_loggerWindow.Pending()) {
+                m_standInTimer->StartOnce(kStandInWatchMs);
+            }
         });
     }
     if (!m_standInTimer->IsRunning()) m_standInTimer->StartOnce(kStandInWatchMs);

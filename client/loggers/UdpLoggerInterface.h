@@ -91,6 +91,8 @@ protected:
     bool ReportWindow(int handle);
     /// The reported window after a look at the active window when a stand-in is wanted.
     DesktopWindow LoggerWindow();
+    /// The stand-in of the reported handle was found after the handle changed.
+    virtual void StandInFound() {}
 
     ReportedWindow m_loggerWindow;
 

@@ -185,10 +185,13 @@ TEST_F(N1mm, TheClientsOwnWindowNeverStandsForTheLoggerWindow) {
         EXPECT_TRUE(logger->ReturnToLogger());
     }
     EXPECT_EQ(platform.desktop.activated, (std::vector<DesktopWindow>{0, 0}));
-    // The operator goes into the logger: that window is the stand-in from now on.
+    EXPECT_TRUE(recorder->focus.empty());
+    // The operator goes into the logger: that window is the stand-in from now on, and its title
+    // names the radio with the focus.
     platform.desktop.active = 600;
     watch->Fire();
     EXPECT_FALSE(watch->running);
+    EXPECT_EQ(recorder->focus, Focus({{1, 1}}));
     platform.desktop.active = 51;
     logger->HandleRotator(go);
     EXPECT_EQ(Sent(), Strings{"Direction Station:1,Radio:1,Direction:90"});
@@ -204,11 +207,14 @@ TEST_F(N1mm, TheClientsOwnWindowNeverStandsForTheLoggerWindow) {
     platform.desktop.activated.clear();
     EXPECT_TRUE(logger->ReturnToLogger());
     EXPECT_EQ(platform.desktop.activated, std::vector<DesktopWindow>{600});
+    recorder->focus.clear();
     logger->HandleStatus(RadioInfo(1, 1402510, 1402510, "<FocusEntry>98</FocusEntry>"));
     EXPECT_TRUE(watch->running);
+    EXPECT_TRUE(recorder->focus.empty());
     platform.desktop.active = 600;
     logger->HandleRotator(go);
     EXPECT_EQ(Sent(), Strings{"Direction Station:1,Radio:1,Direction:90"});
+    EXPECT_EQ(recorder->focus, Focus({{1, 1}}));
 }
 
 TEST_F(N1mm, RotatorRequestsGoToTheFocusedRadio) {
