@@ -64,7 +64,6 @@ std::string Printable(const std::string& bytes) {
 
 }  // namespace
 
-
 // What a rig's reader thread and the user-interface thread share.
 struct RigctldSource::Link {
     std::string address, host, port;
@@ -96,16 +95,6 @@ struct RigctldSource::Link {
         return false;
     }
 };
-
-namespace {
-
-std::string Format(const char* format, const std::string& a, const std::string& b) {
-    char line[512];
-    std::snprintf(line, sizeof line, format, a.c_str(), b.c_str());
-    return line;
-}
-
-}  // namespace
 
 int64_t RigctldSource::NowMs() {
     timespec now{};
@@ -181,8 +170,8 @@ bool Ask(RigctldSource::Link& link, int fd, int64_t& hz, ReplyLog& logged) {
     const auto end = RigctldSource::ReadReply(
         fd, RigctldSource::NowMs() + RigctldSource::kReplyMs, link.wake[0], reply);
     if (end == RigctldSource::ReplyEnd::TimedOut && !reply.Line().empty() && !logged.slowLogged) {
-        link.Log(Format("No whole reply from rigctld at %s in time: %s", link.address,
-                        Printable(reply.Line())));
+        link.Log("No whole reply from rigctld at " + link.address + " in time: " +
+                 Printable(reply.Line()));
         logged.slowLogged = true;
     }
     if (end != RigctldSource::ReplyEnd::Done) return false;
@@ -192,8 +181,8 @@ bool Ask(RigctldSource::Link& link, int fd, int64_t& hz, ReplyLog& logged) {
         return true;
     }
     if (reply.Line() != logged.lastBadReply) {
-        link.Log(Format("Unreadable reply from rigctld at %s: %s", link.address,
-                        Printable(reply.Line())));
+        link.Log("Unreadable reply from rigctld at " + link.address + ": " +
+                 Printable(reply.Line()));
         logged.lastBadReply = reply.Line();
     }
     return false;
