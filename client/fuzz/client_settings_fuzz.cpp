@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,16 @@ Configurable* Create(int type) {
     }
 }
 
+std::string g_folder;
+
+// The scratch folder goes with the run.
+void RemoveFolder() {
+    for (const char* name : {"/tolv_zc.ini", "/imported.ZEVOCL"}) {
+        std::remove((g_folder + name).c_str());
+    }
+    ::rmdir(g_folder.c_str());
+}
+
 class FileBackend : public SettingsBackend {
 public:
     std::unique_ptr<SettingsStore> Open() override { return std::make_unique<WxSettings>(file); }
@@ -81,8 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SetClientLogSink(&Quiet, nullptr);
         char folder[] = "/tmp/client_settings_fuzz.XXXXXX";
         if (!mkdtemp(folder)) std::abort();
-        backend.file = std::string(folder) + "/tolv_zc.ini";
-        imported = std::string(folder) + "/imported.ZEVOCL";
+        g_folder = folder;
+        std::atexit(&RemoveFolder);
+        backend.file = g_folder + "/tolv_zc.ini";
+        imported = g_folder + "/imported.ZEVOCL";
         ConfigManager::SetBackend(&backend);
         ConfigManager::SetFactory(&Create);
         return true;

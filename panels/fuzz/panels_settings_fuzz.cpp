@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,14 @@ public:
     std::string sent;
 };
 
+std::string g_folder;
+
+// The scratch folder goes with the run.
+void RemoveFolder() {
+    std::remove((g_folder + "/tessel.ini").c_str());
+    ::rmdir(g_folder.c_str());
+}
+
 bool SameColors(const TesselColors& a, const TesselColors& b) {
     return a.unavailable == b.unavailable && a.available == b.available &&
            a.selected == b.selected && a.text == b.text;
@@ -53,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         wxLog::EnableLogging(false);
         char folder[] = "/tmp/panels_settings_fuzz.XXXXXX";
         if (!mkdtemp(folder)) std::abort();
-        path = std::string(folder) + "/tessel.ini";
+        g_folder = folder;
+        std::atexit(&RemoveFolder);
+        path = g_folder + "/tessel.ini";
         return true;
     }();
     (void)once;
