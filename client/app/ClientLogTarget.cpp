@@ -36,5 +36,19 @@ void ClientLogTarget::InstallCoreSinks() {
 void ClientLogTarget::DoLogText(const wxString& msg) {
     std::fprintf(stderr, "%s\n", static_cast<const char*>(msg.utf8_str()));
     std::fflush(stderr);
-    if (m_pane) m_pane->AppendText(msg + "\n");
+    if (!m_pane) return;
+    m_pane->AppendText(msg + "\n");
+    size_t start = 0;
+    for (size_t end = msg.find('\n'); end != wxString::npos; end = msg.find('\n', start)) {
+        m_lineLengths.push_back(static_cast<long>(end - start + 1));
+        start = end + 1;
+    }
+    m_lineLengths.push_back(static_cast<long>(msg.length() - start + 1));
+    if (m_lineLengths.size() <= kMaxLines) return;
+    long surplus = 0;
+    while (m_lineLengths.size() > kMaxLines) {
+        surplus += m_lineLengths.front();
+        m_lineLengths.pop_front();
+    }
+    m_pane->Remove(0, surplus);
 }

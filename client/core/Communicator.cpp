@@ -63,10 +63,14 @@ void Communicator::OpenConnection() {
         ClientLog(CLIENT_LOG_INFO, "Connecting to %s:%d", m_address.c_str(), m_port);
         g_logNextAttempt = false;
     }
-    if (!m_transport->Connect(m_address, m_port)) OnLost();
+    m_connecting = m_transport->Connect(m_address, m_port);
+    if (!m_connecting) OnLost();
 }
 
 void Communicator::OnConnected() {
+    // Bytes from the server may have shown the connection complete before its own event came.
+    if (m_connected) return;
+    m_connecting = false;
     if (!g_serverReached) {
         ClientLog(CLIENT_LOG_INFO, "Connected to %s", m_address.c_str());
         g_serverReached = true;
@@ -87,6 +91,14 @@ void Communicator::OnInput() {
         return;
     }
     if (got == 0) return;
+    // The server's bytes can come before the event that says the connection is complete: they
+    // are proof enough, and they are the server's answer to nothing yet, so the connection is
+    // taken as made (the Hello goes out first) and they are handled in order.
+    if (!m_connected) {
+        if (!m_connecting) return;   // left over from a connection that was dropped
+        OnConnected();
+        if (!m_connected) return;   // the Hello could not be written: the connection is gone
+    }
     const int result = m_parser->ParseFragment(buffer, static_cast<std::size_t>(got), this,
                                                &Communicator::OnParsedMessage);
     // A message whose text is not UTF-8 was left out with a log line; the stream is in step.
@@ -102,6 +114,7 @@ void Communicator::OnLost() { Drop(); }
 
 void Communicator::Drop() {
     m_transport->Discard();
+    m_connecting = false;
     const bool wasConnected = m_connected;
     m_connected = false;
     if (wasConnected && g_serverReached) {

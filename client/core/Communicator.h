@@ -58,7 +58,8 @@ public:
 
     /// Starts a connection attempt with a fresh parser (logged when the next attempt is to be).
     void OpenConnection();
-    /// The transport's events.
+    /// The transport's events. Input while an attempt is under way shows the connection complete
+    /// (its own event may come later, and then changes nothing).
     void OnConnected();
     void OnInput();
     void OnLost();
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<CommunicatorTransport> m_transport;
     int m_sequence = 0;
     bool m_connected = false;
+    bool m_connecting = false;   // an attempt is under way and has not been seen to complete
     bool m_active = false;
     bool m_indicateTR;
     std::unique_ptr<Json> m_parser;

@@ -1,6 +1,6 @@
 // Public. The desktop's top-level windows as the logger interfaces see them: whether a window is
 // there, whether it is minimised, its title, the list of top-level windows, the active window,
-// and activating one. The program uses the X11 backend (X11Desktop); tests use a fake.
+// activating one, and whether a window is one of the program's own. The program uses the X11 backend (X11Desktop); tests use a fake.
 // User-interface thread only.
 #pragma once
 
@@ -27,6 +27,8 @@ public:
     virtual DesktopWindow Active() = 0;
     /// Brings the window forward and gives it the focus; nothing happens when it is gone.
     virtual void Activate(DesktopWindow window) = 0;
+    /// True when the window (or the top-level window it lies in) belongs to this program.
+    virtual bool IsOwn(DesktopWindow window) = 0;
 };
 
 /// A desktop with no windows, for a program without a display.
@@ -38,4 +40,5 @@ public:
     std::vector<DesktopWindow> TopLevel() override { return {}; }
     DesktopWindow Active() override { return 0; }
     void Activate(DesktopWindow) override {}
+    bool IsOwn(DesktopWindow) override { return false; }
 };

@@ -71,7 +71,7 @@ void DxlogInterface::HandleRadioInfo(std::string_view text) {
         m_focusRadio = focusRadio;
         if (focusRadio == 1 || focusRadio == 2) AnnounceFocus(static_cast<size_t>(focusRadio - 1));
     }
-    m_loggerWindow.Report(focusEntry, Desktop());
+    ReportWindow(focusEntry);
     if (antennaKey) AntennaKey(r, m_antenna[index], antenna);
 }
 

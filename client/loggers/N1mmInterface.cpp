@@ -94,14 +94,14 @@ void N1mmInterface::HandleStatus(std::string_view text) {
     ReportFrequency(r, txFreq / 100);
 
     const int focusEntry = ReadTagValue(text, "<FocusEntry>");
-    if (focusEntry != FieldAbsent && m_loggerWindow.Report(focusEntry, Desktop())) {
+    if (focusEntry != FieldAbsent && ReportWindow(focusEntry)) {
         // The operator has moved to another entry window.
         const int focusRadio = ReadTagValue(text, "<FocusRadioNr>");
-        int station = 0, radio = 0;
-        if (focusRadio == 1 || focusRadio == 2) {
+        m_titleDecides = focusRadio != 1 && focusRadio != 2;
+        if (!m_titleDecides) {
             AnnounceFocus(static_cast<size_t>(focusRadio - 1));
-        } else if (FindFocusByTitle(station, radio)) {
-            ConfigManager::SetStationHasFocus(station, radio);
+        } else {
+            FocusByTitle();
         }
     }
 
@@ -122,9 +122,18 @@ void N1mmInterface::HandleStatus(std::string_view text) {
     }
 }
 
+void N1mmInterface::FocusByTitle() {
+    int station = 0, radio = 0;
+    if (FindFocusByTitle(station, radio)) ConfigManager::SetStationHasFocus(station, radio);
+}
+
+void N1mmInterface::StandInFound() {
+    if (m_titleDecides) FocusByTitle();
+}
+
 bool N1mmInterface::FindFocusByTitle(int& station, int& radio) {
     if (m_loggerWindow.Handle() == 0) return false;
-    const std::string title = WindowText(Desktop(), m_loggerWindow.Window());
+    const std::string title = WindowText(Desktop(), LoggerWindow());
     int kHz = 0, fraction = 0;
     if (title.empty() || !ParseTitleFrequency(title, kHz, fraction)) return false;
     for (size_t i = 0; i < 2; ++i) {

@@ -46,7 +46,13 @@ protected:
     void ReadOwnConfig(SettingsStore& s) override;
     void WriteOwnConfig(SettingsStore& s) override;
     std::set<std::string> OwnKeys() const override;
+    /// The entry window's title decides the focus once its stand-in is known.
+    void StandInFound() override;
 
 private:
+    /// Announces the focus of the radio that the entry window's title names, if any.
+    void FocusByTitle();
+
     RadioState m_state[2];
+    bool m_titleDecides = false;   // the last change of entry window named no radio
 };

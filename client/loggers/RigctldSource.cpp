@@ -7,22 +7,31 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "client/core/ClientLog.h"
 
 namespace {
 
-constexpr size_t kMaxReply = 128;   // a frequency line is far shorter
-
-bool WaitFor(int fd, short events) {
-    pollfd p{fd, events, 0};
+// Waits until fd is ready for events, the deadline (RigctldSource::NowMs) has passed or wakeFd
+// (when not -1) is readable: 1 when ready, 0 at the deadline, -1 when woken or on an error.
+int WaitFor(int fd, short events, int64_t deadlineMs, int wakeFd) {
     for (;;) {
-        const int n = ::poll(&p, 1, RigctldSource::kWaitMs);
+        const int64_t left = deadlineMs - RigctldSource::NowMs();
+        if (left <= 0) return 0;
+        pollfd p[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+        const int n = ::poll(p, wakeFd >= 0 ? 2 : 1, static_cast<int>(left));
         if (n < 0 && errno == EINTR) continue;
-        return n > 0 && (p.revents & events) != 0;
+        if (n < 0 || (wakeFd >= 0 && p[1].revents != 0)) return -1;
+        if (n == 0) return 0;
+        return 1;
     }
 }
 
@@ -55,6 +64,165 @@ std::string Printable(const std::string& bytes) {
 
 }  // namespace
 
+// What a rig's reader thread and the user-interface thread share.
+struct RigctldSource::Link {
+    std::string address, host, port;
+    int wake[2] = {-1, -1};   // a byte written to wake[1] stops the reader at once
+    std::atomic<bool> stop{false};
+
+    std::mutex mutex;   // guards what follows
+    bool linked = false;
+    int64_t hz = 0;
+    std::vector<std::string> log;
+
+    ~Link() {
+        for (int fd : wake) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    void Log(std::string line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        log.push_back(std::move(line));
+    }
+    /// Waits until the time given (RigctldSource::NowMs); false when the reader is to stop.
+    bool Pause(int64_t untilMs) {
+        while (!stop) {
+            const int64_t left = untilMs - RigctldSource::NowMs();
+            if (left <= 0) return true;
+            pollfd p{wake[0], POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left)) > 0) return false;
+        }
+        return false;
+    }
+};
+
+int64_t RigctldSource::NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+RigctldReply::State RigctldReply::Take(const char* data, std::size_t length) {
+    for (std::size_t i = 0; i < length && m_state == State::More; ++i) {
+        if (data[i] == '\n') {
+            m_state = RigctldSource::ParseFrequency(m_line, m_hz) ? State::Frequency
+                                                                  : State::Unreadable;
+        } else if (m_line.size() >= kMaxReply) {
+            m_state = State::Unreadable;
+        } else {
+            m_line += data[i];
+        }
+    }
+    return m_state;
+}
+
+RigctldSource::ReplyEnd RigctldSource::ReadReply(int fd, int64_t deadlineMs, int wakeFd,
+                                                 RigctldReply& reply) {
+    char buffer[RigctldReply::kMaxReply];
+    while (reply.Current() == RigctldReply::State::More) {
+        const int ready = WaitFor(fd, POLLIN, deadlineMs, wakeFd);
+        if (ready == 0) return ReplyEnd::TimedOut;
+        if (ready < 0) return ReplyEnd::Stopped;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+        if (n <= 0) return ReplyEnd::Closed;
+        reply.Take(buffer, static_cast<std::size_t>(n));
+    }
+    return ReplyEnd::Done;
+}
+
+namespace {
+
+// Connects to the rig's daemon; -1 when it cannot be reached before the deadline.
+int Open(RigctldSource::Link& link, int64_t deadlineMs) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const char* host = link.host.empty() ? "127.0.0.1" : link.host.c_str();
+    if (getaddrinfo(host, link.port.c_str(), &hints, &found) != 0 || !found) return -1;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    bool ok = fd >= 0;
+    if (ok && ::connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        ok = errno == EINPROGRESS && WaitFor(fd, POLLOUT, deadlineMs, link.wake[0]) > 0 &&
+             getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+    freeaddrinfo(found);
+    if (!ok && fd >= 0) ::close(fd);
+    return ok ? fd : -1;
+}
+
+// What a reader remembers between replies, so that a fault is logged once until it changes.
+struct ReplyLog {
+    std::string lastBadReply;
+    bool slowLogged = false;
+};
+
+// Sends "f" and reads the reply; false on any failure (logged once until it changes).
+bool Ask(RigctldSource::Link& link, int fd, int64_t& hz, ReplyLog& logged) {
+    char buffer[RigctldReply::kMaxReply];
+    // Whatever an earlier, abandoned command left behind is not the answer to this one.
+    while (::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {}
+    if (::send(fd, "f\n", 2, MSG_NOSIGNAL) != 2) return false;
+    RigctldReply reply;
+    const auto end = RigctldSource::ReadReply(
+        fd, RigctldSource::NowMs() + RigctldSource::kReplyMs, link.wake[0], reply);
+    if (end == RigctldSource::ReplyEnd::TimedOut && !reply.Line().empty() && !logged.slowLogged) {
+        link.Log("No whole reply from rigctld at " + link.address + " in time: " +
+                 Printable(reply.Line()));
+        logged.slowLogged = true;
+    }
+    if (end != RigctldSource::ReplyEnd::Done) return false;
+    if (reply.Current() == RigctldReply::State::Frequency) {
+        hz = reply.Hz();
+        logged = ReplyLog{};
+        return true;
+    }
+    if (reply.Line() != logged.lastBadReply) {
+        link.Log("Unreadable reply from rigctld at " + link.address + ": " +
+                 Printable(reply.Line()));
+        logged.lastBadReply = reply.Line();
+    }
+    return false;
+}
+
+}  // namespace
+
+void RigctldSource::Run(std::shared_ptr<Link> link) {
+    int fd = -1;
+    int64_t nextAttempt = NowMs();
+    ReplyLog logged;
+    while (!link->stop) {
+        if (fd < 0) {
+            if (!link->Pause(nextAttempt)) break;
+            const int64_t started = NowMs();
+            nextAttempt = started + kRetryMs;
+            fd = Open(*link, started + kConnectMs);
+            if (fd < 0) continue;
+        }
+        const int64_t asked = NowMs();
+        int64_t hz = 0;
+        if (!Ask(*link, fd, hz, logged)) {
+            ::close(fd);
+            fd = -1;
+            std::lock_guard<std::mutex> lock(link->mutex);
+            // A rig that was linked is tried again at once, one that was not in a while.
+            if (link->linked) nextAttempt = NowMs();
+            link->linked = false;
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> lock(link->mutex);
+            link->linked = true;
+            link->hz = hz;
+        }
+        if (!link->Pause(asked + kReadMs)) break;
+    }
+    if (fd >= 0) ::close(fd);
+}
+
 RigctldSource::RigctldSource(const std::string& rig1, const std::string& rig2) {
     m_rigs[0].address = rig1;
     m_rigs[1].address = rig2;
@@ -62,49 +230,27 @@ RigctldSource::RigctldSource(const std::string& rig1, const std::string& rig2) {
 
 RigctldSource::~RigctldSource() { DisconnectAll(); }
 
-void RigctldSource::Close(Rig& rig) {
-    if (rig.fd >= 0) ::close(rig.fd);
-    rig.fd = -1;
+void RigctldSource::WriteLog(Link& link) {
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> lock(link.mutex);
+        lines.swap(link.log);
+    }
+    for (const std::string& line : lines) ClientLog(CLIENT_LOG_MESSAGE, "%s", line.c_str());
+}
+
+void RigctldSource::Stop(Rig& rig) {
+    if (!rig.link) return;
+    rig.link->stop = true;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(rig.link->wake[1], &byte, 1);
+    WriteLog(*rig.link);
+    // The reader holds the link too and ends by itself; nothing here waits for it.
+    rig.link.reset();
 }
 
 void RigctldSource::DisconnectAll() {
-    for (Rig& rig : m_rigs) Close(rig);
-}
-
-bool RigctldSource::Open(Rig& rig) {
-    Close(rig);
-    std::string host, port;
-    if (!SplitAddress(rig.address, host, port)) {
-        if (!rig.addressLogged) {
-            ClientLog(CLIENT_LOG_MESSAGE, "rigctld address \"%s\" is not host:port",
-                      rig.address.c_str());
-            rig.addressLogged = true;
-        }
-        return false;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.empty() ? "127.0.0.1" : host.c_str(), port.c_str(), &hints, &found) != 0 ||
-        !found) {
-        return false;
-    }
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    bool ok = fd >= 0;
-    if (ok && ::connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
-        int error = 0;
-        socklen_t length = sizeof error;
-        ok = errno == EINPROGRESS && WaitFor(fd, POLLOUT) &&
-             getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-    }
-    freeaddrinfo(found);
-    if (!ok) {
-        if (fd >= 0) ::close(fd);
-        return false;
-    }
-    rig.fd = fd;
-    return true;
+    for (Rig& rig : m_rigs) Stop(rig);
 }
 
 bool RigctldSource::ParseFrequency(const std::string& line, int64_t& hz) {
@@ -124,48 +270,36 @@ bool RigctldSource::ParseFrequency(const std::string& line, int64_t& hz) {
     return true;
 }
 
-bool RigctldSource::Ask(Rig& rig, int64_t& hz) {
-    if (rig.fd < 0) return false;
-    char buffer[kMaxReply];
-    // Whatever an earlier, abandoned command left behind is not the answer to this one.
-    while (::recv(rig.fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {}
-    if (::send(rig.fd, "f\n", 2, MSG_NOSIGNAL) != 2) return false;
-    std::string reply;
-    for (;;) {
-        const size_t end = reply.find('\n');
-        if (end != std::string::npos || reply.size() >= kMaxReply) {
-            const std::string line = reply.substr(0, end);
-            if (ParseFrequency(line, hz)) {
-                rig.lastBadReply.clear();
-                return true;
-            }
-            if (line != rig.lastBadReply) {
-                ClientLog(CLIENT_LOG_MESSAGE, "Unreadable reply from rigctld at %s: %s",
-                          rig.address.c_str(), Printable(line).c_str());
-                rig.lastBadReply = line;
-            }
-            return false;
-        }
-        if (!WaitFor(rig.fd, POLLIN)) return false;
-        const ssize_t n = ::recv(rig.fd, buffer, sizeof buffer, 0);
-        if (n <= 0) return false;
-        reply.append(buffer, static_cast<size_t>(n));
-    }
-}
-
 bool RigctldSource::Connect(int index) {
     if (index < 0 || index > 1) return false;
     Rig& rig = m_rigs[index];
-    int64_t hz = 0;
-    if (Open(rig) && Ask(rig, hz)) return true;
-    Close(rig);
+    if (rig.link) {
+        WriteLog(*rig.link);
+        std::lock_guard<std::mutex> lock(rig.link->mutex);
+        return rig.link->linked;
+    }
+    auto link = std::make_shared<Link>();
+    if (!SplitAddress(rig.address, link->host, link->port)) {
+        if (!rig.addressLogged) {
+            ClientLog(CLIENT_LOG_MESSAGE, "rigctld address \"%s\" is not host:port",
+                      rig.address.c_str());
+            rig.addressLogged = true;
+        }
+        return false;
+    }
+    if (::pipe2(link->wake, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    link->address = rig.address;
+    rig.link = link;
+    std::thread(&RigctldSource::Run, std::move(link)).detach();
     return false;
 }
 
 bool RigctldSource::ReadFrequency(int index, int64_t& hz) {
-    if (index < 0 || index > 1) return false;
-    Rig& rig = m_rigs[index];
-    if (Ask(rig, hz)) return true;
-    Close(rig);
-    return false;
+    if (index < 0 || index > 1 || !m_rigs[index].link) return false;
+    Link& link = *m_rigs[index].link;
+    WriteLog(link);
+    std::lock_guard<std::mutex> lock(link.mutex);
+    if (!link.linked) return false;
+    hz = link.hz;
+    return true;
 }

@@ -64,18 +64,52 @@ void UdpLoggerInterface::OnIconizeTimer() {
 bool ReportedWindow::Report(int handle, DesktopWindows& desktop) {
     if (handle == m_handle) return false;
     m_handle = handle;
-    if (handle == 0) {
-        m_window = 0;
-    } else if (handle > 0 && desktop.Exists(static_cast<DesktopWindow>(handle))) {
+    m_window = 0;
+    m_pending = false;
+    if (handle > 0 && desktop.Exists(static_cast<DesktopWindow>(handle))) {
         m_window = static_cast<DesktopWindow>(handle);
-    } else {
-        m_window = desktop.Active();
+    } else if (handle != 0) {
+        m_pending = true;
+        Refresh(desktop);
     }
     return true;
 }
 
+bool ReportedWindow::Refresh(DesktopWindows& desktop) {
+    if (!m_pending) return false;
+    const DesktopWindow active = desktop.Active();
+    if (active == 0 || desktop.IsOwn(active)) return false;
+    m_window = active;
+    m_pending = false;
+    return true;
+}
+
+bool ReportingLoggerInterface::ReportWindow(int handle) {
+    const bool changed = m_loggerWindow.Report(handle, Desktop());
+    if (m_loggerWindow.Pending()) WatchForStandIn();
+    return changed;
+}
+
+DesktopWindow ReportingLoggerInterface::LoggerWindow() {
+    if (m_loggerWindow.Refresh(Desktop())) StandInFound();
+    return m_loggerWindow.Window();
+}
+
+void ReportingLoggerInterface::WatchForStandIn() {
+    if (!m_standInTimer) {
+        m_standInTimer = LoggerPlatform::Get().MakeTimer([this] {
+            if (m_loggerWindow.Refresh(Desktop())) {
+                StandInFound();
+            } else if (m_loggerWindow.Pending()) {
+                m_standInTimer->StartOnce(kStandInWatchMs);
+            }
+        });
+    }
+    if (!m_standInTimer->IsRunning()) m_standInTimer->StartOnce(kStandInWatchMs);
+}
+
 bool ReportingLoggerInterface::ReturnToLogger() {
     if (m_loggerWindow.Handle() == 0) return false;
-    Desktop().Activate(m_loggerWindow.Window());
+    Desktop().Activate(LoggerWindow());
     return true;
 }

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace {
@@ -164,4 +166,23 @@ void X11Desktop::Activate(DesktopWindow window) {
     XSendEvent(m_display, DefaultRootWindow(m_display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(m_display);
+}
+
+bool X11Desktop::IsOwn(DesktopWindow window) {
+    if (!Display() || window == 0) return false;
+    const DesktopWindow top = TopLevelOf(window);
+    const std::vector<unsigned long> pid = ListProperty(top, "_NET_WM_PID", XA_CARDINAL);
+    if (pid.empty() || pid[0] != static_cast<unsigned long>(::getpid())) return false;
+    // A process number names a process on one host only; a window of another host that
+    // happens to carry the same number is not ours.
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) return true;
+    XTextProperty machine{};
+    ErrorTrap trap(m_display);
+    bool same = true;
+    if (XGetWMClientMachine(m_display, top, &machine) && !trap.Failed() && machine.value) {
+        same = std::string(reinterpret_cast<const char*>(machine.value), machine.nitems) == host;
+    }
+    if (machine.value) XFree(machine.value);
+    return same;
 }

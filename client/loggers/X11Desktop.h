@@ -1,7 +1,8 @@
 // Public. The desktop's windows on X11, through libX11 and the window manager's EWMH
 // properties: _NET_CLIENT_LIST (the top-level windows), _NET_WM_NAME (titles),
 // _NET_WM_STATE_HIDDEN (minimised) and _NET_ACTIVE_WINDOW (the active window, and the request
-// that activates one). Programs under Wine are ordinary X11 windows here. It keeps a display
+// that activates one), and _NET_WM_PID with WM_CLIENT_MACHINE (the program and host a window
+// belongs to). Programs under Wine are ordinary X11 windows here. It keeps a display
 // connection of its own; X errors (a window that went away) are caught per call and never end
 // the program. User-interface thread only.
 #pragma once
@@ -27,6 +28,7 @@ public:
     std::vector<DesktopWindow> TopLevel() override;
     DesktopWindow Active() override;
     void Activate(DesktopWindow window) override;
+    bool IsOwn(DesktopWindow window) override;
 
 private:
     /// The display; null when there is none.

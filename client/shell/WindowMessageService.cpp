@@ -60,6 +60,7 @@ struct State {
     GDBusNodeInfo* node = nullptr;
     guint managerRegistration = 0;
     guint nameOwner = 0;
+    bool nameWaiting = false;   // another client owned the name when it was asked for
     bool triedStart = false;
     uint64_t nextSerial = 1;
     std::vector<std::unique_ptr<Entry>> entries;
@@ -160,12 +161,21 @@ void ManagerMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*, c
 const GDBusInterfaceVTable kWindowVTable = {&WindowMethod, &WindowProperty, nullptr, {}};
 const GDBusInterfaceVTable kManagerVTable = {&ManagerMethod, nullptr, nullptr, {}};
 
+// The name is asked for in the bus's queue: while another client owns it, this one waits, and
+// takes it over when that client ends.
 void NameLost(GDBusConnection* bus, const gchar* name, gpointer) {
     if (!bus) return;   // the connection itself went away; nothing more to say
+    S().nameWaiting = true;
     ClientLog(CLIENT_LOG_MESSAGE,
               "Another client owns %s on the session bus; window messages reach this client's "
-              "windows only under its unique name %s",
+              "windows only under its unique name %s until that client ends",
               name, g_dbus_connection_get_unique_name(bus));
+}
+
+void NameAcquired(GDBusConnection*, const gchar* name, gpointer) {
+    if (!S().nameWaiting) return;
+    S().nameWaiting = false;
+    ClientLog(CLIENT_LOG_MESSAGE, "This client now owns %s on the session bus", name);
 }
 
 // A session bus that is there: named by the environment, or the per-user bus socket. Nothing
@@ -206,8 +216,8 @@ bool WindowMessageService::Start() {
         bus, kRootPath,
         g_dbus_node_info_lookup_interface(s.node, "org.freedesktop.DBus.ObjectManager"),
         &kManagerVTable, nullptr, nullptr, nullptr);
-    s.nameOwner = g_bus_own_name_on_connection(bus, kBusName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-                                               nullptr, &NameLost, nullptr, nullptr);
+    s.nameOwner = g_bus_own_name_on_connection(bus, kBusName, G_BUS_NAME_OWNER_FLAGS_NONE,
+                                               &NameAcquired, &NameLost, nullptr, nullptr);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Public. Window messages between programs, carried over D-Bus on the session bus.
 //
-// The client owns the bus name "org.zevo.Client" and exports every operator window as the object
+// The client owns the bus name "org.zevo.Client" (a client started while another owns it waits
+// in the bus's queue and takes the name over when that one ends) and exports every operator window as the object
 // /org/zevo/Client/window/<id> (<id> = the window's configurable id; "i<index>", its place in the
 // configuration, when the id is negative or already taken), listed by the standard
 // org.freedesktop.DBus.ObjectManager at /org/zevo/Client. Each object has the interface

@@ -9,12 +9,14 @@
 #include <wx/evtloop.h>
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
 #include "client/app/ClientFactory.h"
+#include "client/app/ClientLogTarget.h"
 #include "client/app/ConfigDialog.h"
 #include "client/app/MainWindow.h"
 #include "client/app/ManualEntry.h"
@@ -610,6 +612,26 @@ TEST_F(ClientGui, SocketEventsOfADroppedSocketAreDropped) {
     window->ProcessWindowEvent(stray);
     Command(wxID_RESET);
     EXPECT_TRUE(ConfigManager::Started);
+}
+
+TEST_F(ClientGui, TheLogPaneKeepsTheNewestLines) {
+    OpenWindow(kSelector);
+    const int total = int(ClientLogTarget::kMaxLines) + 1500;
+    for (int i = 1; i <= total; ++i) {
+        if (i % 1000 == 0) {
+            wxLogMessage("flood %d\nwith a second line", i);
+        } else {
+            wxLogMessage("flood %d", i);
+        }
+    }
+    const std::string log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), long(ClientLogTarget::kMaxLines));
+    // 1511 lines went: those of messages 1 to 1510, and the second line of message 1000.
+    const int first = total - int(ClientLogTarget::kMaxLines) + 11;
+    EXPECT_EQ(log.substr(log.find(' ') + 1, log.find('\n') - log.find(' ') - 1),
+              "flood " + std::to_string(first))
+        << log.substr(0, 200);
+    EXPECT_NE(log.find("flood " + std::to_string(total) + "\n"), std::string::npos);
 }
 
 TEST_F(ClientGui, AnOperatorWindowClosedByTheUserIsForgotten) {

@@ -108,6 +108,40 @@ TEST_F(CommunicatorTest, UnreadableBytesDropTheConnectionAndANewParserStarts) {
     EXPECT_EQ(subscriber.received, (std::vector<int>{MESSAGE_TR}));
 }
 
+TEST_F(CommunicatorTest, BytesBeforeTheConnectionEventAreHandledInOrderAfterTheHello) {
+    Start(4, 6, 1, 2, true);
+    ClientLogCapture log;
+    t->Receive(R"({"Message":"TR","Parameters":{"TR":1}}{"Message":"Logger"})");
+    EXPECT_TRUE(connection->IsConnected());
+    ASSERT_EQ(t->written.size(), 1u);
+    EXPECT_EQ(t->written[0], kHelloExample);
+    EXPECT_EQ(subscriber.received, (std::vector<int>{MESSAGE_TR, MESSAGE_LOGGER}));
+    // The connection event that comes afterwards changes nothing.
+    connection->OnConnected();
+    EXPECT_EQ(t->written.size(), 1u);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Connected to 127.0.0.1"});
+    t->Receive(R"({"Message":"State"})");
+    EXPECT_EQ(subscriber.received, (std::vector<int>{MESSAGE_TR, MESSAGE_LOGGER, MESSAGE_STATE}));
+}
+
+TEST_F(CommunicatorTest, UnreadableBytesBeforeTheConnectionEventReconnect) {
+    Start(4, 6, 1, 1, false);
+    ClientLogCapture log;
+    const int discards = t->discards;
+    t->Receive("\x01");
+    EXPECT_FALSE(connection->IsConnected());
+    EXPECT_GT(t->discards, discards);
+    EXPECT_EQ(t->timers, (std::vector<int>{1000}));
+    EXPECT_EQ(log.Count("Unreadable data from 127.0.0.1, reconnecting"), 1);
+    // Bytes of the dropped connection are not taken for a new one.
+    t->Receive(R"({"Message":"TR"})");
+    EXPECT_FALSE(connection->IsConnected());
+    EXPECT_TRUE(subscriber.received.empty());
+    t->Expire();
+    t->Receive(R"({"Message":"TR"})");
+    EXPECT_EQ(subscriber.received, (std::vector<int>{MESSAGE_TR}));
+}
+
 TEST_F(CommunicatorTest, AMessageThatIsNotUtf8IsSkippedAndTheConnectionStays) {
     Start(4, 6, 1, 1, false);
     connection->OnConnected();

@@ -1,6 +1,8 @@
 // ZEVO Client following logging programs on loopback: N1MM Logger's and Win-Test's datagrams
 // reach a fake server as "Radio" and "Logger" messages, and the client's windows follow a
-// Win-Test-like window that is minimised and restored. The client runs an antenna selector that
+// Win-Test-like window that is minimised and restored, and an N1MM Logger under Wine (whose
+// entry window handle names no X11 window) is found in the window activated after the client's
+// own. The client runs an antenna selector that
 // follows the logger, so that the logger's radios are announced to the server.
 #include <gtest/gtest.h>
 
@@ -128,6 +130,52 @@ TEST_F(ClientLoggers, ClientWindowsFollowTheWinTestWindow) {
     EXPECT_TRUE(testkit::WaitUntil([&] { return hidden(selector); }, kWaitMs)) << client->Output();
     testkit::Shell("xdotool windowactivate " + logger);
     EXPECT_TRUE(testkit::WaitUntil([&] { return !hidden(logger) && !hidden(selector); }, kWaitMs));
+}
+
+TEST_F(ClientLoggers, TheClientsOwnWindowNeverStandsForAWineLoggerWindow) {
+    const int status = testkit::FreeUdpPort();
+    const int rotator = testkit::FreeUdpPort();
+    Start("type=2\nname=N1MM\nstatusaddress=127.0.0.1\nstatusport=" + std::to_string(status) +
+          "\nrotatorport=" + std::to_string(rotator) + "\nminimize=1\n");
+    ASSERT_NE(server, nullptr);
+    const std::string selector = testkit::WaitForWindow(client->Pid(), kWaitMs, "Selector");
+    ASSERT_FALSE(selector.empty()) << client->Output();
+    testkit::KeyboardTurn turn;
+    // The client's window is the active one when the logger names its entry window: a Windows
+    // handle (7), no X11 window.
+    testkit::Shell("xdotool windowactivate --sync " + selector);
+    ASSERT_TRUE(testkit::WaitUntil(
+        [&] { return testkit::Shell("xdotool getactivewindow") == selector; }, kWaitMs));
+    ASSERT_TRUE(SendAndExpect(status,
+                              "<RadioInfo><RadioNr>1</RadioNr><Freq>1402510</Freq><TXFreq>1402510"
+                              "</TXFreq><FocusEntry>7</FocusEntry></RadioInfo>",
+                              "\"Station\" : 1, \"Radio\" : 1, \"Frequency\" : 14025 }"))
+        << client->Output();
+    server->Take();
+    // The operator goes into the logger's entry window.
+    auto entry = Process::Start("/usr/bin/xmessage", {"-title", "14025.10 Entry Window", "N1MM"});
+    ASSERT_NE(entry, nullptr);
+    std::string logger;
+    ASSERT_TRUE(testkit::WaitUntil([&] {
+        logger = testkit::Shell("xdotool search --onlyvisible --name '^14025.10 Entry Window$'");
+        return !logger.empty();
+    }, kWaitMs));
+    testkit::Shell("xdotool windowactivate --sync " + logger);
+    // A rotator request goes to the radio the entry window's title names.
+    EXPECT_TRUE(SendAndExpect(rotator,
+                              "<N1MMRotor><rotor>Tower</rotor><goazi>270</goazi></N1MMRotor>",
+                              "\"Station\" : 1, \"Radio\" : 1, \"Direction\" : 270"))
+        << server->Received() << client->Output();
+    // The client's windows follow the entry window, not themselves.
+    const auto hidden = [](const std::string& window) {
+        return testkit::Shell("xprop -id " + window + " _NET_WM_STATE").find("HIDDEN") !=
+               std::string::npos;
+    };
+    testkit::Shell("xdotool windowminimize " + logger);
+    EXPECT_TRUE(testkit::WaitUntil([&] { return hidden(selector); }, kWaitMs)) << client->Output();
+    testkit::Shell("xdotool windowactivate " + logger);
+    EXPECT_TRUE(testkit::WaitUntil([&] { return !hidden(logger) && !hidden(selector); }, kWaitMs));
+    EXPECT_TRUE(client->Running());
 }
 
 }  // namespace

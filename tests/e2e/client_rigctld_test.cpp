@@ -1,11 +1,16 @@
 // ZEVO Client following two radios through hamlib's rigctld (the dummy rig, model 1) on
 // loopback: a frequency set with rigctl reaches a fake server as "Radio" once, a change below
 // one kHz sends nothing, a daemon that goes away is logged and tried again every second, and a
-// daemon that comes back is read again.
+// daemon that comes back is read again; a daemon that answers a byte at a time holds up neither
+// the other rig nor the windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/harness/Testkit.h"
 
@@ -34,6 +39,22 @@ std::string RadioText(int radio, int kHz) {
            std::to_string(kHz) + " }";
 }
 
+// Starts the client with a server connection to serverPort and an OmniRig interface whose
+// rigs' daemons listen on portA and portB.
+std::unique_ptr<Process> StartClient(testkit::TempDir& dir, int serverPort, int portA, int portB) {
+    dir.Write("cfg/tolv_zc.ini",
+              "[configurable]\n[configurable/0]\nid=1\ntype=1\nname=Server Connection\n"
+              "addr=127.0.0.1\nport=" + std::to_string(serverPort) + "\n" +
+                  "[configurable/1]\nid=2\ntype=9\nname=Rigs\nuse_2=1\nrigctld_1=127.0.0.1:" +
+                  std::to_string(portA) + "\nrigctld_2=127.0.0.1:" + std::to_string(portB) +
+                  "\n[configurable/2]\nid=3\ntype=6\nname=Selector\nshowfocus=1\n");
+    // No session bus: nothing is started on the display's behalf that outlives the test.
+    return Process::Start("zevo-client", {},
+                          {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg"),
+                           "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir.File("no-bus"),
+                           "NO_AT_BRIDGE=1"});
+}
+
 TEST(ClientRigctld, FollowsTheRigsAndReconnects) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     const int portA = testkit::FreeTcpPort();
@@ -45,17 +66,7 @@ TEST(ClientRigctld, FollowsTheRigsAndReconnects) {
     testkit::TcpListener listener;
     ASSERT_TRUE(listener.Listen());
     testkit::TempDir dir;
-    dir.Write("cfg/tolv_zc.ini",
-              "[configurable]\n[configurable/0]\nid=1\ntype=1\nname=Server Connection\n"
-              "addr=127.0.0.1\nport=" + std::to_string(listener.Port()) + "\n" +
-                  "[configurable/1]\nid=2\ntype=9\nname=Rigs\nuse_2=1\nrigctld_1=127.0.0.1:" +
-                  std::to_string(portA) + "\nrigctld_2=127.0.0.1:" + std::to_string(portB) +
-                  "\n[configurable/2]\nid=3\ntype=6\nname=Selector\nshowfocus=1\n");
-    // No session bus: nothing is started on the display's behalf that outlives the test.
-    auto client = Process::Start("zevo-client", {},
-                                 {"HOME=" + dir.Path(), "XDG_CONFIG_HOME=" + dir.File("cfg"),
-                                  "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir.File("no-bus"),
-                                  "NO_AT_BRIDGE=1"});
+    auto client = StartClient(dir, listener.Port(), portA, portB);
     ASSERT_NE(client, nullptr);
     auto server = listener.Accept(kWaitMs);
     ASSERT_NE(server, nullptr) << client->Output();
@@ -106,6 +117,82 @@ TEST(ClientRigctld, FollowsTheRigsAndReconnects) {
     ASSERT_NE(rigB, nullptr);
     EXPECT_TRUE(testkit::WaitUntil([&] { return client->CountOutput("Connected to OmniRig") == 2; },
                                    kWaitMs));
+    EXPECT_TRUE(client->Running());
+}
+
+// A rigctld that answers each "f" one byte every 100 ms and never ends the line; it notes how
+// long each connection was held.
+class TricklingDaemon {
+public:
+    bool Listen() { return m_listener.Listen(); }
+    int Port() const { return m_listener.Port(); }
+    void Start() {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                auto conn = m_listener.Accept(200);
+                if (!conn) continue;
+                if (!conn->ReadUntil("f\n", 2000)) continue;
+                const auto start = std::chrono::steady_clock::now();
+                for (int i = 0; i < 300 && !m_stop && !conn->PeerClosed(); ++i) {
+                    conn->Send("1");
+                    conn->ReadSome(100);
+                }
+                const auto held = std::chrono::steady_clock::now() - start;
+                m_longestMs = std::max<long>(
+                    m_longestMs,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(held).count());
+                ++m_replies;
+            }
+        });
+    }
+    ~TricklingDaemon() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    int Replies() const { return m_replies; }
+    long LongestMs() const { return m_longestMs; }
+
+private:
+    testkit::TcpListener m_listener;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_replies{0};
+    std::atomic<long> m_longestMs{0};
+};
+
+TEST(ClientRigctld, ADaemonThatAnswersByteByByteHoldsUpNothing) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    TricklingDaemon slow;
+    ASSERT_TRUE(slow.Listen());
+    slow.Start();
+    const int portB = testkit::FreeTcpPort();
+    auto rigB = StartRigctld(portB);
+    ASSERT_NE(rigB, nullptr);
+    testkit::TcpListener listener;
+    ASSERT_TRUE(listener.Listen());
+    testkit::TempDir dir;
+    auto client = StartClient(dir, listener.Port(), slow.Port(), portB);
+    ASSERT_NE(client, nullptr);
+    auto server = listener.Accept(kWaitMs);
+    ASSERT_NE(server, nullptr) << client->Output();
+    // Rig B is followed from the start and at once, however long rig A's daemon dawdles: a
+    // read that waited for its reply line would hold the window thread for half a minute.
+    constexpr int kPromptMs = 5000;
+    ASSERT_TRUE(server->ReadUntil(RadioText(2, 145000), kPromptMs)) << client->Output();
+    server->Take();
+    for (const char* hz : {"7050000", "21000000"}) {
+        ASSERT_TRUE(SetFrequency(portB, hz));
+        const int kHz = std::stoi(hz) / 1000;
+        ASSERT_TRUE(server->ReadUntil(RadioText(2, kHz), kPromptMs)) << client->Output();
+        server->Take();
+    }
+    // Rig A's replies were given up at one deadline each, and its daemon is asked again.
+    ASSERT_TRUE(testkit::WaitUntil([&] { return slow.Replies() >= 2; }, kWaitMs));
+    EXPECT_LT(slow.LongestMs(), 4000);
+    EXPECT_EQ(client->CountOutput("No whole reply from rigctld at 127.0.0.1:" +
+                                  std::to_string(slow.Port()) + " in time: 1"), 1)
+        << client->Output();
+    EXPECT_EQ(server->Received().find("\"Radio\" : 1,"), std::string::npos);
     EXPECT_TRUE(client->Running());
 }
 

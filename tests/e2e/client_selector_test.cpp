@@ -233,7 +233,7 @@ TEST_F(SelectorE2E, ClicksSendWhatAPressMeans) {
     EXPECT_NE(Sent("] } }").find("[ {\"TX\" : 1, \"Antenna\" : 8 } ]"), std::string::npos);
 }
 
-TEST(SelectorBus, ASecondClientServesUnderItsUniqueNameAndNoBusIsOneLine) {
+TEST(SelectorBus, ASecondClientServesUnderItsUniqueNameTakesTheNameOverAndNoBusIsOneLine) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     PrivateBus bus;
     if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon cannot start";
@@ -247,16 +247,24 @@ TEST(SelectorBus, ASecondClientServesUnderItsUniqueNameAndNoBusIsOneLine) {
                                         "XDG_RUNTIME_DIR=" + dir.Path(),
                                         "DBUS_SESSION_BUS_ADDRESS=" + address, kNoAccessibilityBus};
     };
-    auto first = Process::Start("zevo-client", {}, env(one, bus.Address()));
-    ASSERT_TRUE(testkit::WaitUntil([&] {
+    // The selector's window answers message WM_APP + 1 with 404.
+    const auto answers = [&] {
         return Shell("env DBUS_SESSION_BUS_ADDRESS='" + bus.Address() +
                      "' gdbus call --session --dest org.zevo.Client --object-path "
                      "/org/zevo/Client/window/2 --method org.zevo.Window.SendMessage -- 32769 0 0") ==
                "(404,)";
-    }, kWaitMs)) << first->Output();
+    };
+    auto first = Process::Start("zevo-client", {}, env(one, bus.Address()));
+    ASSERT_TRUE(testkit::WaitUntil(answers, kWaitMs)) << first->Output();
     auto second = Process::Start("zevo-client", {}, env(two, bus.Address()));
     EXPECT_TRUE(second->WaitForOutput("Another client owns org.zevo.Client on the session bus", kWaitMs))
         << second->Output();
+    // The first client ends: the second takes the name over, and scripts reach its windows.
+    first->Stop();
+    EXPECT_TRUE(second->WaitForOutput("This client now owns org.zevo.Client on the session bus",
+                                      kWaitMs))
+        << second->Output();
+    EXPECT_TRUE(testkit::WaitUntil(answers, kWaitMs)) << second->Output();
     auto alone = Process::Start("zevo-client", {}, env(none, ""));
     EXPECT_TRUE(alone->WaitForOutput("No session bus: window messages are not available", kWaitMs))
         << alone->Output();

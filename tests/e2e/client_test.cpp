@@ -1,6 +1,6 @@
 // ZEVO Client against a fake server on 127.0.0.1: connecting while the server is away, the
-// Hello, delivery of messages however the stream is cut, losing the server and reconnecting,
-// unreadable input, and text that is not UTF-8. The client runs with --verbose so that its log names every message it
+// Hello, delivery of messages however the stream is cut (and before the connection is seen),
+// losing the server and reconnecting, unreadable input, and text that is not UTF-8. The client runs with --verbose so that its log names every message it
 // hands to its windows.
 #include <gtest/gtest.h>
 
@@ -156,6 +156,39 @@ TEST_F(ClientE2E, GarbledAndUnreadableInput) {
     ASSERT_TRUE(again->Send(R"({"Message":"State","Parameters":{}})"));
     EXPECT_TRUE(client->WaitForOutput("Server message State", kWaitMs)) << client->Output();
     EXPECT_TRUE(client->Running());
+}
+
+// A server that speaks as soon as it has accepted: its bytes may reach the client before the
+// client has seen its connection complete. They are handled, in order, after the Hello.
+TEST_F(ClientE2E, BytesBeforeTheConnectionIsSeenAreHandledInOrder) {
+    ASSERT_TRUE(listener.Listen(port));
+    StartClient();
+    auto conn = listener.Accept(kWaitMs);
+    ASSERT_NE(conn, nullptr) << client->Output();
+    ASSERT_TRUE(conn->Send(R"({"Message":"TR","Sequence":1,"Version":1,"Parameters":{"TR":1}})"
+                           R"({"Message":"Logger","Sequence":2,"Version":1,"Parameters":{"Message":"x"}})"));
+    ASSERT_TRUE(client->WaitForOutput("Server message Logger", kWaitMs)) << client->Output();
+    const std::string out = client->Output();
+    EXPECT_LT(out.find("Server message TR"), out.find("Server message Logger")) << out;
+    EXPECT_EQ(HelloSequence(*conn), 1);
+    EXPECT_EQ(client->CountOutput("Connected to 127.0.0.1"), 1) << out;
+}
+
+// Bytes that are no JSON, before the client has seen its connection complete: it starts a new
+// connection, as it does for such bytes later on.
+TEST_F(ClientE2E, UnreadableBytesBeforeTheConnectionIsSeenReconnect) {
+    ASSERT_TRUE(listener.Listen(port));
+    StartClient();
+    auto conn = listener.Accept(kWaitMs);
+    ASSERT_NE(conn, nullptr) << client->Output();
+    ASSERT_TRUE(conn->Send("\x01\x02"));
+    ASSERT_TRUE(client->WaitForOutput("Unreadable data from 127.0.0.1, reconnecting", kWaitMs))
+        << client->Output();
+    auto again = listener.Accept(kWaitMs);
+    ASSERT_NE(again, nullptr) << client->Output();
+    EXPECT_EQ(HelloSequence(*again), 2);
+    ASSERT_TRUE(again->Send(R"({"Message":"State","Parameters":{}})"));
+    EXPECT_TRUE(client->WaitForOutput("Server message State", kWaitMs)) << client->Output();
 }
 
 TEST_F(ClientE2E, AMessageThatIsNotUtf8IsSkippedWithOneLineAndTheConnectionStays) {

@@ -157,6 +157,66 @@ TEST_F(N1mm, AHandleThatNamesAWindowIsThatWindow) {
     EXPECT_EQ(platform.desktop.activated, (std::vector<DesktopWindow>{0x2400005, 0x77}));
 }
 
+TEST_F(N1mm, TheClientsOwnWindowNeverStandsForTheLoggerWindow) {
+    // Under Wine, at start or just after the client's dialog closed, the client's window is the
+    // active one when the handle changes: the stand-in is the next window active that is not
+    // the client's.
+    Configure({{"minimize", "1"}});
+    logger->Activate();
+    const std::string go = "<N1MMRotor><rotor>Tower</rotor><goazi>90</goazi></N1MMRotor>";
+    platform.desktop.windows[50] = {"ZEVO Client"};
+    platform.desktop.windows[51] = {"Selector"};
+    platform.desktop.own = {50, 51};
+    platform.desktop.windows[600] = {"14025.10 Entry Window"};
+    platform.desktop.active = 50;
+    logger->HandleStatus(RadioInfo(1, 1402510, 1402510, "<FocusEntry>99</FocusEntry>"));
+    Sent();
+    FakeTimer* watch = platform.Timer(1);
+    ASSERT_NE(watch, nullptr);
+    EXPECT_TRUE(watch->running);
+    EXPECT_EQ(watch->lastMs, ReportingLoggerInterface::kStandInWatchMs);
+    // Another of the client's windows, then none: still nothing stands for the logger.
+    for (DesktopWindow active : {DesktopWindow(51), DesktopWindow(0)}) {
+        platform.desktop.active = active;
+        watch->Fire();
+        EXPECT_TRUE(watch->running);
+        logger->HandleRotator(go);
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_TRUE(logger->ReturnToLogger());
+    }
+    EXPECT_EQ(platform.desktop.activated, (std::vector<DesktopWindow>{0, 0}));
+    EXPECT_TRUE(recorder->focus.empty());
+    // The operator goes into the logger: that window is the stand-in from now on, and its title
+    // names the radio with the focus.
+    platform.desktop.active = 600;
+    watch->Fire();
+    EXPECT_FALSE(watch->running);
+    EXPECT_EQ(recorder->focus, Focus({{1, 1}}));
+    platform.desktop.active = 51;
+    logger->HandleRotator(go);
+    EXPECT_EQ(Sent(), Strings{"Direction Station:1,Radio:1,Direction:90"});
+    platform.desktop.activated.clear();
+    EXPECT_TRUE(logger->ReturnToLogger());
+    EXPECT_EQ(platform.desktop.activated, std::vector<DesktopWindow>{600});
+    platform.desktop.windows[600].minimised = true;
+    platform.Timer(0)->Fire();
+    EXPECT_EQ(recorder->iconized, std::vector<bool>{true});
+    // The same handle again keeps the stand-in; a new one while the client's window is active
+    // waits for the next foreign window, which a rotator request also looks for.
+    logger->HandleStatus(RadioInfo(1, 1402510, 1402510, "<FocusEntry>99</FocusEntry>"));
+    platform.desktop.activated.clear();
+    EXPECT_TRUE(logger->ReturnToLogger());
+    EXPECT_EQ(platform.desktop.activated, std::vector<DesktopWindow>{600});
+    recorder->focus.clear();
+    logger->HandleStatus(RadioInfo(1, 1402510, 1402510, "<FocusEntry>98</FocusEntry>"));
+    EXPECT_TRUE(watch->running);
+    EXPECT_TRUE(recorder->focus.empty());
+    platform.desktop.active = 600;
+    logger->HandleRotator(go);
+    EXPECT_EQ(Sent(), Strings{"Direction Station:1,Radio:1,Direction:90"});
+    EXPECT_EQ(recorder->focus, Focus({{1, 1}}));
+}
+
 TEST_F(N1mm, RotatorRequestsGoToTheFocusedRadio) {
     Configure({});
     const std::string go = "<N1MMRotor><rotor>Tower</rotor><goazi>270.5</goazi></N1MMRotor>";

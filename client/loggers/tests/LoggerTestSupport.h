@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,8 +54,10 @@ public:
     }
     DesktopWindow Active() override { return active; }
     void Activate(DesktopWindow w) override { activated.push_back(w); }
+    bool IsOwn(DesktopWindow w) override { return own.count(w) > 0; }
 
     std::map<DesktopWindow, Window> windows;
+    std::set<DesktopWindow> own;   // the client's own windows
     DesktopWindow active = 0;
     std::vector<DesktopWindow> activated;
 };

@@ -1,11 +1,14 @@
 // The X11 backend of the desktop windows against a real display with a window manager: a
 // window of our own with a Win-Test-like title is found, seen minimised and restored, and
-// activated; a window that is gone or never was costs no X error.
+// activated; a window that is gone or never was costs no X error; the program's own windows
+// are told from others by process and host.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,6 +41,20 @@ public:
         if (!display) return;
         if (window) XDestroyWindow(display, window);
         XCloseDisplay(display);
+    }
+    // Marks the window as a program's: _NET_WM_PID and, when given, WM_CLIENT_MACHINE.
+    void Owner(long pid, const std::string& host) {
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+        if (!host.empty()) {
+            XTextProperty text{};
+            char* name = const_cast<char*>(host.c_str());
+            if (XStringListToTextProperty(&name, 1, &text)) {
+                XSetWMClientMachine(display, window, &text);
+                XFree(text.value);
+            }
+        }
+        XSync(display, False);
     }
     void Minimise() {
         XIconifyWindow(display, window, DefaultScreen(display));
@@ -106,6 +123,34 @@ TEST_F(X11DesktopTest, FindsSeesMinimisedAndActivatesAWindow) {
     desktop.Activate(gone);
     EXPECT_FALSE(desktop.Exists(0x12345));
     EXPECT_FALSE(Listed(gone));
+}
+
+TEST_F(X11DesktopTest, TheProgramsOwnWindowsAreToldByProcessAndHost) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const struct {
+        const char* name;
+        long pid;
+        std::string machine;
+        bool own;
+    } cases[] = {
+        {"this process on this host", static_cast<long>(getpid()), host, true},
+        {"this process, no host named", static_cast<long>(getpid()), "", true},
+        {"another process", static_cast<long>(getpid()) + 1, host, false},
+        {"this process number on another host", static_cast<long>(getpid()), "elsewhere", false},
+        {"no process named", -1, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoggerWindow w("Entry Window");
+        ASSERT_NE(w.display, nullptr);
+        if (c.pid >= 0) w.Owner(c.pid, c.machine);
+        EXPECT_EQ(desktop.IsOwn(w.window), c.own);
+        const DesktopWindow gone = w.window;
+        w.Destroy();
+        EXPECT_FALSE(desktop.IsOwn(gone));
+    }
+    EXPECT_FALSE(desktop.IsOwn(0));
 }
 
 }  // namespace
