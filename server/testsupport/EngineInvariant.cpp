@@ -84,16 +84,16 @@ void ReferenceAvailability(CAntenna& a, CRadio& radio, int32_t& tx, int32_t& rx)
     CAntenna* t = radio.GetTXAntenna();
     CAntenna* x = radio.GetRXAntenna();
     const bool shared = a.IsSystemShared();
-    if (t) {
-        tx = IsPartOfSelection(a, *t) ? 2 : 1;
-        if (tx == 1 && shared && t->GetSystem() != a.GetSystem() && (a.IsRXOnly() || !a.IsShareable())) tx = 0;
+    if (!radio.IsSubReceiver() && !radio.IsAltReceiver()) {
+        tx = t && IsPartOfSelection(a, *t) ? 2 : 1;
+        if (tx == 1 && shared && (!t || t->GetSystem() != a.GetSystem()) && (a.IsRXOnly() || !a.IsShareable())) tx = 0;
         if (tx == 1 && !theAntennas.Select(&radio, &a, x, true, true, false, false, 0)) {
             if (a.IsTXOnly() || !theAntennas.Select(&radio, &a, &a, true, true, false, false, 0)) tx = 0;
         }
     }
-    if (x) {
-        rx = IsPartOfSelection(a, *x) ? 2 : 1;
-        if (rx == 1 && shared && x->GetSystem() != a.GetSystem() && (a.IsTXOnly() || !a.IsShareable())) rx = 0;
+    if (!radio.IsAltReceiver() || radio.GetAltMainRadio()->IsAltActive()) {
+        rx = x && IsPartOfSelection(a, *x) ? 2 : 1;
+        if (rx == 1 && shared && (!x || x->GetSystem() != a.GetSystem()) && (a.IsTXOnly() || !a.IsShareable())) rx = 0;
         if (rx == 1 && !theAntennas.Select(&radio, t, &a, true, true, false, false, 0)) rx = 0;
     }
     if (shared && ((t && t->GetSystem() == a.GetSystem()) || (x && x->GetSystem() == a.GetSystem())) &&
