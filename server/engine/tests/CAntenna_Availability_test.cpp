@@ -52,6 +52,47 @@ TEST(CAntenna_Availability, ButtonStatesOfOneRadio) {
     }
 }
 
+// A side without an antenna shows what a press would give from none, except where a press
+// never acts. 1/1 has the sub-receiver 1/3, 1/2 the alternate receiver 1/4 (inactive); none of
+// them has a frequency. 1 and 2 plain, 3 receive-only, with fast transitions between all.
+struct FromNoneCase {
+    const char* name;
+    std::vector<Op> ops;
+    StationRadio radio;
+    int id;
+    int tx, rx;
+};
+
+const FromNoneCase kFromNone[] = {
+    {"a radio without antennas", {}, {1, 2}, 1, 1, 1},
+    {"receiving without a transmit antenna", {{'C', 1, 1, 0, 2, 3}}, {1, 1}, 1, 1, 1},
+    {"its receive-only antenna", {{'C', 1, 1, 0, 2, 3}}, {1, 1}, 3, 0, 2},
+    {"transmitting without a receive antenna", {{'C', 1, 1, 2, 0, 2}}, {1, 1}, 1, 1, 1},
+    {"a sub-receiver never transmits", {}, {1, 3}, 1, 0, 1},
+    {"an inactive alternate receiver", {}, {1, 4}, 1, 0, 0},
+};
+
+TEST(CAntenna_Availability, ASideWithoutAnAntennaShowsWhatAPressWouldGive) {
+    const std::vector<StationRadio> all = {{1, 1}, {1, 2}, {1, 3}, {1, 4}};
+    const std::string fast = ", \"Fast\": [1, 2, 3]";
+    const std::string config =
+        Station({Ant(1, fast, {{14000, 14350, all}}), Ant(2, fast, {{14000, 14350, all}}),
+                 Ant(3, ", \"RXOnly\": true" + fast, {{14000, 14350, all}})},
+                {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 2, ", \"AltReceiver\": 4"), Radio(1, 3), Radio(1, 4)},
+                ", \"ProtectSameBand\": false");
+    for (const FromNoneCase& c : kFromNone) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h(config);
+        RunOps(h, c.ops);
+        EXPECT_EQ(h.Avail(c.radio.station, c.radio.radio, c.id), std::make_pair(c.tx, c.rx));
+        // And a press does what the button shows.
+        if (c.tx == 1) {
+            h.Cmd(c.radio.station, c.radio.radio, {{1, 0, c.id}});
+            EXPECT_EQ(h.TX(c.radio.station, c.radio.radio), c.id);
+        }
+    }
+}
+
 TEST(CAntenna_Availability, BlockedRadioShowsNothing) {
     EngineHarness h(Station({A20(1), A20(2)}, Radios(2)));
     h.Freq(1, 1, 14100);
