@@ -156,6 +156,9 @@ public:
     void Refresh();
     void RefreshAltReceivers();
     void RefreshBlockedRadios();
+    /// After an operator's selection for the radio: the out-of-band radios that now conflict
+    /// with it choose again (they move, or are left without antennas).
+    void YieldOutOfBand(CRadio* radio);
     bool IsFrequencyProtected(const CRadio* radio, int32_t frequency) const;
 
     /// The antenna made of exactly these components (sorted indices) that serves the radio,

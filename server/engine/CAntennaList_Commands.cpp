@@ -253,6 +253,7 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
 
     auto attempt = [&](CAntenna* t, CAntenna* x) { return Select(r, t, x, true, true, false, true, 0); };
     if (attempt(compTX, compRX)) {
+        YieldOutOfBand(r);
         Refresh();
         ApplyChanges();
         cursorPosition = position;
@@ -270,7 +271,15 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
     // receives on it too: it moves both sides.
     if (!ok && plainClick && tx.wanted && !tx.wanted->IsTXOnly() && IsTransmitPick(commands))
         ok = attempt(newTX, newTX);
+    // Both sides asked for and refused together (a double click on an antenna that may
+    // transmit but not receive here): each side on its own, the transmit side first, as the
+    // buttons show them.
+    if (!ok && tx.wanted && (rx.wanted || rxFollowsTX)) {
+        if (newTX != curTX) ok = attempt(newTX, curRX);
+        if (!ok && newRX != curRX) ok = attempt(curTX, newRX);
+    }
     if (ok) {
+        YieldOutOfBand(r);
         Refresh();
         ApplyChanges();
         engine::Clients().UpdateAll();

@@ -338,6 +338,19 @@ void CAntennaList::RefreshAltReceivers() {
     }
 }
 
+void CAntennaList::YieldOutOfBand(CRadio* r) {
+    // The press was judged leaving out-of-band radios out: one of them may now hold an antenna
+    // that conflicts with what the radio took. The press stands; the other moves (or is left
+    // without antennas), before the refresh would judge the two the other way round.
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        CRadio* h = theRadios.GetAt(i);
+        if (h == r || !h->IsOutOfBand()) continue;
+        CAntenna* const t = h->GetTXAntenna();
+        CAntenna* const x = h->GetRXAntenna();
+        if ((t || x) && !CanKeep(h, t, x, false, false, h->GetFrequency())) AutoSelect(h, h->GetFrequency(), true);
+    }
+}
+
 void CAntennaList::RefreshBlockedRadios() {
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         CRadio* r = theRadios.GetAt(i);

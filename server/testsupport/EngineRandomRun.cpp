@@ -24,6 +24,7 @@ constexpr int kBandCount = 4;
 constexpr int kGroup = 4;          // antennas of a group conflict with each other
 constexpr int kAntennas = 64;      // IDs 1 to 64, group g on band g mod 4
 constexpr int kSystemFirst = 101;  // 101-103: a shared system on 20 m turned by rotator 3; 104 splits it
+constexpr int kAdditiveFirst = 111;  // 111 and 112 additive on 40 m, 113 both together
 constexpr int kFunctions = 14;
 constexpr int kElectricalRotator = 3;
 
@@ -130,8 +131,16 @@ std::string EngineRandomRun::StationText(unsigned seed) {
              ", \"Rotator\": " + std::to_string(kElectricalRotator) + ", \"Offset\": " + std::to_string(k * 120) +
              ", \"Control\": " + Control(2) + "},\n";
     }
-    t += "{\"ID\": " + std::to_string(kSystemFirst + 3) + ", \"Control\": " + Control(2) + "}\n],\n";
-    t += "\"Systems\": [{\"ID\": 1, \"ExclusiveAntennas\": [101, 102, 103], \"SharedAntennas\": [101, 102]}],\n";
+    t += "{\"ID\": " + std::to_string(kSystemFirst + 3) + ", \"Control\": " + Control(2) + "},\n";
+    // An additive pair on 40 m and the two fed together.
+    const std::string a1 = std::to_string(kAdditiveFirst), a2 = std::to_string(kAdditiveFirst + 1),
+                      both = std::to_string(kAdditiveFirst + 2);
+    t += "{\"ID\": " + a1 + ", \"Fast\": [" + a2 + ", " + both + "], \"Control\": " + Control(1) + "},\n";
+    t += "{\"ID\": " + a2 + ", \"Fast\": [" + a1 + ", " + both + "], \"Control\": " + Control(1) + "},\n";
+    t += "{\"ID\": " + both + ", \"InUse\": [" + a1 + ", " + a2 + "], \"Fast\": [" + a1 + ", " + a2 +
+         "], \"Control\": " + Control(1) + "}\n],\n";
+    t += "\"Systems\": [{\"ID\": 1, \"ExclusiveAntennas\": [101, 102, 103], \"SharedAntennas\": [101, 102]}, "
+         "{\"ID\": 2, \"AdditiveAntennas\": [" + a1 + ", " + a2 + "]}],\n";
     t += "\"Rotators\": [{\"ID\": 1, \"Control\": \"Test\"}, {\"ID\": 2, \"Control\": \"Test\"}, "
          "{\"ID\": 3, \"Control\": \"Electrical\"}],\n";
     t += "\"Scenarios\": [{\"ID\": 1, \"Conflicts\": [2], \"Conditions\": [{\"SameBand\": [" + Pair(1, 1) + ", " +
@@ -208,7 +217,7 @@ std::string EngineRandomRun::Step() {
     if (what < 60) {
         const int codes[] = {0, 1, 2, 3, 4, 5, 6, 7, 99};
         const int tx = codes[Pick(9)], rx = codes[Pick(9)];
-        const int id = Pick(8) == 0 ? kSystemFirst + Pick(4) : 1 + Pick(kAntennas);
+        const int id = Pick(8) == 0 ? kSystemFirst + Pick(4) : Pick(16) == 0 ? kAdditiveFirst + Pick(3) : 1 + Pick(kAntennas);
         int32_t position = -1, range = -1;
         theAntennas.ApplyAntennaCommands(radio, {{tx, rx, id}}, position, range);
         return "command TX " + std::to_string(tx) + " RX " + std::to_string(rx) + " antenna " + std::to_string(id) +
@@ -294,6 +303,11 @@ std::string EngineRandomRun::PressButton() {
     if (tx != ANTENNA_NONE) commands.push_back({tx, ANTENNA_NONE, a->GetID()});
     if (rx != ANTENNA_NONE) commands.push_back({ANTENNA_NONE, rx, a->GetID()});
     const bool heldTX = Holds(r->GetTXAntenna(), *a), heldRX = Holds(r->GetRXAntenna(), *a);
+    // A transmit cell may show 1 because the antenna transmits only when it receives too: a
+    // press restricted to transmitting keeps the receive antenna, and then promises only what
+    // the antenna does with it.
+    const bool receiveKept = form == Form::TXToggle || form == Form::ExclusiveTX;
+    const bool withCurrentRX = !receiveKept || theAntennas.Select(r, a, r->GetRXAntenna(), true, true, false, false, 0);
     // A member of a shared system the radio is on may show 1 without a trial: that rule, not a
     // press, says what such a cell shows.
     const bool byRule = a->IsSystemShared() &&
@@ -305,14 +319,20 @@ std::string EngineRandomRun::PressButton() {
     // Each side on its own: a pick on a side shown available takes effect there; a pick on a
     // side shown 0, by a press that picks that side alone, leaves it as it was.
     const bool picksTX = tx == ANTENNA_SELECT || tx == ANTENNA_ADD || tx == ANTENNA_EXCLUSIVE;
-    const bool picksRX = rx == ANTENNA_SELECT || rx == ANTENNA_ADD || rx == ANTENNA_EXCLUSIVE ||
-                         (rx == ANTENNA_RX_FOLLOWS_TX && picksTX);
+    // (The antenna display's line shows no availability: its click, both sides onto the
+    // antenna, is judged on the transmit side alone.)
+    const bool picksRX = rx == ANTENNA_SELECT || rx == ANTENNA_ADD || rx == ANTENNA_EXCLUSIVE;
     const bool holdsTX = Holds(r->GetTXAntenna(), *a), holdsRX = Holds(r->GetRXAntenna(), *a);
+    // A press by an out-of-band radio gives way to the radios in band that choose again after
+    // it, and a receiver's pick to what its main radio is moved to: for those only safety and
+    // refusals are judged.
+    const bool judgeTaken = !r->IsOutOfBand() && !r->IsSubReceiver() && !r->IsAltReceiver();
     std::string fault;
-    if (picksTX && b == 1 && !holdsTX) fault += " the transmit side did not take it;";
-    if (picksRX && c == 1 && !holdsRX) fault += " the receive side did not take it;";
-    if (picksTX && !picksRX && !plainClick && b == 0 && holdsTX && !heldTX) fault += " the transmit side took it;";
-    if (picksRX && !picksTX && c == 0 && holdsRX && !heldRX) fault += " the receive side took it;";
+    if (judgeTaken && picksTX && b == 1 && withCurrentRX && !holdsTX) fault += " the transmit side did not take it;";
+    if (judgeTaken && picksRX && c == 1 && !holdsRX) fault += " the receive side did not take it;";
+    if (picksTX && rx == ANTENNA_NONE && !plainClick && b == 0 && holdsTX && !heldTX)
+        fault += " the transmit side took it;";
+    if (picksRX && tx == ANTENNA_NONE && c == 0 && holdsRX && !heldRX) fault += " the receive side took it;";
     if (!fault.empty() && m_pressFault.empty()) m_pressFault = what + ":" + fault;
     return what;
 }

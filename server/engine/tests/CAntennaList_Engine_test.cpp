@@ -251,23 +251,26 @@ struct OutOfBandCase {
     int frequency;   // 1/2's frequency afterwards; 1/2 stays out of band
 };
 
-// 1 conflicts with itself and serves both radios on 20 m; 4 serves 1/1 on 20 m; 2 (transmit
-// only) and 3 (receive only, no fast transition with 2) serve 1/2 on 40 m.
-std::string OutOfBandStation() {
-    return Station({A20(1, ", \"Conflicts\": [1]"), Ant(2, ", \"TXOnly\": true", {{7000, 7300, {{1, 2}}}}),
-                    Ant(3, ", \"RXOnly\": true", {{7000, 7300, {{1, 2}}}}), Ant(4, "", {{14000, 14350, {{1, 1}}}})},
-                   Radios(2), kNoProtect);
+// 1 conflicts with itself and serves both radios on 20 m; 4 serves 1/1 on 20 m; with 40 m, 2
+// (transmit only) and 3 (receive only, no fast transition with 2) serve 1/2 on 40 m.
+std::string OutOfBandStation(bool with40) {
+    std::vector<std::string> antennas = {A20(1, ", \"Conflicts\": [1]"), Ant(4, "", {{14000, 14350, {{1, 1}}}})};
+    if (with40) {
+        antennas.push_back(Ant(2, ", \"TXOnly\": true", {{7000, 7300, {{1, 2}}}}));
+        antennas.push_back(Ant(3, ", \"RXOnly\": true", {{7000, 7300, {{1, 2}}}}));
+    }
+    return Station(antennas, Radios(2), kNoProtect);
 }
 
 const OutOfBandCase kOutOfBand[] = {
     {"nearest transmit-only and receive-only without a fast transition: nothing, not the old antenna",
-     OutOfBandStation(), {{'F', 1, 2, 14100}, {'F', 1, 2, 10100}, {'F', 1, 1, 14100}}, {{1, 1, 1, 1}, {1, 2, -1, -1}},
+     OutOfBandStation(true), {{'F', 1, 2, 14100}, {'F', 1, 2, 10100}, {'F', 1, 1, 14100}}, {{1, 1, 1, 1}, {1, 2, -1, -1}},
      10100},
     {"nothing near at all: the new frequency is kept, and the antenna comes back when the other leaves",
-     OutOfBandStation(), {{'F', 1, 1, 14100}, {'F', 1, 2, 10100}, {'C', 1, 1, 2, 2, 4}}, {{1, 1, 4, 4}, {1, 2, 1, 1}},
+     OutOfBandStation(false), {{'F', 1, 1, 14100}, {'F', 1, 2, 10100}, {'C', 1, 1, 2, 2, 4}}, {{1, 1, 4, 4}, {1, 2, 1, 1}},
      10100},
     {"the same after a tune inside the segment",
-     OutOfBandStation(), {{'F', 1, 1, 14100}, {'F', 1, 2, 10100}, {'F', 1, 2, 10120}, {'C', 1, 1, 2, 2, 4}},
+     OutOfBandStation(false), {{'F', 1, 1, 14100}, {'F', 1, 2, 10100}, {'F', 1, 2, 10120}, {'C', 1, 1, 2, 2, 4}},
      {{1, 1, 4, 4}, {1, 2, 1, 1}}, 10100},
 };
 
