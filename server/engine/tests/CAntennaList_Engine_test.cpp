@@ -262,6 +262,15 @@ std::string OutOfBandStation(bool with40) {
     return Station(antennas, Radios(2), kNoProtect);
 }
 
+// 1 and 2 conflict with each other (and themselves) and serve both radios on 20 m; 3 serves
+// 1/1 on 40 m; with `moveOn`, 4 serves 1/2 on 40 m.
+std::string PressStation(bool moveOn) {
+    std::vector<std::string> antennas = {A20(1, ", \"Conflicts\": [1, 2]"), A20(2, ", \"Conflicts\": [1, 2]"),
+                                         Ant(3, "", {{7000, 7300, {{1, 1}}}})};
+    if (moveOn) antennas.push_back(Ant(4, "", {{7000, 7300, {{1, 2}}}}));
+    return Station(antennas, Radios(2), kNoProtect);
+}
+
 const OutOfBandCase kOutOfBand[] = {
     {"nearest transmit-only and receive-only without a fast transition: nothing, not the old antenna",
      OutOfBandStation(true), {{'F', 1, 2, 14100}, {'F', 1, 2, 10100}, {'F', 1, 1, 14100}}, {{1, 1, 1, 1}, {1, 2, -1, -1}},
@@ -272,6 +281,13 @@ const OutOfBandCase kOutOfBand[] = {
     {"the same after a tune inside the segment",
      OutOfBandStation(false), {{'F', 1, 1, 14100}, {'F', 1, 2, 10100}, {'F', 1, 2, 10120}, {'C', 1, 1, 2, 2, 4}},
      {{1, 1, 4, 4}, {1, 2, 1, 1}}, 10100},
+    // Both out of band, 1/2 on its nearest, 1; 1/1 on its nearest, 3, takes 2 exclusively.
+    {"a press stands: the out-of-band radio on a conflicting antenna is left without antennas",
+     PressStation(false), {{'F', 1, 2, 12000}, {'F', 1, 1, 10100}, {'C', 1, 1, 2, 2, 2}}, {{1, 1, 2, 2}, {1, 2, -1, -1}},
+     12000},
+    {"a press stands: the out-of-band radio on a conflicting antenna moves to the next nearest",
+     PressStation(true), {{'F', 1, 2, 12000}, {'F', 1, 1, 10100}, {'C', 1, 1, 2, 2, 2}}, {{1, 1, 2, 2}, {1, 2, 4, 4}},
+     12000},
 };
 
 TEST(CAntennaList_Engine, OutOfBandRadioTheFallbackCannotPlaceIsLeftWithoutAntennas) {
