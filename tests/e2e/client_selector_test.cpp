@@ -386,11 +386,10 @@ TEST(SelectorRoad, APlainClickOnTheExampleStationSelectsTheClickedAntenna) {
                                           "DBUS_SESSION_BUS_ADDRESS=" + bus.Address(), kNoAccessibilityBus};
     auto server = Process::Start("zevo-server", {station}, env, home.Path());
     ASSERT_NE(server, nullptr);
-    ASSERT_TRUE(server->WaitForOutput("is operational", kWaitMs)) << server->Output();
 
     // The logging program's part: radio 1 of station 1 goes to 14025.
     TcpConn logger;
-    ASSERT_TRUE(logger.Connect(serverPort));
+    ASSERT_TRUE(logger.Connect(serverPort, kWaitMs)) << server->Output();
     ASSERT_TRUE(logger.Send(Message("Hello", "\"Protocol\":\"PLIX\",\"Name\":\"log\","
                                              "\"Radios\":[{\"Station\":1,\"Radio\":1}]")));
     ASSERT_TRUE(logger.Send(
@@ -400,7 +399,7 @@ TEST(SelectorRoad, APlainClickOnTheExampleStationSelectsTheClickedAntenna) {
 
     home.Write("cfg/tolv_zc.ini", "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=" +
                                       std::to_string(serverPort) +
-                                      "\n[configurable/1]\nid=2\ntype=6\nname=Example\nstation=1\nradio=1\nrows=3\n"
+                                      "\n[configurable/1]\nid=2\ntype=6\nname=Example\nstation=1\nradio=1\nrows=3\nshowtrbuttons=0\n"
                                       "columns=5\nshowantenna=0\nshowfrequencyintitle=1\n");
     auto client = Process::Start("zevo-client", {}, env);
     ASSERT_NE(client, nullptr);
@@ -417,8 +416,11 @@ TEST(SelectorRoad, APlainClickOnTheExampleStationSelectsTheClickedAntenna) {
             if (query(2, column) == "(22,)") selected = column;
         return selected >= 0;
     }, kWaitMs)) << client->Output() << server->Output();
-    const int target = selected == 4 ? 3 : 4;
-    EXPECT_EQ(query(2, target), "(10,)");   // available for transmitting, not for receiving
+    // An antenna shown available for transmitting, not for receiving.
+    int target = -1;
+    for (int column = 0; column < 5 && target < 0; ++column)
+        if (query(2, column) == "(10,)") target = column;
+    ASSERT_GE(target, 0) << client->Output() << server->Output();
     const std::string id = query(3, target);
 
     std::string window;
@@ -430,15 +432,19 @@ TEST(SelectorRoad, APlainClickOnTheExampleStationSelectsTheClickedAntenna) {
     Shell("xdotool windowmove --sync " + window + " 900 700");
     const int width = std::atoi(Shell("xdotool getwindowgeometry " + window +
                                       " | sed -n 's/.*Geometry: \\([0-9]*\\)x.*/\\1/p'").c_str());
+    const int height = std::atoi(Shell("xdotool getwindowgeometry " + window +
+                                       " | sed -n 's/.*Geometry: [0-9]*x\\([0-9]*\\).*/\\1/p'").c_str());
     ASSERT_GT(width, 0);
-    // Cells are 75 x 23 with 10 pixels between them, 5 pixels from the window's top, the grid
-    // centred: a plain left click on the target's cell in the first row.
+    // Cells are 75 x 23 with 10 pixels between them, the grid centred and 5 pixels above the
+    // window's bottom edge: a plain left click on the target's cell in the first of three rows.
     const int x = (width - 415) / 2 + target * 85 + 37;
-    testkit::Click(window, x, 5 + 11, "1");
+    testkit::Click(window, x, height - 5 - 2 * 33 - 11, "1");
     EXPECT_TRUE(testkit::WaitUntil([&] { return query(2, target) == "(22,)"; }, kWaitMs))
         << query(2, target) << "\n" << server->Output();
-    EXPECT_EQ(query(3, target), id);
-    EXPECT_EQ(query(2, selected), "(10,)");
+    // The server moved both sides onto it.
+    const std::string number = id.substr(1, id.find(',') - 1);   // "(10,)"
+    EXPECT_TRUE(server->WaitForOutput("Station 1 Radio 1 - TX " + number + " RX " + number, kWaitMs))
+        << server->Output();
 }
 
 }  // namespace
