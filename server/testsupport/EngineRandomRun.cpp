@@ -330,9 +330,13 @@ std::string EngineRandomRun::PressButton() {
     std::string fault;
     if (judgeTaken && picksTX && b == 1 && withCurrentRX && !holdsTX) fault += " the transmit side did not take it;";
     if (judgeTaken && picksRX && c == 1 && !holdsRX) fault += " the receive side did not take it;";
-    if (picksTX && rx == ANTENNA_NONE && !plainClick && b == 0 && holdsTX && !heldTX)
+    // (A press on a member of a shared system goes to the member the system's users are on,
+    // whatever the cell shows: refusals are judged outside shared systems.)
+    const bool judgeRefused = !a->IsSystemShared();
+    if (judgeRefused && picksTX && rx == ANTENNA_NONE && !plainClick && b == 0 && holdsTX && !heldTX)
         fault += " the transmit side took it;";
-    if (picksRX && tx == ANTENNA_NONE && c == 0 && holdsRX && !heldRX) fault += " the receive side took it;";
+    if (judgeRefused && picksRX && tx == ANTENNA_NONE && c == 0 && holdsRX && !heldRX)
+        fault += " the receive side took it;";
     if (!fault.empty() && m_pressFault.empty()) m_pressFault = what + ":" + fault;
     return what;
 }

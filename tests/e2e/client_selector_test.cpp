@@ -33,6 +33,25 @@ const char kNoAccessibilityBus[] = "NO_AT_BRIDGE=1";
 
 using PrivateBus = testkit::SessionBus;
 
+// A visible window of the process with that title, moved to 900, 700: its id and size (an
+// empty id while there is none).
+struct Placed {
+    std::string id;
+    int width = 0;
+    int height = 0;
+};
+Placed FindAndPlace(int pid, const std::string& title) {
+    Placed p;
+    p.id = Shell("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title +
+                 "$' | tail -1");
+    if (p.id.empty()) return p;
+    Shell("xdotool windowmove --sync " + p.id + " 900 700");
+    const std::string geometry = "xdotool getwindowgeometry " + p.id + " | sed -n 's/.*Geometry: ";
+    p.width = std::atoi(Shell(geometry + "\\([0-9]*\\)x.*/\\1/p'").c_str());
+    p.height = std::atoi(Shell(geometry + "[0-9]*x\\([0-9]*\\).*/\\1/p'").c_str());
+    return p;
+}
+
 std::string Message(const std::string& name, const std::string& parameters) {
     return "{\"Message\":\"" + name + "\",\"Sequence\":1,\"Version\":1,\"Parameters\":{" +
            parameters + "}}";
@@ -342,22 +361,16 @@ TEST(SelectorRoad, AClickSwitchesTheBoxAndComesBackAsState) {
     const bool toDipole = query(3, other) == "(2,)";
     EXPECT_EQ(tap.RelaysOnceSettled(toDipole ? kYagi : kDipole, kWaitMs), toDipole ? kYagi : kDipole);
 
-    std::string window;
+    Placed window;
     ASSERT_TRUE(pumpUntil([&] {
-        window = Shell("xdotool search --all --onlyvisible --pid " + std::to_string(client->Pid()) +
-                       " --name '^Road 14000 - 14350$' | tail -1");
-        return !window.empty();
+        window = FindAndPlace(client->Pid(), "Road 14000 - 14350");
+        return !window.id.empty();
     }));
-    Shell("xdotool windowmove --sync " + window + " 900 700");
-    const int width = std::atoi(Shell("xdotool getwindowgeometry " + window +
-                                      " | sed -n 's/.*Geometry: \\([0-9]*\\)x.*/\\1/p'").c_str());
-    const int height = std::atoi(Shell("xdotool getwindowgeometry " + window +
-                                       " | sed -n 's/.*Geometry: [0-9]*x\\([0-9]*\\).*/\\1/p'").c_str());
-    ASSERT_GT(width, 0);
+    ASSERT_GT(window.width, 0);
     // One row of two buttons, centred, 5 pixels above the window's bottom edge; a right press
     // selects exclusively, for receive too, which is what the box switches while receiving.
-    const int x = (width - 160) / 2 + other * 85 + 37;
-    testkit::Click(window, x, height - 5 - 11, "3");
+    const int x = (window.width - 160) / 2 + other * 85 + 37;
+    testkit::Click(window.id, x, window.height - 5 - 11, "3");
     EXPECT_TRUE(pumpUntil([&] { return query(2, other) == "(22,)"; })) << server->Output();
     EXPECT_EQ(tap.RelaysOnceSettled(toDipole ? kDipole : kYagi, kWaitMs), toDipole ? kDipole : kYagi)
         << tap.Commands();
@@ -423,22 +436,16 @@ TEST(SelectorRoad, APlainClickOnTheExampleStationSelectsTheClickedAntenna) {
     ASSERT_GE(target, 0) << client->Output() << server->Output();
     const std::string id = query(3, target);
 
-    std::string window;
+    Placed window;
     ASSERT_TRUE(testkit::WaitUntil([&] {
-        window = Shell("xdotool search --all --onlyvisible --pid " + std::to_string(client->Pid()) +
-                       " --name '^Example 14000 - 14350$' | tail -1");
-        return !window.empty();
+        window = FindAndPlace(client->Pid(), "Example 14000 - 14350");
+        return !window.id.empty();
     }, kWaitMs));
-    Shell("xdotool windowmove --sync " + window + " 900 700");
-    const int width = std::atoi(Shell("xdotool getwindowgeometry " + window +
-                                      " | sed -n 's/.*Geometry: \\([0-9]*\\)x.*/\\1/p'").c_str());
-    const int height = std::atoi(Shell("xdotool getwindowgeometry " + window +
-                                       " | sed -n 's/.*Geometry: [0-9]*x\\([0-9]*\\).*/\\1/p'").c_str());
-    ASSERT_GT(width, 0);
+    ASSERT_GT(window.width, 0);
     // Cells are 75 x 23 with 10 pixels between them, the grid centred and 5 pixels above the
     // window's bottom edge: a plain left click on the target's cell in the first of three rows.
-    const int x = (width - 415) / 2 + target * 85 + 37;
-    testkit::Click(window, x, height - 5 - 2 * 33 - 11, "1");
+    const int x = (window.width - 415) / 2 + target * 85 + 37;
+    testkit::Click(window.id, x, window.height - 5 - 2 * 33 - 11, "1");
     EXPECT_TRUE(testkit::WaitUntil([&] { return query(2, target) == "(22,)"; }, kWaitMs))
         << query(2, target) << "\n" << server->Output();
     // The server moved both sides onto it.
