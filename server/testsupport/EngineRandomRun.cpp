@@ -217,7 +217,9 @@ std::string EngineRandomRun::Step() {
     if (what < 60) {
         const int codes[] = {0, 1, 2, 3, 4, 5, 6, 7, 99};
         const int tx = codes[Pick(9)], rx = codes[Pick(9)];
-        const int id = Pick(8) == 0 ? kSystemFirst + Pick(4) : Pick(16) == 0 ? kAdditiveFirst + Pick(3) : 1 + Pick(kAntennas);
+        const int id = Pick(8) == 0    ? kSystemFirst + Pick(4)
+                       : Pick(16) == 0 ? kAdditiveFirst + Pick(3)
+                                       : 1 + Pick(kAntennas);
         int32_t position = -1, range = -1;
         theAntennas.ApplyAntennaCommands(radio, {{tx, rx, id}}, position, range);
         return "command TX " + std::to_string(tx) + " RX " + std::to_string(rx) + " antenna " + std::to_string(id) +

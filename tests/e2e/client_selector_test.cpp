@@ -412,7 +412,8 @@ TEST(SelectorRoad, APlainClickOnTheExampleStationSelectsTheClickedAntenna) {
 
     home.Write("cfg/tolv_zc.ini", "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=" +
                                       std::to_string(serverPort) +
-                                      "\n[configurable/1]\nid=2\ntype=6\nname=Example\nstation=1\nradio=1\nrows=3\nshowtrbuttons=0\n"
+                                      "\n[configurable/1]\nid=2\ntype=6\nname=Example\nstation=1\nradio=1\nrows=3\n"
+                                      "showtrbuttons=0\n"
                                       "columns=5\nshowantenna=0\nshowfrequencyintitle=1\n");
     auto client = Process::Start("zevo-client", {}, env);
     ASSERT_NE(client, nullptr);

@@ -273,21 +273,21 @@ std::string PressStation(bool moveOn) {
 
 const OutOfBandCase kOutOfBand[] = {
     {"nearest transmit-only and receive-only without a fast transition: nothing, not the old antenna",
-     OutOfBandStation(true), {{'F', 1, 2, 14100}, {'F', 1, 2, 10100}, {'F', 1, 1, 14100}}, {{1, 1, 1, 1}, {1, 2, -1, -1}},
-     10100},
+     OutOfBandStation(true), {{'F', 1, 2, 14100}, {'F', 1, 2, 10100}, {'F', 1, 1, 14100}},
+     {{1, 1, 1, 1}, {1, 2, -1, -1}}, 10100},
     {"nothing near at all: the new frequency is kept, and the antenna comes back when the other leaves",
-     OutOfBandStation(false), {{'F', 1, 1, 14100}, {'F', 1, 2, 10100}, {'C', 1, 1, 2, 2, 4}}, {{1, 1, 4, 4}, {1, 2, 1, 1}},
-     10100},
+     OutOfBandStation(false), {{'F', 1, 1, 14100}, {'F', 1, 2, 10100}, {'C', 1, 1, 2, 2, 4}},
+     {{1, 1, 4, 4}, {1, 2, 1, 1}}, 10100},
     {"the same after a tune inside the segment",
      OutOfBandStation(false), {{'F', 1, 1, 14100}, {'F', 1, 2, 10100}, {'F', 1, 2, 10120}, {'C', 1, 1, 2, 2, 4}},
      {{1, 1, 4, 4}, {1, 2, 1, 1}}, 10100},
     // Both out of band, 1/2 on its nearest, 1; 1/1 on its nearest, 3, takes 2 exclusively.
     {"a press stands: the out-of-band radio on a conflicting antenna is left without antennas",
-     PressStation(false), {{'F', 1, 2, 12000}, {'F', 1, 1, 10100}, {'C', 1, 1, 2, 2, 2}}, {{1, 1, 2, 2}, {1, 2, -1, -1}},
-     12000},
+     PressStation(false), {{'F', 1, 2, 12000}, {'F', 1, 1, 10100}, {'C', 1, 1, 2, 2, 2}},
+     {{1, 1, 2, 2}, {1, 2, -1, -1}}, 12000},
     {"a press stands: the out-of-band radio on a conflicting antenna moves to the next nearest",
-     PressStation(true), {{'F', 1, 2, 12000}, {'F', 1, 1, 10100}, {'C', 1, 1, 2, 2, 2}}, {{1, 1, 2, 2}, {1, 2, 4, 4}},
-     12000},
+     PressStation(true), {{'F', 1, 2, 12000}, {'F', 1, 1, 10100}, {'C', 1, 1, 2, 2, 2}},
+     {{1, 1, 2, 2}, {1, 2, 4, 4}}, 12000},
 };
 
 TEST(CAntennaList_Engine, OutOfBandRadioTheFallbackCannotPlaceIsLeftWithoutAntennas) {

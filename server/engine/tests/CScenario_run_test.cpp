@@ -187,7 +187,8 @@ TEST(CScenarioRun, AnOutOfBandRadioYieldsToARadioAScenarioMoved) {
     const std::string same = "\"Conditions\": [" + kSameBand + "]";
     FunctionHarness h(Station(
         {Ant(5, ", \"Scenarios\": [1], \"Alternate\": [6]", {{14000, 14350, one}}),
-         Ant(6, ", \"Conflicts\": [6, 7]", {{14000, 14350, one}}), Ant(7, ", \"Conflicts\": [6, 7]", {{7000, 7300, three}}),
+         Ant(6, ", \"Conflicts\": [6, 7]", {{14000, 14350, one}}),
+         Ant(7, ", \"Conflicts\": [6, 7]", {{7000, 7300, three}}),
          Ant(8, "", {{14000, 14350, two}})},
         Radios(3), ", \"ProtectSameBand\": false, \"Scenarios\": [" + Scenario(1, "\"Conflicts\": [2], " + same) +
                        ", " + Scenario(2, "\"Conflicts\": [1], " + same) +
