@@ -60,6 +60,15 @@ std::string ClickStation() {
                    {Radio(1, 1)});
 }
 
+// 1/1 with its sub-receiver 1/3: 5 conflicts with 6, the sub-receiver's antenna, which 1/1 may
+// transmit on but not receive on; fast transitions between all three.
+std::string SubReceiverStation() {
+    const std::vector<StationRadio> sub = {{1, 3}};
+    return Station({A20(1, ", \"Fast\": [5, 6]"), A20(5, ", \"Conflicts\": [6], \"Fast\": [1, 6]"),
+                    Ant(6, ", \"Conflicts\": [5], \"Fast\": [1, 5]", {{14000, 14350, sub}})},
+                   {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 3)}, ", \"ProtectSameBand\": false");
+}
+
 struct ClickCase {
     const char* name;
     std::string config;
@@ -79,11 +88,13 @@ const ClickCase kClicks[] = {
      {'C', 1, 1, 1, 0, 2}, {1, 1}},
     {"a transmit-only antenna never goes to the receive side", ClickStation(), {}, 4, {0, 0},
      {'K', 1, 1, 1, 0, 4}, {1, 1}},
+    {"a double click where only the transmit side can move moves the transmit side", SubReceiverStation(),
+     {{'F', 1, 3, 14100}}, 5, {1, 0}, {'C', 1, 1, 2, 2, 5}, {5, 1}},
     {"an additive button: its antenna alone on both sides when its combination cannot transmit",
      StackStation(), {{'C', 1, 1, 2, 2, 24}}, 25, {1, 0}, {'K', 1, 1, 3, 0, 25}, {25, 25}},
 };
 
-TEST(CAntennaList_Commands, PlainClickOnAButtonAvailableForTransmitting) {
+TEST(CAntennaList_Commands, PressesOnAButtonAvailableForTransmittingOnly) {
     for (const ClickCase& c : kClicks) {
         SCOPED_TRACE(c.name);
         EngineHarness h(c.config);
