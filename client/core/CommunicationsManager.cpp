@@ -166,7 +166,7 @@ Communicator* CommunicationsManager::ConnectedFor(int st, int rd, bool needPair)
 }
 
 std::string CommunicationsManager::AntennaText(int sequence, int st, int rd, int antennaId, int tx,
-                                               int rx) {
+                                               int rx, bool plainClick) {
     std::string text = Format(kHead, "Antenna", sequence) +
                        Format("\"Station\" : %d, \"Radio\" : %d, \"Antennas\" : [", st, rd);
     if (tx != 0) text += Format(" {\"TX\" : %d, \"Antenna\" : %d }", tx, antennaId);
@@ -174,7 +174,7 @@ std::string CommunicationsManager::AntennaText(int sequence, int st, int rd, int
         if (tx != 0) text += ", ";
         text += Format(" {\"RX\" : %d, \"Antenna\" : %d }", rx, antennaId);
     }
-    return text + " ] } }";
+    return text + (plainClick ? " ], \"PlainClick\" : true } }" : " ] } }");
 }
 
 std::string CommunicationsManager::FunctionText(int sequence, int st, int rd, int functionId,
@@ -221,10 +221,11 @@ bool CommunicationsManager::LoggerTextAllowed(const std::string& text) {
     return true;
 }
 
-void CommunicationsManager::SendAntenna(int st, int rd, int antennaId, int tx, int rx) {
+void CommunicationsManager::SendAntenna(int st, int rd, int antennaId, int tx, int rx,
+                                        bool plainClick) {
     if (tx == 0 && rx == 0) return;
     if (Communicator* c = ConnectedFor(st, rd, true)) {
-        c->Write(AntennaText(c->NextSequence(), st, rd, antennaId, tx, rx));
+        c->Write(AntennaText(c->NextSequence(), st, rd, antennaId, tx, rx, plainClick));
     }
 }
 

@@ -64,7 +64,8 @@ public:
     /// The connection went down: tells the subscribers of its registration only.
     void ConnectionLost(Communicator* connection);
 
-    void SendAntenna(int station, int radio, int antennaId, int tx, int rx);
+    /// plainClick marks a selector's plain click ("PlainClick"): the server may move both sides.
+    void SendAntenna(int station, int radio, int antennaId, int tx, int rx, bool plainClick = false);
     void SendFunction(int station, int radio, int functionId, MsgFunctionChange change);
     void SendRadio(int station, int radio, int frequencyKHz);
     void SendLogger(int station, int radio, const std::string& text);
@@ -73,7 +74,7 @@ public:
 
     // The message texts, as the writers send them.
     static std::string AntennaText(int sequence, int station, int radio, int antennaId, int tx,
-                                   int rx);
+                                   int rx, bool plainClick = false);
     static std::string FunctionText(int sequence, int station, int radio, int functionId,
                                     int change);
     static std::string RadioText(int sequence, int station, int radio, int frequencyKHz);

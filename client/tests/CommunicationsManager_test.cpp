@@ -105,6 +105,8 @@ TEST(CommunicationsManagerTexts, WritersProduceTheProtocolBytes) {
     const TextCase cases[] = {
         {"antenna tx and rx", CM::AntennaText(4, 1, 2, 7, 1, 1),
          R"({ "Message" : "Antenna", "Sequence" : 4, "Version": 1, "Parameters" : { "Station" : 1, "Radio" : 2, "Antennas" : [ {"TX" : 1, "Antenna" : 7 },  {"RX" : 1, "Antenna" : 7 } ] } })"},
+        {"antenna plain click", CM::AntennaText(6, 1, 1, 3, 1, 0, true),
+         R"({ "Message" : "Antenna", "Sequence" : 6, "Version": 1, "Parameters" : { "Station" : 1, "Radio" : 1, "Antennas" : [ {"TX" : 1, "Antenna" : 3 } ], "PlainClick" : true } })"},
         {"antenna rx only", CM::AntennaText(1, 3, 1, 9, 0, 99),
          R"({ "Message" : "Antenna", "Sequence" : 1, "Version": 1, "Parameters" : { "Station" : 3, "Radio" : 1, "Antennas" : [ {"RX" : 99, "Antenna" : 9 } ] } })"},
         {"function", CM::FunctionText(2, 1, 1, 12, 3),

@@ -44,12 +44,21 @@ Half Decode(uint32_t value) {
 }  // namespace
 
 void SelectorSink::SendAntenna(int, int, int, int, int) {}
+void SelectorSink::SendPlainClick(int station, int radio, int antennaId, int tx) {
+    SendAntenna(station, radio, antennaId, tx, ANTENNA_NONE);
+}
 void SelectorSink::SendFunction(int, int, int, int) {}
 void SelectorSink::ReturnToLogger() {}
 
 void LiveSelectorSink::SendAntenna(int station, int radio, int antennaId, int tx, int rx) {
     if (CommunicationsManager* network = ConfigManager::GetCommunicationsManager()) {
         network->SendAntenna(station, radio, antennaId, tx, rx);
+    }
+}
+
+void LiveSelectorSink::SendPlainClick(int station, int radio, int antennaId, int tx) {
+    if (CommunicationsManager* network = ConfigManager::GetCommunicationsManager()) {
+        network->SendAntenna(station, radio, antennaId, tx, ANTENNA_NONE, true);
     }
 }
 
@@ -276,7 +285,13 @@ void SelectorGrid::Press(int index, bool exclusive) {
             tx = b == 2 ? ANTENNA_REMOVE : ANTENNA_ADD;
             rx = c != 0 ? tx : ANTENNA_NONE;
         }
-        SendPressCodes(cell, tx, rx);
+        // The button shows the antenna available for transmitting and not for receiving: the
+        // server may find that it transmits only when it receives on it too, and then moves
+        // both (a toggle taken means that side only).
+        if (!txOnly && !rxOnly && (tx == ANTENNA_SELECT || tx == ANTENNA_ADD) && rx == ANTENNA_NONE)
+            m_sink.SendPlainClick(m_station, m_radio, cell.item->id, tx);
+        else
+            SendPressCodes(cell, tx, rx);
     }
     Returned();
 }

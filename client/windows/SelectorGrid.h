@@ -20,6 +20,9 @@ class SelectorSink {
 public:
     virtual ~SelectorSink() = default;
     virtual void SendAntenna(int station, int radio, int antennaId, int tx, int rx);
+    /// A plain click on a button available for transmitting only: the transmit code, marked so
+    /// that the server may move both sides when only that works. Here: as SendAntenna.
+    virtual void SendPlainClick(int station, int radio, int antennaId, int tx);
     virtual void SendFunction(int station, int radio, int functionId, int state);
     virtual void ReturnToLogger();
 };
@@ -28,6 +31,7 @@ public:
 class LiveSelectorSink : public SelectorSink {
 public:
     void SendAntenna(int station, int radio, int antennaId, int tx, int rx) override;
+    void SendPlainClick(int station, int radio, int antennaId, int tx) override;
     void SendFunction(int station, int radio, int functionId, int state) override;
     void ReturnToLogger() override;
 };

@@ -295,6 +295,7 @@ void CClient::OnAntenna(const JsonValue* parameters) {
     int32_t radio = 0;
     bool hasStation = false;
     bool hasRadio = false;
+    bool plainClick = false;
     std::vector<CAntennaCommand> commands;
     for (const JsonValue* label = FirstMember(parameters); label; label = label->GetNext()) {
         if (Is(label, "Station")) {
@@ -303,6 +304,8 @@ void CClient::OnAntenna(const JsonValue* parameters) {
         } else if (Is(label, "Radio")) {
             radio = label->GetNumber();
             hasRadio = true;
+        } else if (Is(label, "PlainClick")) {
+            plainClick = label->GetBool();
         } else if (Is(label, "Antennas")) {
             const JsonValue* array = label->GetChild();
             if (!array || array->GetType() != JSON_ARRAY) {
@@ -337,7 +340,7 @@ void CClient::OnAntenna(const JsonValue* parameters) {
         theLog.Print(CLog::kError, "Antenna message for station %d radio %d - client not configured", station, radio);
         return;
     }
-    theAntennas.ApplyAntennaCommands(record, commands, slot->position, slot->range);
+    theAntennas.ApplyAntennaCommands(record, commands, slot->position, slot->range, plainClick);
 }
 
 void CClient::OnFunction(const JsonValue* parameters) {

@@ -76,10 +76,23 @@ void SelectOrAdd(CAntenna* a, int32_t code, Side& side, const Side& other) {
     side.setChanged = true;
 }
 
+/// A transmit select or add and nothing else that picks: no receive command, no exclusive or
+/// position command (what a selector's plain click on a button available for transmitting
+/// only sends).
+bool IsTransmitPick(const std::vector<CAntennaCommand>& commands) {
+    bool pick = false;
+    for (const CAntennaCommand& c : commands) {
+        if (c.rx != ANTENNA_NONE) return false;
+        if (c.tx == ANTENNA_SELECT || c.tx == ANTENNA_ADD) pick = true;
+        else if (c.tx != ANTENNA_NONE) return false;
+    }
+    return pick;
+}
+
 }  // namespace
 
 void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCommand>& commands,
-                                        int32_t& cursorPosition, int32_t& cursorRange) {
+                                        int32_t& cursorPosition, int32_t& cursorRange, bool plainClick) {
     if (!r || r->IsSameBandBlocked()) return;
     CAntenna* const curTX = r->GetTXAntenna();
     CAntenna* const curRX = r->GetRXAntenna();
@@ -240,6 +253,7 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
 
     auto attempt = [&](CAntenna* t, CAntenna* x) { return Select(r, t, x, true, true, false, true, 0); };
     if (attempt(compTX, compRX)) {
+        YieldOutOfBand(r);
         Refresh();
         ApplyChanges();
         cursorPosition = position;
@@ -253,7 +267,19 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
         if (!ok && newRX != compRX) ok = attempt(newTX, newRX);
     }
     if (!ok && newRX != compRX) ok = attempt(compTX, newRX);
+    // A plain click on a button that shows the antenna available for transmitting only when it
+    // receives on it too: it moves both sides.
+    if (!ok && plainClick && tx.wanted && !tx.wanted->IsTXOnly() && IsTransmitPick(commands))
+        ok = attempt(newTX, newTX);
+    // Both sides asked for and refused together (a double click on an antenna that may
+    // transmit but not receive here): each side on its own, the transmit side first, as the
+    // buttons show them.
+    if (!ok && tx.wanted && (rx.wanted || rxFollowsTX)) {
+        if (newTX != curTX) ok = attempt(newTX, curRX);
+        if (!ok && newRX != curRX) ok = attempt(curTX, newRX);
+    }
     if (ok) {
+        YieldOutOfBand(r);
         Refresh();
         ApplyChanges();
         engine::Clients().UpdateAll();

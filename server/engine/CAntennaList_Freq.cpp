@@ -198,9 +198,8 @@ void CAntennaList::AutoSelectBody(CRadio* r, int32_t f, bool fallback) {
             if (!fallback) return;
             r->SetOutOfBand(true);
             CAntenna* const nr = FindNearest(r, f, false);
-            // Nothing near and nothing held: no change, so nothing to refresh either (a refresh
-            // would come straight back here).
-            if ((nr || beforeRX) && commit(nullptr, nr, false, false)) Refresh();
+            if (!(nr && commit(nullptr, nr, false, false))) ClearOutOfBand(r, f);
+            else Refresh();
         }
     } else if (r->IsAltReceiver()) {
         if (!r->GetAltMainRadio()->IsAltActive()) return;
@@ -253,24 +252,32 @@ void CAntennaList::AutoSelectBody(CRadio* r, int32_t f, bool fallback) {
             r->SetOutOfBand(true);
             CAntenna* const nr = FindNearest(r, f, false);
             CAntenna* const nt = FindNearest(r, f, true);
-            // Nothing near and nothing held: no change, so nothing to refresh either (a refresh
-            // would come straight back here).
-            if (nr || nt || beforeTX || beforeRX) {
-                bool ok = commit(nt, nr, false, false);
-                if (!ok) {
-                    if (nt != beforeTX && beforeRX && nr == beforeRX && !nr->IsRXOnly()) {
-                        ok = commit(nr, nr, false, false);
-                        if (!ok) ok = commit(nt, nt, false, false);
-                    } else if (nt && !nt->IsTXOnly()) {
-                        ok = commit(nt, nt, false, false);
-                    }
+            bool ok = (nt || nr) && commit(nt, nr, false, false);
+            if (!ok) {
+                if (nt != beforeTX && beforeRX && nr == beforeRX && !nr->IsRXOnly()) {
+                    ok = commit(nr, nr, false, false);
+                    if (!ok) ok = commit(nt, nt, false, false);
+                } else if (nt && !nt->IsTXOnly()) {
+                    ok = commit(nt, nt, false, false);
                 }
-                if (ok) Refresh();
             }
+            if (ok) Refresh();
+            else ClearOutOfBand(r, f);
         }
     }
     ApplyChanges();
     engine::Clients().UpdateAll();
+}
+
+void CAntennaList::ClearOutOfBand(CRadio* r, int32_t f) {
+    // Whatever it held may conflict with a radio in band (the commands and the automatic
+    // choices of the others skip it), and the clients must see the new frequency: nothing at
+    // the new frequency, still out of band, so that every refresh tries again. Nothing held and
+    // the frequency already stored is no change (and no refresh: it would come straight back).
+    if (!r->GetTXAntenna() && !r->GetRXAntenna() && r->GetFrequency() == f) return;
+    Select(r, nullptr, nullptr, false, false, true, true, f);
+    r->SetOutOfBand(true);
+    Refresh();
 }
 
 void CAntennaList::AutoSelectCurrent(CRadio* r) {
@@ -328,6 +335,19 @@ void CAntennaList::RefreshAltReceivers() {
         CAntenna* const x = r->GetRXAntenna();
         if (x && CanKeep(r, nullptr, x, false, false, r->GetFrequency())) continue;
         AutoSelect(r, r->GetFrequency(), true);
+    }
+}
+
+void CAntennaList::YieldOutOfBand(CRadio* r) {
+    // The press was judged leaving out-of-band radios out: one of them may now hold an antenna
+    // that conflicts with what the radio took. The press stands; the other moves (or is left
+    // without antennas), before the refresh would judge the two the other way round.
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        CRadio* h = theRadios.GetAt(i);
+        if (h == r || !h->IsOutOfBand()) continue;
+        CAntenna* const t = h->GetTXAntenna();
+        CAntenna* const x = h->GetRXAntenna();
+        if ((t || x) && !CanKeep(h, t, x, false, false, h->GetFrequency())) AutoSelect(h, h->GetFrequency(), true);
     }
 }
 

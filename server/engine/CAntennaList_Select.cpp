@@ -534,6 +534,17 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
         if (a >= 0 && !txHeld && ConflictsWith(a, c) && (asTransmit || h != r->GetMainRadio())) return true;
         return b >= 0 && !rxHeld && ConflictsWith(b, c) && (!asTransmit || h != r->GetSubReceiver());
     };
+    // A receiver's antenna must suit what its main radio is moved to (a sub-receiver's fast
+    // transition from the main transmit antenna, an alternate receiver's from the main receive
+    // antenna), as it must where the main radio is.
+    const bool hIsSubMain = r->IsSubReceiver() && h == r->GetMainRadio();
+    const bool hIsAltMain = r->IsAltReceiver() && h == r->GetAltMainRadio();
+    const bool persist = hIsSubMain && (h->PersistsSubReceiver() || r->PersistsSubReceiver());
+    auto suitsMain = [&](int32_t a, int32_t b, int32_t rr) {
+        if (hIsSubMain && a >= 0) return !((!persist || ConflictsWith(a, rr)) && !IsFast(a, rr));
+        if (hIsAltMain && b >= 0) return IsFast(b, rr);
+        return true;
+    };
     for (size_t k = 0; k < hxList.size(); ++k) {
         const int32_t b = hxList[k];
         if (!usableForH(htList.size() + k, b, false)) continue;
@@ -545,6 +556,7 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
                 const int32_t rr = xList[i];
                 const CAntenna* const rx = At(rr);
                 if (rx && (rx->IsTXOnly() || hBlocks(a, b, rr, false) || !freeOfAllButH(i, rx, false))) continue;
+                if (!suitsMain(a, b, rr)) continue;
                 for (size_t j = 0; j < teList.size(); ++j) {
                     const int32_t tt = teList[j];
                     const CAntenna* const tx = At(tt);

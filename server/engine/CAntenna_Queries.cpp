@@ -261,25 +261,29 @@ CAntenna* CAntenna::ReplaceInSystem(CAntenna* chosen, const CRadio& radio) {
 
 void CAntenna::GetAvailability(CRadio& radio, int32_t& tx, int32_t& rx) {
     tx = rx = 0;
+    // Where a press never acts the buttons stay dark: a blocked radio, an alternate receiver
+    // whose main radio has its alternates off.
     if (radio.IsSameBandBlocked()) return;
+    if (radio.IsAltReceiver() && !radio.GetAltMainRadio()->IsAltActive()) return;
     // Buttons are asked for many at a time with nothing changing in between: the trials below
     // read who blocks what from an index that is worked out once for all of them.
     theAntennas.IndexBlockers();
     CAntenna* t = radio.GetTXAntenna();
     CAntenna* x = radio.GetRXAntenna();
     const bool shared = IsSystemShared();
-    if (t) {
-        tx = IsPartOfSelection(*this, *t) ? 2 : 1;
-        if (tx == 1 && shared && t->m_system != m_system && (m_rxOnly || !IsShareable())) tx = 0;
+    // A side the radio has no antenna on is worked out from none, as a press would find it; a
+    // receiver of another radio never transmits. A press ignores a receive-only antenna for
+    // transmitting (and a transmit-only one for receiving), whatever stands in for it.
+    if (!radio.IsSubReceiver() && !radio.IsAltReceiver()) {
+        tx = t && IsPartOfSelection(*this, *t) ? 2 : m_rxOnly ? 0 : 1;
+        if (tx == 1 && shared && (!t || t->m_system != m_system) && (m_rxOnly || !IsShareable())) tx = 0;
         if (tx == 1 && !theAntennas.TryButton(&radio, this, x)) {
             if (m_txOnly || !theAntennas.TryButton(&radio, this, this)) tx = 0;
         }
     }
-    if (x) {
-        rx = IsPartOfSelection(*this, *x) ? 2 : 1;
-        if (rx == 1 && shared && x->m_system != m_system && (m_txOnly || !IsShareable())) rx = 0;
-        if (rx == 1 && !theAntennas.TryButton(&radio, t, this)) rx = 0;
-    }
+    rx = x && IsPartOfSelection(*this, *x) ? 2 : m_txOnly ? 0 : 1;
+    if (rx == 1 && shared && (!x || x->m_system != m_system) && (m_txOnly || !IsShareable())) rx = 0;
+    if (rx == 1 && !theAntennas.TryButton(&radio, t, this)) rx = 0;
     if (shared && ((t && t->m_system == m_system) || (x && x->m_system == m_system)) && (tx != 0 || rx != 0)) {
         if (tx == 0 && !m_rxOnly) tx = 1;
         if (rx == 0 && !m_txOnly) rx = 1;

@@ -100,7 +100,7 @@ void CScenarioList::Apply(CRadio* changing) {
         CRadio* r = theRadios.GetAt(i);
         if (unusable(r->GetTXAntenna()) || unusable(r->GetRXAntenna())) r->SetOutOfBand(true);
     }
-    bool failed = false;
+    bool failed = false, moved = false;
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         CRadio* q = theRadios.GetAt(i);
         if (q == changing || (!q->GetTXAntenna() && !q->GetRXAntenna())) continue;
@@ -113,10 +113,14 @@ void CScenarioList::Apply(CRadio* changing) {
         }
         if (x && theAntennas.Select(q, t, x, true, true, true, true, q->GetFrequency())) {
             q->SetOutOfBand(false);
+            moved = true;
         } else {
             failed = true;
         }
     }
+    // The selections left out-of-band radios out: those now on an antenna that conflicts with
+    // one of them choose again.
+    if (moved) theAntennas.Refresh();
     if (!failed) return;
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         CRadio* q = theRadios.GetAt(i);

@@ -118,9 +118,10 @@ public:
     // --- the selection engine (worker thread only) ---
 
     /// Applies an operator's antenna commands to a radio; position and range are the client
-    /// connection's cursor for the radio's relative antenna.
+    /// connection's cursor for the radio's relative antenna. A plain click (a selector's press
+    /// marked so) that transmits on an antenna may receive on it too when nothing else works.
     void ApplyAntennaCommands(CRadio* radio, const std::vector<CAntennaCommand>& commands, int32_t& position,
-                              int32_t& range);
+                              int32_t& range, bool plainClick = false);
 
     /// The one entry for every change of a radio's antennas: tests (commit false) or applies a
     /// transmit and a receive antenna (either may be null) under the station's sharing rules.
@@ -159,6 +160,9 @@ public:
     void Refresh();
     void RefreshAltReceivers();
     void RefreshBlockedRadios();
+    /// After an operator's selection for the radio: the out-of-band radios that now conflict
+    /// with it choose again (they move, or are left without antennas).
+    void YieldOutOfBand(CRadio* radio);
     bool IsFrequencyProtected(const CRadio* radio, int32_t frequency) const;
 
     /// The antenna made of exactly these components (sorted indices) that serves the radio,
@@ -388,6 +392,9 @@ private:
     void UpdateRotatorUsers();
     void AutoSelectBody(CRadio* radio, int32_t frequency, bool fallback);
     CAntenna* FindNearest(CRadio* radio, int32_t frequency, bool transmit);
+    /// The fallback found nothing it may use: the radio is left without antennas at the new
+    /// frequency, still out of band.
+    void ClearOutOfBand(CRadio* radio, int32_t frequency);
     void StoreFrequency(CRadio* radio, int32_t frequency);
 };
 

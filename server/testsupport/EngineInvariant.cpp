@@ -30,8 +30,15 @@ bool Exempt(const CAntenna* a, const CAntenna* b, const CRadio& r, const CRadio&
            (r.IsInhibitedWith(h, 0) || h.IsInhibitedWith(r, 0));
 }
 
+/// The station's own "Conflicts" lists, read both ways.
 bool Conflict(const CAntenna* a, const CAntenna* b) {
-    return a && b && theAntennas.ConflictsWith(a->GetIndex(), b->GetIndex());
+    if (!a || !b) return false;
+    auto lists = [](const CAntenna* x, const CAntenna* y) {
+        for (int i = 0; i < x->GetConflictCount(); ++i)
+            if (x->GetConflictAt(i) == y->GetIndex()) return true;
+        return false;
+    };
+    return lists(a, b) || lists(b, a);
 }
 
 /// The radio's antenna, its components, one of its alternates or a component of one.
@@ -46,16 +53,24 @@ bool IsPartOfSelection(const CAntenna& a, const CAntenna& b) {
 
 }  // namespace
 
+bool Fast(const CAntenna* a, const CAntenna* b) {
+    auto lists = [](const CAntenna* x, const CAntenna* y) {
+        for (int i = 0; i < x->GetFastCount(); ++i)
+            if (x->GetFastAt(i) == y->GetIndex()) return true;
+        return false;
+    };
+    return lists(a, b) || lists(b, a);
+}
+
 std::string FindConflict() {
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         const CRadio& r = *theRadios.GetAt(i);
-        if (r.IsOutOfBand()) continue;
         // A receiver has no transmit side.
         const CAntenna* const te = r.IsSubReceiver() || r.IsAltReceiver() ? nullptr : r.GetTXAntenna();
         const CAntenna* const x = r.GetRXAntenna();
         for (int j = 0; j < theRadios.GetCount(); ++j) {
             const CRadio& h = *theRadios.GetAt(j);
-            if (j == i || h.IsOutOfBand()) continue;
+            if (j == i) continue;
             const CAntenna* const ht = h.IsSubReceiver() || h.IsAltReceiver() ? nullptr : h.GetTXAntenna();
             const CAntenna* const hx = h.GetRXAntenna();
             auto report = [&](const char* side, const CAntenna* a, const char* otherSide, const CAntenna* b) {
@@ -84,16 +99,16 @@ void ReferenceAvailability(CAntenna& a, CRadio& radio, int32_t& tx, int32_t& rx)
     CAntenna* t = radio.GetTXAntenna();
     CAntenna* x = radio.GetRXAntenna();
     const bool shared = a.IsSystemShared();
-    if (t) {
-        tx = IsPartOfSelection(a, *t) ? 2 : 1;
-        if (tx == 1 && shared && t->GetSystem() != a.GetSystem() && (a.IsRXOnly() || !a.IsShareable())) tx = 0;
+    if (!radio.IsSubReceiver() && !radio.IsAltReceiver()) {
+        tx = t && IsPartOfSelection(a, *t) ? 2 : a.IsRXOnly() ? 0 : 1;
+        if (tx == 1 && shared && (!t || t->GetSystem() != a.GetSystem()) && (a.IsRXOnly() || !a.IsShareable())) tx = 0;
         if (tx == 1 && !theAntennas.Select(&radio, &a, x, true, true, false, false, 0)) {
             if (a.IsTXOnly() || !theAntennas.Select(&radio, &a, &a, true, true, false, false, 0)) tx = 0;
         }
     }
-    if (x) {
-        rx = IsPartOfSelection(a, *x) ? 2 : 1;
-        if (rx == 1 && shared && x->GetSystem() != a.GetSystem() && (a.IsTXOnly() || !a.IsShareable())) rx = 0;
+    if (!radio.IsAltReceiver() || radio.GetAltMainRadio()->IsAltActive()) {
+        rx = x && IsPartOfSelection(a, *x) ? 2 : a.IsTXOnly() ? 0 : 1;
+        if (rx == 1 && shared && (!x || x->GetSystem() != a.GetSystem()) && (a.IsTXOnly() || !a.IsShareable())) rx = 0;
         if (rx == 1 && !theAntennas.Select(&radio, t, &a, true, true, false, false, 0)) rx = 0;
     }
     if (shared && ((t && t->GetSystem() == a.GetSystem()) || (x && x->GetSystem() == a.GetSystem())) &&

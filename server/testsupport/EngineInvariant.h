@@ -1,5 +1,5 @@
 // Test helpers for the antenna selection engine: what must hold after every step, whatever the
-// station did. No two radios in band hold antennas that conflict under the selection rules, and
+// station did. No two radios hold antennas that conflict under the selection rules, and
 // every button shows what a selection would do.
 //
 //   EXPECT_EQ(testsupport::FindConflict(), "");
@@ -17,11 +17,15 @@ class CRadio;
 
 namespace testsupport {
 
-/// The first two radios in band whose antennas conflict under the selection rules (conflict
-/// matrix; a sub-receiver against its main radio's transmit antenna; shared transmit antennas
-/// with a fast transition between radios that inhibit each other; members of one shared system),
-/// as text like "1/1 tx 3 with 1/2 rx 4"; empty when there is none.
+/// The first two radios, in band or out of band, whose antennas conflict under the selection
+/// rules (the antennas' own "Conflicts" lists, read both ways; a sub-receiver against its main
+/// radio's transmit antenna; shared transmit antennas with a fast transition between radios
+/// that inhibit each other; members of one shared system), as text like "1/1 tx 3 with 1/2 rx
+/// 4"; empty when there is none.
 std::string FindConflict();
+
+/// The antennas' own "Fast" lists, read both ways.
+bool Fast(const CAntenna* a, const CAntenna* b);
 
 /// A button's availability worked out as the selection defines it: up to three trial
 /// selections per button, each scanning every radio (the way the server first computed it,

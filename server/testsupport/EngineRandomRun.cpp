@@ -24,6 +24,7 @@ constexpr int kBandCount = 4;
 constexpr int kGroup = 4;          // antennas of a group conflict with each other
 constexpr int kAntennas = 64;      // IDs 1 to 64, group g on band g mod 4
 constexpr int kSystemFirst = 101;  // 101-103: a shared system on 20 m turned by rotator 3; 104 splits it
+constexpr int kAdditiveFirst = 111;  // 111 and 112 additive on 40 m, 113 both together
 constexpr int kFunctions = 14;
 constexpr int kElectricalRotator = 3;
 
@@ -45,12 +46,26 @@ std::string List(const std::vector<int>& values) {
     return s + "]";
 }
 
-std::string Control(int band) {
-    std::string s = "[{\"LowerFrequency\": " + std::to_string(kBands[band][0]) +
+/// One control range of a band for the radios whose bit is set in `radios`.
+std::string Range(int band, unsigned radios) {
+    std::string s = "{\"LowerFrequency\": " + std::to_string(kBands[band][0]) +
                     ", \"UpperFrequency\": " + std::to_string(kBands[band][1]) + ", \"Stations\": [";
-    for (int r = 0; r < kRadioCount; ++r) s += (r ? ", " : "") + Pair(kRadios[r].station, kRadios[r].radio);
-    return s + "]}]";
+    bool first = true;
+    for (int r = 0; r < kRadioCount; ++r) {
+        if (!(radios >> r & 1u)) continue;
+        s += (first ? "" : ", ") + Pair(kRadios[r].station, kRadios[r].radio);
+        first = false;
+    }
+    return s + "]}";
 }
+
+constexpr unsigned kAllRadios = (1u << kRadioCount) - 1;
+
+std::string Control(int band) { return "[" + Range(band, kAllRadios) + "]"; }
+
+// Frequencies outside every band: below, between and above them.
+constexpr int kGaps[][2] = {{1800, 2000}, {5000, 5400}, {10100, 10150}, {18068, 18168}, {28000, 29700}};
+constexpr int kGapCount = sizeof kGaps / sizeof kGaps[0];
 
 bool HasRangeFor(const CAntenna& a, const CRadio& r) {
     for (int c = 0; c < a.GetControlCount(); ++c)
@@ -96,7 +111,15 @@ std::string EngineRandomRun::StationText(unsigned seed) {
                  std::to_string(id - 2 * kGroup * kBandCount) + "]";
         if (chance(6)) e += ", \"Scenarios\": [" + std::to_string(1 + static_cast<int>(rng() % 2u)) + "]";
         if (chance(30)) e += ", \"Rotator\": " + std::to_string(1 + static_cast<int>(rng() % 2u));
-        t += e + ", \"Control\": " + Control(band) + "},\n";
+        // Most antennas serve every radio on their band; some only a few radios (their band is
+        // out of band for the others), and some a second band for some radios.
+        unsigned radios = kAllRadios;
+        if (chance(30)) radios = (static_cast<unsigned>(rng()) & kAllRadios) | 1u << (rng() % kRadioCount);
+        std::string control = "[" + Range(band, radios);
+        if (chance(15))
+            control += ", " + Range((band + 1 + static_cast<int>(rng() % 3u)) % kBandCount,
+                                    (static_cast<unsigned>(rng()) & kAllRadios) | 1u << (rng() % kRadioCount));
+        t += e + ", \"Control\": " + control + "]},\n";
     }
     // The shared system: three directions of one array (pairwise in conflict), the first two
     // its shared members, and a plain antenna the Share function splits onto.
@@ -108,8 +131,16 @@ std::string EngineRandomRun::StationText(unsigned seed) {
              ", \"Rotator\": " + std::to_string(kElectricalRotator) + ", \"Offset\": " + std::to_string(k * 120) +
              ", \"Control\": " + Control(2) + "},\n";
     }
-    t += "{\"ID\": " + std::to_string(kSystemFirst + 3) + ", \"Control\": " + Control(2) + "}\n],\n";
-    t += "\"Systems\": [{\"ID\": 1, \"ExclusiveAntennas\": [101, 102, 103], \"SharedAntennas\": [101, 102]}],\n";
+    t += "{\"ID\": " + std::to_string(kSystemFirst + 3) + ", \"Control\": " + Control(2) + "},\n";
+    // An additive pair on 40 m and the two fed together.
+    const std::string a1 = std::to_string(kAdditiveFirst), a2 = std::to_string(kAdditiveFirst + 1),
+                      both = std::to_string(kAdditiveFirst + 2);
+    t += "{\"ID\": " + a1 + ", \"Fast\": [" + a2 + ", " + both + "], \"Control\": " + Control(1) + "},\n";
+    t += "{\"ID\": " + a2 + ", \"Fast\": [" + a1 + ", " + both + "], \"Control\": " + Control(1) + "},\n";
+    t += "{\"ID\": " + both + ", \"InUse\": [" + a1 + ", " + a2 + "], \"Fast\": [" + a1 + ", " + a2 +
+         "], \"Control\": " + Control(1) + "}\n],\n";
+    t += "\"Systems\": [{\"ID\": 1, \"ExclusiveAntennas\": [101, 102, 103], \"SharedAntennas\": [101, 102]}, "
+         "{\"ID\": 2, \"AdditiveAntennas\": [" + a1 + ", " + a2 + "]}],\n";
     t += "\"Rotators\": [{\"ID\": 1, \"Control\": \"Test\"}, {\"ID\": 2, \"Control\": \"Test\"}, "
          "{\"ID\": 3, \"Control\": \"Electrical\"}],\n";
     t += "\"Scenarios\": [{\"ID\": 1, \"Conflicts\": [2], \"Conditions\": [{\"SameBand\": [" + Pair(1, 1) + ", " +
@@ -145,7 +176,8 @@ std::string EngineRandomRun::StationText(unsigned seed) {
     return t;
 }
 
-EngineRandomRun::EngineRandomRun(unsigned seed) : m_seams(std::make_unique<Seams>()), m_rng(seed) {
+EngineRandomRun::EngineRandomRun(unsigned seed)
+    : m_seams(std::make_unique<Seams>()), m_rng(seed), m_withoutFrequency(seed % 4 == 0 ? 7 : -1) {
     const LoadResult result = LoadConfigText(StationText(seed), CLog::kError);
     m_loaded = result.running;
     if (!m_loaded) m_loadLog = result.Dump();
@@ -165,16 +197,29 @@ std::string EngineRandomRun::Step() {
     const std::string who = std::to_string(radio->GetStation()) + "/" + std::to_string(radio->GetRadio());
     const int what = Pick(100);
     if (what < 25) {
-        const int band = Pick(kBandCount + 1);   // the last "band" lies between the others
-        const int f = band == kBandCount ? 10100 + Pick(100)
-                                         : kBands[band][0] + Pick(kBands[band][1] - kBands[band][0]);
+        // In a band, on a band edge, or (often) outside every band; one radio of some runs is
+        // never given a frequency.
+        if (radio->GetIndex() == m_withoutFrequency) return "no frequency for " + who;
+        const int kind = Pick(10);
+        int f = 0;
+        if (kind < 5) {
+            const int band = Pick(kBandCount);
+            f = kBands[band][0] + Pick(kBands[band][1] - kBands[band][0]);
+        } else if (kind < 6) {
+            f = kBands[Pick(kBandCount)][Pick(2)];
+        } else {
+            const int gap = Pick(kGapCount);
+            f = kGaps[gap][0] + Pick(kGaps[gap][1] - kGaps[gap][0]);
+        }
         theAntennas.OnFrequencyChange(radio, f);
         return "frequency " + std::to_string(f) + " for " + who;
     }
     if (what < 60) {
         const int codes[] = {0, 1, 2, 3, 4, 5, 6, 7, 99};
         const int tx = codes[Pick(9)], rx = codes[Pick(9)];
-        const int id = Pick(8) == 0 ? kSystemFirst + Pick(4) : 1 + Pick(kAntennas);
+        const int id = Pick(8) == 0    ? kSystemFirst + Pick(4)
+                       : Pick(16) == 0 ? kAdditiveFirst + Pick(3)
+                                       : 1 + Pick(kAntennas);
         int32_t position = -1, range = -1;
         theAntennas.ApplyAntennaCommands(radio, {{tx, rx, id}}, position, range);
         return "command TX " + std::to_string(tx) + " RX " + std::to_string(rx) + " antenna " + std::to_string(id) +
@@ -191,37 +236,110 @@ std::string EngineRandomRun::Step() {
         if (CRotor* rotor = theRotors.Find(kElectricalRotator)) rotor->Rotate(direction, 0, false);
         return "electrical rotator to " + std::to_string(direction);
     }
-    return PressAvailableButton();
+    return PressButton();
 }
 
-std::string EngineRandomRun::PressAvailableButton() {
+namespace {
+
+/// What the radio has on a side holds the antenna: the antenna itself, an equivalent alternate,
+/// a combined antenna holding it, or the member of its shared system the radio is on.
+bool Holds(const CAntenna* side, const CAntenna& a) {
+    if (!side) return false;
+    if (side == &a || theAntennas.IsPartOfSelection(a, *side)) return true;
+    for (int i = 0; i < a.GetAlternateCount(); ++i)
+        if (theAntennas.GetAt(a.GetAlternateAt(i)) == side) return true;
+    return a.IsSystemShared() && side->GetSystem() == a.GetSystem();
+}
+
+/// The ways a client presses an antenna's button.
+enum class Form { Click, TXToggle, RXToggle, Exclusive, ExclusiveTX, ExclusiveRX, Display, Count };
+const char* const kFormNames[] = {"click", "TX-toggled click", "RX-toggled click", "double click",
+                                  "TX-toggled double click", "RX-toggled double click", "display line click"};
+
+}  // namespace
+
+std::string EngineRandomRun::PressButton() {
     CRadio* const r = theRadios.GetAt(Pick(theRadios.GetCount()));
     CAntenna* const a = theAntennas.GetAt(Pick(theAntennas.GetCount()));
-    const std::string what = "press of antenna " + std::to_string(a->GetID()) + " for " +
-                             std::to_string(r->GetStation()) + "/" + std::to_string(r->GetRadio());
-    // A member of a shared system the radio is on shows available without a trial.
-    if (a->IsSystemShared()) return what + " (shared system, not pressed)";
-    int32_t tx = 0, rx = 0;
-    a->GetAvailability(*r, tx, rx);
-    CAntenna* const t = r->GetTXAntenna();
-    CAntenna* const x = r->GetRXAntenna();
-    bool pressed = false, accepted = false;
-    if (tx == 1) {
-        pressed = true;
-        accepted = theAntennas.Select(r, a, x, true, true, false, true, 0) ||
-                   (!a->IsTXOnly() && theAntennas.Select(r, a, a, true, true, false, true, 0));
-    } else if (rx == 1) {
-        pressed = true;
-        accepted = theAntennas.Select(r, t, a, true, true, false, true, 0);
+    const Form form = static_cast<Form>(Pick(static_cast<int>(Form::Count)));
+    int32_t b = 0, c = 0;
+    a->GetAvailability(*r, b, c);
+    const std::string what = std::string(kFormNames[static_cast<int>(form)]) + " on antenna " +
+                              std::to_string(a->GetID()) + " shown " + std::to_string(b) + "/" + std::to_string(c) +
+                              " for " + std::to_string(r->GetStation()) + "/" + std::to_string(r->GetRadio());
+    // The codes the client sends (the selector's press table, its toggles, the antenna display).
+    const bool additive = a->IsAdditive();
+    auto toggle = [](int32_t state) {
+        return state == 2 ? ANTENNA_REMOVE : state == 1 ? ANTENNA_ADD : ANTENNA_NONE;
+    };
+    int32_t tx = ANTENNA_NONE, rx = ANTENNA_NONE;
+    bool plainClick = false;
+    switch (form) {
+        case Form::Click:
+        case Form::TXToggle:
+        case Form::RXToggle:
+            if (!additive) {
+                tx = b ? ANTENNA_SELECT : ANTENNA_NONE;
+                rx = c ? ANTENNA_SELECT : ANTENNA_NONE;
+            } else if (form == Form::RXToggle || b == 0) {
+                rx = toggle(c);
+            } else {
+                tx = b == 2 ? ANTENNA_REMOVE : ANTENNA_ADD;
+                rx = c ? tx : ANTENNA_NONE;
+            }
+            if (form == Form::TXToggle) rx = ANTENNA_NONE;
+            if (form == Form::RXToggle) tx = ANTENNA_NONE;
+            plainClick = form == Form::Click && (tx == ANTENNA_SELECT || tx == ANTENNA_ADD) && rx == ANTENNA_NONE;
+            break;
+        case Form::Exclusive: tx = rx = ANTENNA_EXCLUSIVE; break;
+        case Form::ExclusiveTX: tx = ANTENNA_EXCLUSIVE; break;
+        case Form::ExclusiveRX: rx = ANTENNA_EXCLUSIVE; break;
+        case Form::Display:
+            tx = ANTENNA_EXCLUSIVE;
+            rx = ANTENNA_RX_FOLLOWS_TX;
+            break;
+        case Form::Count: break;
     }
-    if (!pressed) return what + " (not available)";
-    if (accepted) {
-        theAntennas.Refresh();
-        theAntennas.ApplyChanges();
-    } else {
-        m_pressFault = what + ": the button shows " + std::to_string(tx) + "/" + std::to_string(rx) +
-                       " but the selection is refused";
-    }
+    if (tx == ANTENNA_NONE && rx == ANTENNA_NONE) return what + " (sends nothing)";
+    std::vector<CAntennaCommand> commands;
+    if (tx != ANTENNA_NONE) commands.push_back({tx, ANTENNA_NONE, a->GetID()});
+    if (rx != ANTENNA_NONE) commands.push_back({ANTENNA_NONE, rx, a->GetID()});
+    const bool heldTX = Holds(r->GetTXAntenna(), *a), heldRX = Holds(r->GetRXAntenna(), *a);
+    // A transmit cell may show 1 because the antenna transmits only when it receives too: a
+    // press restricted to transmitting keeps the receive antenna, and then promises only what
+    // the antenna does with it.
+    const bool receiveKept = form == Form::TXToggle || form == Form::ExclusiveTX;
+    const bool withCurrentRX = !receiveKept || theAntennas.Select(r, a, r->GetRXAntenna(), true, true, false, false, 0);
+    // A member of a shared system the radio is on may show 1 without a trial: that rule, not a
+    // press, says what such a cell shows.
+    const bool byRule = a->IsSystemShared() &&
+                        ((r->GetTXAntenna() && r->GetTXAntenna()->GetSystem() == a->GetSystem()) ||
+                         (r->GetRXAntenna() && r->GetRXAntenna()->GetSystem() == a->GetSystem()));
+    int32_t position = -1, range = -1;
+    theAntennas.ApplyAntennaCommands(r, commands, position, range, plainClick);
+    if (byRule) return what;
+    // Each side on its own: a pick on a side shown available takes effect there; a pick on a
+    // side shown 0, by a press that picks that side alone, leaves it as it was.
+    const bool picksTX = tx == ANTENNA_SELECT || tx == ANTENNA_ADD || tx == ANTENNA_EXCLUSIVE;
+    // (The antenna display's line shows no availability: its click, both sides onto the
+    // antenna, is judged on the transmit side alone.)
+    const bool picksRX = rx == ANTENNA_SELECT || rx == ANTENNA_ADD || rx == ANTENNA_EXCLUSIVE;
+    const bool holdsTX = Holds(r->GetTXAntenna(), *a), holdsRX = Holds(r->GetRXAntenna(), *a);
+    // A press by an out-of-band radio gives way to the radios in band that choose again after
+    // it, and a receiver's pick to what its main radio is moved to: for those only safety and
+    // refusals are judged.
+    const bool judgeTaken = !r->IsOutOfBand() && !r->IsSubReceiver() && !r->IsAltReceiver();
+    std::string fault;
+    if (judgeTaken && picksTX && b == 1 && withCurrentRX && !holdsTX) fault += " the transmit side did not take it;";
+    if (judgeTaken && picksRX && c == 1 && !holdsRX) fault += " the receive side did not take it;";
+    // (A press on a member of a shared system goes to the member the system's users are on,
+    // whatever the cell shows: refusals are judged outside shared systems.)
+    const bool judgeRefused = !a->IsSystemShared();
+    if (judgeRefused && picksTX && rx == ANTENNA_NONE && !plainClick && b == 0 && holdsTX && !heldTX)
+        fault += " the transmit side took it;";
+    if (judgeRefused && picksRX && tx == ANTENNA_NONE && c == 0 && holdsRX && !heldRX)
+        fault += " the receive side took it;";
+    if (!fault.empty() && m_pressFault.empty()) m_pressFault = what + ":" + fault;
     return what;
 }
 
@@ -241,7 +359,7 @@ std::string EngineRandomRun::Check() {
         // system with nowhere to go keeps its users where they are.)
         if (t && (!HasRangeFor(*t, *r) || t->IsRXOnly())) faults += who + "transmit antenna not usable\n";
         if (x && (!HasRangeFor(*x, *r) || x->IsTXOnly())) faults += who + "receive antenna not usable\n";
-        if (t && x && t != x && !theAntennas.IsFast(t->GetIndex(), x->GetIndex()))
+        if (t && x && t != x && !Fast(t, x))
             faults += who + "transmit and receive antennas without a fast transition\n";
     }
     const std::string conflict = FindConflict();

@@ -2,9 +2,11 @@
 // has every sharing rule in it (alternates, overrides, combined antennas, shared transmit
 // antennas with every kind of inhibit, fast transitions, a sub-receiver and an alternate
 // receiver, scenarios, a shared system turned by an electrical rotator and every operator
-// function). Each step is a frequency change, an antenna command, a function press, a turn of
-// the electrical rotator or a press of a button that shows available; Check says what does not
-// hold afterwards.
+// function), antennas that serve only some radios or a second band. Each step is a frequency
+// change (in a band, on a band edge or, often, outside every band of a radio; one radio of some
+// runs never gets one), an antenna command, a function press, a turn of the electrical rotator
+// or a press of a button in one of the forms a client sends; Check says what does not hold
+// afterwards.
 //
 //   testsupport::EngineRandomRun run(seed);
 //   for (int i = 0; i < 1000; ++i) { run.Step(); ASSERT_EQ(run.Check(), ""); }
@@ -34,8 +36,11 @@ public:
     std::string Step();
     /// What does not hold after the last step, one line each; empty when everything holds:
     /// client updates released, no shared-system hold left, every radio's antennas serve it
-    /// and may be used together, no two radios in band on conflicting antennas, the buttons of
-    /// a radio show what a selection would do, and a press of an available button succeeds.
+    /// and may be used together (the "Fast" lists), no two radios on conflicting antennas (in
+    /// band or not), the buttons of a radio show what a selection would do, a press by a radio
+    /// in band that is no receiver of another takes effect on each side its button shows
+    /// available, and a press that picks a side shown 0 alone leaves that side as it was
+    /// (outside shared systems).
     std::string Check();
 
     /// The generated configuration text of a seed.
@@ -47,9 +52,10 @@ private:
     std::mt19937 m_rng;
     bool m_loaded = false;
     std::string m_loadLog;
-    std::string m_pressFault;   // a refused press of an available button, for Check
+    int m_withoutFrequency;     // a radio (index) never given a frequency, or -1
+    std::string m_pressFault;   // a press that did not do what its button showed, for Check
     int Pick(int n);
-    std::string PressAvailableButton();
+    std::string PressButton();
 };
 
 }  // namespace testsupport

@@ -16,6 +16,7 @@
 #include "tests/e2e/harness/Keyboard.h"
 #include "tests/e2e/harness/SwitchTap.h"
 #include "tests/e2e/harness/SessionBus.h"
+#include "tests/e2e/harness/TextFile.h"
 #include "tests/e2e/harness/Testkit.h"
 
 namespace {
@@ -31,6 +32,25 @@ constexpr int kWaitMs = 15000;
 const char kNoAccessibilityBus[] = "NO_AT_BRIDGE=1";
 
 using PrivateBus = testkit::SessionBus;
+
+// A visible window of the process with that title, moved to 900, 700: its id and size (an
+// empty id while there is none).
+struct Placed {
+    std::string id;
+    int width = 0;
+    int height = 0;
+};
+Placed FindAndPlace(int pid, const std::string& title) {
+    Placed p;
+    p.id = Shell("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title +
+                 "$' | tail -1");
+    if (p.id.empty()) return p;
+    Shell("xdotool windowmove --sync " + p.id + " 900 700");
+    const std::string geometry = "xdotool getwindowgeometry " + p.id + " | sed -n 's/.*Geometry: ";
+    p.width = std::atoi(Shell(geometry + "\\([0-9]*\\)x.*/\\1/p'").c_str());
+    p.height = std::atoi(Shell(geometry + "[0-9]*x\\([0-9]*\\).*/\\1/p'").c_str());
+    return p;
+}
 
 std::string Message(const std::string& name, const std::string& parameters) {
     return "{\"Message\":\"" + name + "\",\"Sequence\":1,\"Version\":1,\"Parameters\":{" +
@@ -349,25 +369,98 @@ TEST(SelectorRoad, AClickSwitchesTheBoxAndComesBackAsState) {
     const bool toDipole = query(3, other) == "(2,)";
     EXPECT_EQ(tap.RelaysOnceSettled(toDipole ? kYagi : kDipole, kWaitMs), toDipole ? kYagi : kDipole);
 
-    std::string window;
+    Placed window;
     ASSERT_TRUE(pumpUntil([&] {
-        window = Shell("xdotool search --all --onlyvisible --pid " + std::to_string(client->Pid()) +
-                       " --name '^Road 14000 - 14350$' | tail -1");
-        return !window.empty();
+        window = FindAndPlace(client->Pid(), "Road 14000 - 14350");
+        return !window.id.empty();
     }));
-    Shell("xdotool windowmove --sync " + window + " 900 700");
-    const int width = std::atoi(Shell("xdotool getwindowgeometry " + window +
-                                      " | sed -n 's/.*Geometry: \\([0-9]*\\)x.*/\\1/p'").c_str());
-    const int height = std::atoi(Shell("xdotool getwindowgeometry " + window +
-                                       " | sed -n 's/.*Geometry: [0-9]*x\\([0-9]*\\).*/\\1/p'").c_str());
-    ASSERT_GT(width, 0);
+    ASSERT_GT(window.width, 0);
     // One row of two buttons, centred, 5 pixels above the window's bottom edge; a right press
     // selects exclusively, for receive too, which is what the box switches while receiving.
-    const int x = (width - 160) / 2 + other * 85 + 37;
-    testkit::Click(window, x, height - 5 - 11, "3");
+    const int x = (window.width - 160) / 2 + other * 85 + 37;
+    testkit::Click(window.id, x, window.height - 5 - 11, "3");
     EXPECT_TRUE(pumpUntil([&] { return query(2, other) == "(22,)"; })) << server->Output();
     EXPECT_EQ(tap.RelaysOnceSettled(toDipole ? kDipole : kYagi, kWaitMs), toDipole ? kDipole : kYagi)
         << tap.Commands();
+}
+
+// The example station: station 1 radio 1 on 14025 shows every 20 m antenna it is not on as
+// available for transmitting only (none of them has a fast transition to another). A plain
+// click on one moves the radio onto it, both ways, and the buttons show it.
+TEST(SelectorRoad, APlainClickOnTheExampleStationSelectsTheClickedAntenna) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    PrivateBus bus;
+    if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon cannot start";
+    testkit::TempDir home;
+    const int serverPort = testkit::FreeTcpPort();
+    std::string text = testkit::ReadFile(testkit::SourcePath("examples/station.zevo"));
+    ASSERT_TRUE(testkit::ReplaceOnce(text, "\"TCPPort\": 12059", "\"TCPPort\": " + std::to_string(serverPort)));
+    ASSERT_TRUE(testkit::ReplaceOnce(text, "\"UDPPort\": 12060",
+                                     "\"UDPPort\": " + std::to_string(testkit::FreeUdpPort())));
+    // Demo mode: no switch box.
+    const auto switches = text.find(",\n  \"Switches\"");
+    ASSERT_NE(switches, std::string::npos);
+    text.erase(switches, text.find('\n', switches + 2) - switches);
+    const std::string station = home.Write("station.zevo", text);
+    const std::vector<std::string> env = {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.File("cfg"),
+                                          "XDG_RUNTIME_DIR=" + home.Path(),
+                                          "DBUS_SESSION_BUS_ADDRESS=" + bus.Address(), kNoAccessibilityBus};
+    auto server = Process::Start("zevo-server", {station}, env, home.Path());
+    ASSERT_NE(server, nullptr);
+
+    // The logging program's part: radio 1 of station 1 goes to 14025.
+    TcpConn logger;
+    ASSERT_TRUE(logger.Connect(serverPort, kWaitMs)) << server->Output();
+    ASSERT_TRUE(logger.Send(Message("Hello", "\"Protocol\":\"PLIX\",\"Name\":\"log\","
+                                             "\"Radios\":[{\"Station\":1,\"Radio\":1}]")));
+    ASSERT_TRUE(logger.Send(
+        "{\"Message\":\"Radio\",\"Sequence\":2,\"Version\":1,\"Parameters\":{\"Station\":1,\"Radio\":1,"
+        "\"Frequency\":14025}}"));
+    ASSERT_TRUE(server->WaitForOutput("Station 1 Radio 1 - TX ", kWaitMs)) << server->Output();
+
+    home.Write("cfg/tolv_zc.ini", "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=" +
+                                      std::to_string(serverPort) +
+                                      "\n[configurable/1]\nid=2\ntype=6\nname=Example\nstation=1\nradio=1\nrows=3\n"
+                                      "showtrbuttons=0\n"
+                                      "columns=5\nshowantenna=0\nshowfrequencyintitle=1\n");
+    auto client = Process::Start("zevo-client", {}, env);
+    ASSERT_NE(client, nullptr);
+    auto query = [&](unsigned operation, int position) {
+        return Shell("env DBUS_SESSION_BUS_ADDRESS='" + bus.Address() +
+                     "' gdbus call --session --dest org.zevo.Client --object-path "
+                     "/org/zevo/Client/window/2 --method org.zevo.Window.SendMessage -- 32770 " +
+                     std::to_string(operation) + " " + std::to_string(position));
+    };
+    // The 20 m row: Stack, Upper, Lower, TH6, Dipole; the radio is on one of them.
+    int selected = -1;
+    ASSERT_TRUE(testkit::WaitUntil([&] {
+        for (int column = 0; column < 5; ++column)
+            if (query(2, column) == "(22,)") selected = column;
+        return selected >= 0;
+    }, kWaitMs)) << client->Output() << server->Output();
+    // An antenna shown available for transmitting, not for receiving.
+    int target = -1;
+    for (int column = 0; column < 5 && target < 0; ++column)
+        if (query(2, column) == "(10,)") target = column;
+    ASSERT_GE(target, 0) << client->Output() << server->Output();
+    const std::string id = query(3, target);
+
+    Placed window;
+    ASSERT_TRUE(testkit::WaitUntil([&] {
+        window = FindAndPlace(client->Pid(), "Example 14000 - 14350");
+        return !window.id.empty();
+    }, kWaitMs));
+    ASSERT_GT(window.width, 0);
+    // Cells are 75 x 23 with 10 pixels between them, the grid centred and 5 pixels above the
+    // window's bottom edge: a plain left click on the target's cell in the first of three rows.
+    const int x = (window.width - 415) / 2 + target * 85 + 37;
+    testkit::Click(window.id, x, window.height - 5 - 2 * 33 - 11, "1");
+    EXPECT_TRUE(testkit::WaitUntil([&] { return query(2, target) == "(22,)"; }, kWaitMs))
+        << query(2, target) << "\n" << server->Output();
+    // The server moved both sides onto it.
+    const std::string number = id.substr(1, id.find(',') - 1);   // "(10,)"
+    EXPECT_TRUE(server->WaitForOutput("Station 1 Radio 1 - TX " + number + " RX " + number, kWaitMs))
+        << server->Output();
 }
 
 }  // namespace

@@ -71,12 +71,17 @@ inline MessageState* NewState(int station, int radio, std::vector<StateAntenna> 
     return s;
 }
 
-/// Records every call as a short text: "A id tx rx", "F id state", "R".
+/// Records every call as a short text: "A id tx rx" (a plain click with " click"), "F id state",
+/// "R".
 class RecordingSink : public SelectorSink {
 public:
     void SendAntenna(int station, int radio, int id, int tx, int rx) override {
         calls.push_back("A " + std::to_string(station) + "/" + std::to_string(radio) + " " +
                         std::to_string(id) + " " + std::to_string(tx) + " " + std::to_string(rx));
+    }
+    void SendPlainClick(int station, int radio, int id, int tx) override {
+        SendAntenna(station, radio, id, tx, 0);
+        calls.back() += " click";
     }
     void SendFunction(int station, int radio, int id, int state) override {
         calls.push_back("F " + std::to_string(station) + "/" + std::to_string(radio) + " " +

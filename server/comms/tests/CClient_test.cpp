@@ -134,6 +134,33 @@ protected:
     }
 };
 
+// 1/1 is on the Yagi; the dipole has no fast transition to it, so it transmits only when it
+// receives too. A selector's plain click says so with "PlainClick".
+TEST_F(ClientTest, APlainClickMayMoveBothSides) {
+    const struct {
+        const char* name;
+        const char* mark;
+        int tx, rx;
+    } cases[] = {
+        {"a transmit select alone leaves the radio as it is", "", 1, 1},
+        {"marked as a plain click, both sides move", ", \"PlainClick\" : true", 2, 2},
+        {"a mark that is false changes nothing", ", \"PlainClick\" : false", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ResetModel();
+        Load();
+        CClient client(nullptr);
+        Feed(client, Hello(1, kRadio11, false) + Radio(2, 1, 1, "14025") +
+                         Envelope("Antenna", 3,
+                                  std::string(R"({ "Station" : 1, "Radio" : 1, "Antennas" : [ { "TX" : 1, "Antenna" : 2 } ])") +
+                                      c.mark + " }"));
+        EXPECT_EQ(TXOf(1, 1), c.tx);
+        const CAntenna* rx = R(1, 1)->GetRXAntenna();
+        EXPECT_EQ(rx ? rx->GetID() : -1, c.rx);
+    }
+}
+
 TEST_F(ClientTest, BidirectionalHelloGetsTheOpeningMessagesByteExact) {
     RecordingOutput out;
     CClient client(&out);

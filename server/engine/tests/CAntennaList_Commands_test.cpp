@@ -52,6 +52,60 @@ TEST(CAntennaList_Commands, AdditiveCommandsBuildCombinedAntennas) {
     }
 }
 
+// 1/1 alone: 1 and 2 plain, each with a fast transition to the receive-only 3 (a Beverage) but
+// not to each other; 4 transmit-only without any fast transition.
+std::string ClickStation() {
+    return Station({A20(1, ", \"Fast\": [3]"), A20(2, ", \"Fast\": [3]"),
+                    A20(3, ", \"RXOnly\": true, \"Fast\": [1, 2]"), A20(4, ", \"TXOnly\": true")},
+                   {Radio(1, 1)});
+}
+
+// 1/1 with its sub-receiver 1/3: 5 conflicts with 6, the sub-receiver's antenna, which 1/1 may
+// transmit on but not receive on; fast transitions between all three.
+std::string SubReceiverStation() {
+    const std::vector<StationRadio> sub = {{1, 3}};
+    return Station({A20(1, ", \"Fast\": [5, 6]"), A20(5, ", \"Conflicts\": [6], \"Fast\": [1, 6]"),
+                    Ant(6, ", \"Conflicts\": [5], \"Fast\": [1, 5]", {{14000, 14350, sub}})},
+                   {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 3)}, ", \"ProtectSameBand\": false");
+}
+
+struct ClickCase {
+    const char* name;
+    std::string config;
+    std::vector<Op> start;       // after the radio's first frequency, 14100
+    int id;
+    std::pair<int, int> shown;   // the button before the press: transmit available, receive not
+    Op press;
+    std::pair<int, int> after;
+};
+
+const ClickCase kClicks[] = {
+    {"a plain click moves both sides when only both together work", ClickStation(), {}, 2, {1, 0},
+     {'K', 1, 1, 1, 0, 2}, {2, 2}},
+    {"a plain click keeps a receive antenna that may stay", ClickStation(), {{'T', 1, 1, 1, 3}}, 2, {1, 0},
+     {'K', 1, 1, 1, 0, 2}, {2, 3}},
+    {"a transmit select without the mark stays on the transmit side", ClickStation(), {}, 2, {1, 0},
+     {'C', 1, 1, 1, 0, 2}, {1, 1}},
+    {"a transmit-only antenna never goes to the receive side", ClickStation(), {}, 4, {0, 0},
+     {'K', 1, 1, 1, 0, 4}, {1, 1}},
+    {"a double click where only the transmit side can move moves the transmit side", SubReceiverStation(),
+     {{'F', 1, 3, 14100}}, 5, {1, 0}, {'C', 1, 1, 2, 2, 5}, {5, 1}},
+    {"an additive button: its antenna alone on both sides when its combination cannot transmit",
+     StackStation(), {{'C', 1, 1, 2, 2, 24}}, 25, {1, 0}, {'K', 1, 1, 3, 0, 25}, {25, 25}},
+};
+
+TEST(CAntennaList_Commands, PressesOnAButtonAvailableForTransmittingOnly) {
+    for (const ClickCase& c : kClicks) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h(c.config);
+        h.Freq(1, 1, 14100);
+        RunOps(h, c.start);
+        EXPECT_EQ(h.Avail(1, 1, c.id), c.shown);
+        RunOps(h, {c.press});
+        EXPECT_EQ(h.Pair(1, 1), c.after);
+    }
+}
+
 // A relative antenna of four positions on 20 m (antennas 31..34) and an empty range on 40 m.
 std::string RelativeStation(const std::string& extra34 = "") {
     const std::vector<StationRadio> both = {{1, 1}, {1, 2}};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/engine/tests/EngineHarness.h"
+#include "server/testsupport/EngineInvariant.h"
 
 using namespace enginetest;
 
@@ -238,6 +239,68 @@ TEST(CAntennaList_Engine, OutOfBandRadiosWithConflictingNearestAntennasSettle) {
     EXPECT_NE(h.TX(1, 1), h.TX(1, 2) == 1 ? 2 : -2);
     EXPECT_TRUE(h.R(1, 1)->IsOutOfBand());
     EXPECT_TRUE(h.R(1, 2)->IsOutOfBand());
+}
+
+// Radios out of band: what the fallback to the nearest antennas cannot place, and what an
+// operator's press takes from such a radio.
+struct OutOfBandCase {
+    const char* name;
+    std::string config;
+    std::vector<Op> ops;
+    std::vector<Expect> expect;
+    int frequency;   // 1/2's frequency afterwards; 1/2 stays out of band
+};
+
+// 1 conflicts with itself and serves both radios on 20 m; 4 serves 1/1 on 20 m; with 40 m, 2
+// (transmit only) and 3 (receive only, no fast transition with 2) serve 1/2 on 40 m.
+std::string OutOfBandStation(bool with40) {
+    std::vector<std::string> antennas = {A20(1, ", \"Conflicts\": [1]"), Ant(4, "", {{14000, 14350, {{1, 1}}}})};
+    if (with40) {
+        antennas.push_back(Ant(2, ", \"TXOnly\": true", {{7000, 7300, {{1, 2}}}}));
+        antennas.push_back(Ant(3, ", \"RXOnly\": true", {{7000, 7300, {{1, 2}}}}));
+    }
+    return Station(antennas, Radios(2), kNoProtect);
+}
+
+// 1 and 2 conflict with each other (and themselves) and serve both radios on 20 m; 3 serves
+// 1/1 on 40 m; with `moveOn`, 4 serves 1/2 on 40 m.
+std::string PressStation(bool moveOn) {
+    std::vector<std::string> antennas = {A20(1, ", \"Conflicts\": [1, 2]"), A20(2, ", \"Conflicts\": [1, 2]"),
+                                         Ant(3, "", {{7000, 7300, {{1, 1}}}})};
+    if (moveOn) antennas.push_back(Ant(4, "", {{7000, 7300, {{1, 2}}}}));
+    return Station(antennas, Radios(2), kNoProtect);
+}
+
+const OutOfBandCase kOutOfBand[] = {
+    {"nearest transmit-only and receive-only without a fast transition: nothing, not the old antenna",
+     OutOfBandStation(true), {{'F', 1, 2, 14100}, {'F', 1, 2, 10100}, {'F', 1, 1, 14100}},
+     {{1, 1, 1, 1}, {1, 2, -1, -1}}, 10100},
+    {"nothing near at all: the new frequency is kept, and the antenna comes back when the other leaves",
+     OutOfBandStation(false), {{'F', 1, 1, 14100}, {'F', 1, 2, 10100}, {'C', 1, 1, 2, 2, 4}},
+     {{1, 1, 4, 4}, {1, 2, 1, 1}}, 10100},
+    {"the same after a tune inside the segment",
+     OutOfBandStation(false), {{'F', 1, 1, 14100}, {'F', 1, 2, 10100}, {'F', 1, 2, 10120}, {'C', 1, 1, 2, 2, 4}},
+     {{1, 1, 4, 4}, {1, 2, 1, 1}}, 10100},
+    // Both out of band, 1/2 on its nearest, 1; 1/1 on its nearest, 3, takes 2 exclusively.
+    {"a press stands: the out-of-band radio on a conflicting antenna is left without antennas",
+     PressStation(false), {{'F', 1, 2, 12000}, {'F', 1, 1, 10100}, {'C', 1, 1, 2, 2, 2}},
+     {{1, 1, 2, 2}, {1, 2, -1, -1}}, 12000},
+    {"a press stands: the out-of-band radio on a conflicting antenna moves to the next nearest",
+     PressStation(true), {{'F', 1, 2, 12000}, {'F', 1, 1, 10100}, {'C', 1, 1, 2, 2, 2}},
+     {{1, 1, 2, 2}, {1, 2, 4, 4}}, 12000},
+};
+
+TEST(CAntennaList_Engine, OutOfBandRadioTheFallbackCannotPlaceIsLeftWithoutAntennas) {
+    for (const OutOfBandCase& c : kOutOfBand) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h(c.config);
+        RunOps(h, c.ops);
+        CheckExpect(h, c.expect);
+        EXPECT_EQ(h.R(1, 2)->GetFrequency(), c.frequency);
+        EXPECT_TRUE(h.R(1, 2)->IsOutOfBand());
+        EXPECT_EQ(testsupport::FindConflict(), "");
+        for (const std::string& line : h.Lines()) EXPECT_EQ(line.find("stopped after"), std::string::npos) << line;
+    }
 }
 
 TEST(CAntennaList_Engine, RadioWithoutAnyAntennaTunesWithoutEndlessRefresh) {

@@ -52,6 +52,82 @@ TEST(CAntenna_Availability, ButtonStatesOfOneRadio) {
     }
 }
 
+// A side without an antenna shows what a press would give from none, except where a press
+// never acts. 1/1 has the sub-receiver 1/3, 1/2 the alternate receiver 1/4 (inactive); none of
+// them has a frequency. 1 and 2 plain, 3 receive-only, with fast transitions between all.
+struct FromNoneCase {
+    const char* name;
+    std::vector<Op> ops;
+    StationRadio radio;
+    int id;
+    int tx, rx;
+};
+
+const FromNoneCase kFromNone[] = {
+    {"a radio without antennas", {}, {1, 2}, 1, 1, 1},
+    {"receiving without a transmit antenna", {{'C', 1, 1, 0, 2, 3}}, {1, 1}, 1, 1, 1},
+    {"its receive-only antenna", {{'C', 1, 1, 0, 2, 3}}, {1, 1}, 3, 0, 2},
+    {"transmitting without a receive antenna", {{'C', 1, 1, 2, 0, 2}}, {1, 1}, 1, 1, 1},
+    {"a sub-receiver never transmits", {}, {1, 3}, 1, 0, 1},
+    {"an inactive alternate receiver", {}, {1, 4}, 1, 0, 0},
+};
+
+TEST(CAntenna_Availability, ASideWithoutAnAntennaShowsWhatAPressWouldGive) {
+    const std::vector<StationRadio> all = {{1, 1}, {1, 2}, {1, 3}, {1, 4}};
+    const std::string fast = ", \"Fast\": [1, 2, 3]";
+    const std::string config =
+        Station({Ant(1, fast, {{14000, 14350, all}}), Ant(2, fast, {{14000, 14350, all}}),
+                 Ant(3, ", \"RXOnly\": true" + fast, {{14000, 14350, all}})},
+                {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 2, ", \"AltReceiver\": 4"), Radio(1, 3), Radio(1, 4)},
+                ", \"ProtectSameBand\": false");
+    for (const FromNoneCase& c : kFromNone) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h(config);
+        RunOps(h, c.ops);
+        EXPECT_EQ(h.Avail(c.radio.station, c.radio.radio, c.id), std::make_pair(c.tx, c.rx));
+        // And a press does what the button shows.
+        if (c.tx == 1) {
+            h.Cmd(c.radio.station, c.radio.radio, {{1, 0, c.id}});
+            EXPECT_EQ(h.TX(c.radio.station, c.radio.radio), c.id);
+        }
+    }
+}
+
+// What stands in for an antenna does not change what a press on its button does.
+TEST(CAntenna_Availability, AStandInGivesNoSideThePressedAntennaCannotTake) {
+    // 1/1 on 1. 2 is receive-only and disabled; its alternate 3 may transmit. A transmit press
+    // on 2 is ignored (receive-only), so its transmit cell is 0; receiving goes to 3.
+    EngineHarness h(Station({A20(1, ", \"Fast\": [2, 3]"), A20(2, ", \"RXOnly\": true, \"Alternate\": [3]"),
+                             A20(3, ", \"Fast\": [1]")},
+                            Radios(1)));
+    h.Freq(1, 1, 14100);
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(1, 1));
+    theAntennas.FindByID(2)->SetEnabled(false);
+    EXPECT_EQ(h.Avail(1, 1, 2), std::make_pair(0, 1));
+    h.Cmd(1, 1, {{0, 1, 2}});
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(1, 3));
+}
+
+// An alternate receiver's pick that could be had only by moving its main radio onto an
+// antenna without a fast transition to it is not available: the refresh would take it away.
+TEST(CAntenna_Availability, AReceiversPickMustSuitWhereItsMainRadioIsMoved) {
+    // 1/1 (alternate receiver 1/3) on 1, which conflicts with 2; 4 is 1's equivalent alternate
+    // for 1/1 but has no fast transition to 2.
+    const std::vector<StationRadio> main = {{1, 1}}, alt = {{1, 3}};
+    EngineHarness h(Station({Ant(1, ", \"Conflicts\": [2], \"Fast\": [2], \"Alternate\": [4]", {{14000, 14350, main}}),
+                             Ant(2, ", \"Conflicts\": [1], \"Fast\": [1]", {{14000, 14350, alt}}),
+                             Ant(4, "", {{14000, 14350, main}})},
+                            {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 3)}, ", \"ProtectSameBand\": false"));
+    h.Freq(1, 1, 14100);
+    h.Freq(1, 3, 14100);
+    h.R(1, 1)->AddAltActive({h.R(1, 1)});
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(1, 1));
+    EXPECT_EQ(h.Avail(1, 3, 2), std::make_pair(0, 0));
+    h.Cmd(1, 3, {{0, 1, 2}});
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(1, 1));
+    EXPECT_NE(h.RX(1, 3), 2);
+}
+
 TEST(CAntenna_Availability, BlockedRadioShowsNothing) {
     EngineHarness h(Station({A20(1), A20(2)}, Radios(2)));
     h.Freq(1, 1, 14100);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/engine/tests/FunctionHarness.h"
+#include "server/testsupport/EngineInvariant.h"
 
 namespace {
 
@@ -170,6 +171,38 @@ TEST(CScenarioRun, ScenarioFunctionMovesRadiosOffAntennasOfTheScenarioItTurnsOff
     EXPECT_EQ(g.Lines().back().rfind("Enabled scenario 2", 0), 0u);
     EXPECT_EQ(g.Pair(1, 1), std::make_pair(11, 11)) << g.Snapshot();
     EXPECT_GE(g.switches.applyChanges, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A scenario moves a radio with the out-of-band radios left out: one of them on an antenna that
+// conflicts with where the radio went chooses again.
+TEST(CScenarioRun, AnOutOfBandRadioYieldsToARadioAScenarioMoved) {
+    // 5 serves 1/1 while scenario 1 is on; 6, its equivalent, always. Scenarios 1 and 2 (1/1 and
+    // 1/2 on one band) exclude each other; function 1 switches between them. 6 conflicts with
+    // 7, the only antenna of 1/3; 8 serves 1/2.
+    const std::vector<StationRadio> one = {{1, 1}}, two = {{1, 2}}, three = {{1, 3}};
+    const std::string same = "\"Conditions\": [" + kSameBand + "]";
+    FunctionHarness h(Station(
+        {Ant(5, ", \"Scenarios\": [1], \"Alternate\": [6]", {{14000, 14350, one}}),
+         Ant(6, ", \"Conflicts\": [6, 7]", {{14000, 14350, one}}),
+         Ant(7, ", \"Conflicts\": [6, 7]", {{7000, 7300, three}}),
+         Ant(8, "", {{14000, 14350, two}})},
+        Radios(3), ", \"ProtectSameBand\": false, \"Scenarios\": [" + Scenario(1, "\"Conflicts\": [2], " + same) +
+                       ", " + Scenario(2, "\"Conflicts\": [1], " + same) +
+                       "], \"Functions\": [{\"ID\": 1, \"Name\": \"Scenario\", \"IntParams\": [1, 2]}]"));
+    h.Freq(1, 2, 14100);
+    h.Freq(1, 1, 14200);
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(5, 5));
+    h.Freq(1, 3, 10100);
+    ASSERT_EQ(h.Pair(1, 3), std::make_pair(7, 7));
+    ASSERT_TRUE(h.R(1, 3)->IsOutOfBand());
+    h.Press(1, 1, 1, 1);   // scenario 2 on, 1 off: 1/1 moves to 6
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(6, 6));
+    EXPECT_EQ(h.Pair(1, 3), std::make_pair(-1, -1));
+    EXPECT_EQ(testsupport::FindConflict(), "");
 }
 
 }  // namespace

@@ -152,6 +152,12 @@ public:
         if (const CFunction* f = theFunctions.Find(id)) f->GetState(R(station, radio), state);
         return state;
     }
+    /// A selector's plain click on a button available for transmitting only: the transmit code
+    /// (select or add), marked as a plain click.
+    void Click(int station, int radio, int code, int id) {
+        Cursor& c = CursorOf(station, radio);
+        theAntennas.ApplyAntennaCommands(R(station, radio), {{code, 0, id}}, c.position, c.range, true);
+    }
     /// Transmit on exactly this antenna (TX 2), receive on it too (RX 2).
     void Pick(int station, int radio, int id) { Cmd(station, radio, {{2, 2, id}}); }
     int TX(int station, int radio) const { return Id(R(station, radio)->GetTXAntenna()); }
@@ -209,9 +215,9 @@ private:
 };
 
 /// One step of a scenario: 'F' frequency a for station/radio; 'C' antenna command (TX code a,
-/// RX code b, antenna c); 'T' one message that transmits on antenna a and receives on b; 'P'
-/// press function a with state b (station/radio of the message); 'D' turn rotator a to
-/// direction b.
+/// RX code b, antenna c); 'K' a plain click (TX code a, antenna c); 'T' one message that
+/// transmits on antenna a and receives on b; 'P' press function a with state b (station/radio
+/// of the message); 'D' turn rotator a to direction b.
 struct Op {
     char kind;
     int station, radio;
@@ -236,6 +242,7 @@ inline void RunOps(EngineHarness& h, const std::vector<Op>& ops) {
         switch (op.kind) {
             case 'F': h.Freq(op.station, op.radio, op.a); break;
             case 'C': h.Cmd(op.station, op.radio, {{op.a, op.b, op.c}}); break;
+            case 'K': h.Click(op.station, op.radio, op.a, op.c); break;
             case 'T': h.Cmd(op.station, op.radio, {{2, 0, op.a}, {0, 2, op.b}}); break;
             case 'P': h.Press(op.a, op.b, op.station, op.radio); break;
             case 'D':
