@@ -2,6 +2,9 @@
 // overlapped-style operations are started on them, and every started operation later yields
 // exactly one packet from Wait(). Any thread may post its own packets; they come out in the
 // order they were queued, mixed in first-come order with the completions of operations.
+// Packets come out in turns: before each turn the port looks at its descriptors, so an
+// operation that always finishes at once gets one packet per turn and never keeps the others
+// waiting.
 //
 // The port knows nothing of its users: a packet's context is an opaque pointer handed in when
 // the operation was started, its error an errno value (0 for success). The port does not own
@@ -25,6 +28,7 @@
 //   operation still pending on it, ahead of anything posted later.
 #pragma once
 
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -139,6 +143,10 @@ private:
     // One system call of a send or write, from where the operation stands.
     static ssize_t WriteSome(int fd, const Operation& op);
     void Queue(const Packet& packet);     // m_mutex held
+    // Finishes the operations whose descriptors the events name; m_mutex held.
+    void HandleEvents(const epoll_event* events, int n);
+    // One look at the descriptors without waiting; what finishes is queued. m_mutex held.
+    void LookAtDescriptors();
     // Makes a waiter blocked in epoll_wait look at the queue. Only a packet that finds the
     // queue empty needs it: a waiter checks the queue under the mutex before every wait, so a
     // packet behind others is found together with the first one, which woke it.
@@ -151,6 +159,7 @@ private:
     std::unordered_map<uint64_t, int> m_ids;             // epoll id -> descriptor
     uint64_t m_nextId = 1;
     std::deque<Packet> m_ready;
+    size_t m_turnLeft = 0;                // packets of the current turn still to come out
 };
 
 }  // namespace platform
