@@ -135,6 +135,7 @@ WaitResult CompletionPort::Wait(int timeoutMs, Packet& packet) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             HandleEvents(events, n);
+            m_turnLeft = m_ready.size();   // that was the look: a turn begins
         }
         // A wait of no time is one look: events that made no packet (a socket that can take
         // more bytes, with no send pending) do not make it look again.
