@@ -93,6 +93,10 @@ TEST(ServerLinks, BoxThatNeverStopsTalkingLeavesTheClientsServed) {
     }
     over = true;
     talker.join();
+    // The endless line is named once, not once for every 511 bytes of it.
+    EXPECT_EQ(1, server->CountOutput("Switch 1 port 127.0.0.1:" + std::to_string(box.Port()) +
+                                     " buffer overflow"))
+        << server->Output().substr(0, 2000);
     EXPECT_TRUE(server->Running());
 }
 
