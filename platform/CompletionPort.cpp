@@ -100,21 +100,21 @@ WaitResult CompletionPort::Wait(int timeoutMs, Packet& packet) {
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            // Packets come out in turns: the packets queued when a turn begins, then a look at
-            // the descriptors before the next turn. An operation that finishes as soon as it is
-            // started (a peer that never stops sending) queues its next packet behind the turn,
-            // so it cannot keep the descriptors that wait for readiness from ever being seen.
-            if (m_turnLeft == 0 && !m_ready.empty()) {
-                LookAtDescriptors();
-                m_turnLeft = m_ready.size();
-            }
+            // An operation that finishes as soon as it is started (a peer that never stops
+            // sending) queues its next packet at once, so the queue might never run dry and the
+            // descriptors that wait for readiness would never be looked at. At most
+            // kPacketsPerLook packets come out between two looks; what a look finishes is
+            // queued behind the packets already there, which are at most one per operation.
             if (!m_ready.empty()) {
+                if (m_sinceLook >= kPacketsPerLook) {
+                    LookAtDescriptors();
+                    m_sinceLook = 0;
+                }
                 packet = m_ready.front();
                 m_ready.pop_front();
-                --m_turnLeft;
+                ++m_sinceLook;
                 return WaitResult::Packet;
             }
-            m_turnLeft = 0;
         }
         int wait = timeoutMs;
         if (timeoutMs >= 0) {
@@ -135,7 +135,7 @@ WaitResult CompletionPort::Wait(int timeoutMs, Packet& packet) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             HandleEvents(events, n);
-            m_turnLeft = m_ready.size();   // that was the look: a turn begins
+            m_sinceLook = 0;
         }
         // A wait of no time is one look: events that made no packet (a socket that can take
         // more bytes, with no send pending) do not make it look again.

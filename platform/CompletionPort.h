@@ -2,9 +2,8 @@
 // overlapped-style operations are started on them, and every started operation later yields
 // exactly one packet from Wait(). Any thread may post its own packets; they come out in the
 // order they were queued, mixed in first-come order with the completions of operations.
-// Packets come out in turns: before each turn the port looks at its descriptors, so an
-// operation that always finishes at once gets one packet per turn and never keeps the others
-// waiting.
+// However full the queue, the port looks at its descriptors after every kPacketsPerLook
+// packets, so an operation that always finishes at once never keeps the others waiting.
 //
 // The port knows nothing of its users: a packet's context is an opaque pointer handed in when
 // the operation was started, its error an errno value (0 for success). The port does not own
@@ -71,6 +70,8 @@ struct DatagramSource {
 class CompletionPort {
 public:
     static constexpr int kInfinite = -1;
+    /// Packets handed out at most between two looks at the descriptors.
+    static constexpr size_t kPacketsPerLook = 64;
 
     CompletionPort() = default;
     ~CompletionPort();
@@ -159,7 +160,7 @@ private:
     std::unordered_map<uint64_t, int> m_ids;             // epoll id -> descriptor
     uint64_t m_nextId = 1;
     std::deque<Packet> m_ready;
-    size_t m_turnLeft = 0;                // packets of the current turn still to come out
+    size_t m_sinceLook = 0;               // packets handed out since the last look
 };
 
 }  // namespace platform

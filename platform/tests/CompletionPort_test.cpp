@@ -371,7 +371,7 @@ TEST_F(CompletionPortTest, EndlessStreamDoesNotKeepAListenerWaiting) {
 
     int streamed = 0;
     bool accepted = false;
-    while (!accepted && streamed < 1000) {
+    while (!accepted && streamed < 2000) {
         Packet p = Next();
         if (p.context == &ctx2) {
             accepted = true;
@@ -383,7 +383,7 @@ TEST_F(CompletionPortTest, EndlessStreamDoesNotKeepAListenerWaiting) {
         }
     }
     EXPECT_TRUE(accepted) << "still streaming after " << streamed << " packets";
-    EXPECT_LE(streamed, 2);
+    EXPECT_LE(streamed, static_cast<int>(CompletionPort::kPacketsPerLook));
     if (target.fd >= 0) ::close(target.fd);
     ::close(c);
     port.Close(reader);
