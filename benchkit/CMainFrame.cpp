@@ -86,6 +86,17 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     m_keyState.Start(500);
 }
 
+bool CMainFrame::TryBefore(wxEvent& event) {
+    if (event.GetId() == wxID_PRINT) {
+        if (event.GetEventType() == wxEVT_UPDATE_UI) {
+            static_cast<wxUpdateUIEvent&>(event).Enable(false);
+            return true;
+        }
+        if (event.GetEventType() == wxEVT_MENU || event.GetEventType() == wxEVT_TOOL) return true;
+    }
+    return wxDocParentFrame::TryBefore(event);
+}
+
 void CMainFrame::OnToggleBar(wxCommandEvent& e) {
     wxWindow* bar = e.GetId() == ID_VIEW_TOOLBAR ? static_cast<wxWindow*>(GetToolBar())
                                                  : static_cast<wxWindow*>(GetStatusBar());

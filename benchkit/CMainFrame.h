@@ -29,6 +29,11 @@ public:
     CMainFrame(wxDocManager* manager, const wxString& title);
     wxMenu* FileMenu() const { return m_fileMenu; }
 
+protected:
+    // The document manager would enable the toolbar's Print and open a print dialog; the
+    // program prints nothing, so Print stays disabled as Cut, Copy and Paste are.
+    bool TryBefore(wxEvent& event) override;
+
 private:
     void OnToggleBar(wxCommandEvent&);
     void OnUpdateBar(wxUpdateUIEvent&);

@@ -94,6 +94,9 @@ bool CSwitchLink::Open(const std::string& portName) {
     int err = 0;
     if (!m_port.Open(portName, settings, &err)) {
         Log("Could not open COM port");
+        // Which port, and why: a port that does not exist and one another program holds
+        // look alike in the line above.
+        if (m_log) m_log->AddSystemError("Port " + portName + ": ", err);
         return false;
     }
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -298,6 +301,15 @@ void CSwitchLink::HandleReply(const std::string& r) {
         }
         return;
     case ':': {
+        // The version's three digits, at least one digit of the ID, then ';'. Anything shorter
+        // or otherwise would read a version from the terminator and replace a good unit ID.
+        bool wellFormed = r.size() >= 6;
+        for (size_t i = 1; wellFormed && i + 1 < r.size(); ++i)
+            wellFormed = r[i] >= '0' && r[i] <= '9';
+        if (!wellFormed) {
+            Log("Bad identity reply " + r);
+            return;
+        }
         long long id = 0;
         for (size_t i = 4; i < r.size() && r[i] >= '0' && r[i] <= '9'; ++i) {
             id = id * 10 + (r[i] - '0');

@@ -100,9 +100,19 @@ WaitResult CompletionPort::Wait(int timeoutMs, Packet& packet) {
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            // An operation that finishes as soon as it is started (a peer that never stops
+            // sending) queues its next packet at once, so the queue might never run dry and the
+            // descriptors that wait for readiness would never be looked at. At most
+            // kPacketsPerLook packets come out between two looks; what a look finishes is
+            // queued behind the packets already there, which are at most one per operation.
             if (!m_ready.empty()) {
+                if (m_sinceLook >= kPacketsPerLook) {
+                    LookAtDescriptors();
+                    m_sinceLook = 0;
+                }
                 packet = m_ready.front();
                 m_ready.pop_front();
+                ++m_sinceLook;
                 return WaitResult::Packet;
             }
         }
@@ -122,32 +132,10 @@ WaitResult CompletionPort::Wait(int timeoutMs, Packet& packet) {
             packet.error = err;
             return WaitResult::Error;
         }
-        bool woke = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            for (int i = 0; i < n; ++i) {
-                const uint64_t id = events[i].data.u64;
-                if (id == 0) {
-                    woke = true;
-                    continue;
-                }
-                auto idIt = m_ids.find(id);
-                if (idIt == m_ids.end()) continue;   // closed since the event was queued
-                auto it = m_entries.find(idIt->second);
-                if (it == m_entries.end()) continue;
-                Entry& e = it->second;
-                // The event carries the descriptor's readiness now: a direction it does not
-                // name has nothing new (each operation was tried when it started).
-                const uint32_t ready = events[i].events;
-                if (e.read.kind != Kind::None && (ready & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)))
-                    Progress(e, e.read);
-                if (e.write.kind != Kind::None && (ready & (EPOLLOUT | EPOLLHUP | EPOLLERR)))
-                    Progress(e, e.write);
-            }
-        }
-        if (woke) {
-            uint64_t value = 0;
-            [[maybe_unused]] ssize_t r = ::read(m_wake, &value, sizeof value);
+            HandleEvents(events, n);
+            m_sinceLook = 0;
         }
         // A wait of no time is one look: events that made no packet (a socket that can take
         // more bytes, with no send pending) do not make it look again.
@@ -156,6 +144,44 @@ WaitResult CompletionPort::Wait(int timeoutMs, Packet& packet) {
             if (m_ready.empty()) return WaitResult::Timeout;
         }
     }
+}
+
+void CompletionPort::HandleEvents(const epoll_event* events, int n) {
+    bool woke = false;
+    for (int i = 0; i < n; ++i) {
+        const uint64_t id = events[i].data.u64;
+        if (id == 0) {
+            woke = true;
+            continue;
+        }
+        auto idIt = m_ids.find(id);
+        if (idIt == m_ids.end()) continue;   // closed since the event was queued
+        auto it = m_entries.find(idIt->second);
+        if (it == m_entries.end()) continue;
+        Entry& e = it->second;
+        // The event carries the descriptor's readiness now: a direction it does not name has
+        // nothing new (each operation was tried when it started).
+        const uint32_t ready = events[i].events;
+        if (e.read.kind != Kind::None && (ready & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)))
+            Progress(e, e.read);
+        if (e.write.kind != Kind::None && (ready & (EPOLLOUT | EPOLLHUP | EPOLLERR)))
+            Progress(e, e.write);
+    }
+    if (woke) {
+        uint64_t value = 0;
+        [[maybe_unused]] ssize_t r = ::read(m_wake, &value, sizeof value);
+    }
+}
+
+void CompletionPort::LookAtDescriptors() {
+    epoll_event events[kMaxEvents];
+    int n;
+    do {
+        n = ::epoll_wait(m_epoll, events, kMaxEvents, 0);
+    } while (n < 0 && errno == EINTR);
+    // A failing look is no packet's failure: the next wait that finds the queue empty
+    // reports it.
+    if (n > 0) HandleEvents(events, n);
 }
 
 int CompletionPort::Start(int fd, bool writing, const Operation& op) {

@@ -2,6 +2,8 @@
 // overlapped-style operations are started on them, and every started operation later yields
 // exactly one packet from Wait(). Any thread may post its own packets; they come out in the
 // order they were queued, mixed in first-come order with the completions of operations.
+// However full the queue, the port looks at its descriptors after every kPacketsPerLook
+// packets, so an operation that always finishes at once never keeps the others waiting.
 //
 // The port knows nothing of its users: a packet's context is an opaque pointer handed in when
 // the operation was started, its error an errno value (0 for success). The port does not own
@@ -25,6 +27,7 @@
 //   operation still pending on it, ahead of anything posted later.
 #pragma once
 
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -67,6 +70,8 @@ struct DatagramSource {
 class CompletionPort {
 public:
     static constexpr int kInfinite = -1;
+    /// Packets handed out at most between two looks at the descriptors.
+    static constexpr size_t kPacketsPerLook = 64;
 
     CompletionPort() = default;
     ~CompletionPort();
@@ -139,6 +144,10 @@ private:
     // One system call of a send or write, from where the operation stands.
     static ssize_t WriteSome(int fd, const Operation& op);
     void Queue(const Packet& packet);     // m_mutex held
+    // Finishes the operations whose descriptors the events name; m_mutex held.
+    void HandleEvents(const epoll_event* events, int n);
+    // One look at the descriptors without waiting; what finishes is queued. m_mutex held.
+    void LookAtDescriptors();
     // Makes a waiter blocked in epoll_wait look at the queue. Only a packet that finds the
     // queue empty needs it: a waiter checks the queue under the mutex before every wait, so a
     // packet behind others is found together with the first one, which woke it.
@@ -151,6 +160,7 @@ private:
     std::unordered_map<uint64_t, int> m_ids;             // epoll id -> descriptor
     uint64_t m_nextId = 1;
     std::deque<Packet> m_ready;
+    size_t m_sinceLook = 0;               // packets handed out since the last look
 };
 
 }  // namespace platform

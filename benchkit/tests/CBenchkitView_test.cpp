@@ -17,6 +17,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/toolbar.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/docview.h>
@@ -125,6 +126,18 @@ TEST_F(BenchkitViewTest, FrameHasItsMenusBarsAndTitle) {
     EXPECT_EQ(frame->GetToolBar()->GetToolsCount(), 10u);
     EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 4);
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Ready");
+}
+
+TEST_F(BenchkitViewTest, ToolbarCommandsWithoutAHandlerStayDisabled) {
+    CMainFrame* frame = App().Frame();
+    wxToolBar* tools = frame->GetToolBar();
+    ASSERT_NE(tools, nullptr);
+    // The idle-time update, with a document and a view open as always.
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    tools->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    for (int id : {int(wxID_CUT), int(wxID_COPY), int(wxID_PASTE), int(wxID_PRINT)})
+        EXPECT_FALSE(tools->GetToolEnabled(id)) << id;
+    EXPECT_TRUE(tools->GetToolEnabled(wxID_NEW));   // the update did run
 }
 
 TEST_F(BenchkitViewTest, EachPageShowsItsOwnControlsAndGrid) {

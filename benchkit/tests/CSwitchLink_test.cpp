@@ -46,6 +46,9 @@ const ReplyCase kReplies[] = {
     {"debug outside a dump", "#0-4F;", {"Debug: #0-4F;"}},
     {"identity", ":1017;", {"Switch version 1.1"}},
     {"identity of version 2.13", ":21342;", {"Switch version 2.13"}},
+    {"identity without version or ID", ":;", {"Bad identity reply :;"}},
+    {"identity without an ID", ":101;", {"Bad identity reply :101;"}},
+    {"identity with a letter", ":1A17;", {"Bad identity reply :1A17;"}},
     {"transmitting", "<2A;", {"Station 2 is transmitting on antenna 11"}},
     {"receiving", ">5};", {"Station 5 is receiving on antenna 64"}},
     {"error", "?U;", {"Switch reports error: ?U;"}},
@@ -76,6 +79,12 @@ TEST_F(LinkOnPty, IdentityReplySetsTheUnitId) {
     EXPECT_EQ(link.GetUnitId(), 42);
     Feed(":101999999999999999;");   // saturates instead of overflowing
     EXPECT_GT(link.GetUnitId(), 0);
+    Feed(":10142;");
+    for (const char* bad : {":;", ":1;", ":101;", ":10x4;"}) {
+        SCOPED_TRACE(bad);
+        Feed(bad);   // refused: the good ID stays
+        EXPECT_EQ(link.GetUnitId(), 42);
+    }
 }
 
 TEST_F(LinkOnPty, PolarityReplyPostsTheMaskOfStationsOneToSix) {
@@ -328,7 +337,7 @@ TEST_F(LinkOnPty, OpensOnceQueriesTheSwitchAndPostsWhatItReads) {
 TEST_F(LinkOnPty, APortThatCannotBeOpenedIsLogged) {
     ASSERT_EQ(::symlink("/nonexistent/tty", ports.File("COM9").c_str()), 0);
     EXPECT_FALSE(link.Open("COM9"));
-    EXPECT_EQ(log.Take(), Lines {"Could not open COM port"});
+    EXPECT_EQ(log.Take(), (Lines {"Could not open COM port", "Port COM9: No such file or directory"}));
     EXPECT_FALSE(link.IsConnected());
 }
 

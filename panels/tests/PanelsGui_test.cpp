@@ -182,7 +182,10 @@ protected:
         ASSERT_TRUE(server.Listen());
         auto fake = std::make_unique<FakeKnob>();
         knob = fake.get();
-        dlg = new CTwirlDlg(std::move(fake), [this] { ++ended; });
+        dlg = new CTwirlDlg(std::move(fake), [this](int status) {
+            ++ended;
+            endStatus = status;
+        });
         dlg->Show();
         boxes.Arm();
     }
@@ -208,6 +211,7 @@ protected:
     FakeKnob* knob = nullptr;
     CTwirlDlg* dlg = nullptr;
     int ended = 0;
+    int endStatus = -1;
     MessageBoxes boxes;
 };
 
@@ -236,6 +240,7 @@ TEST_F(TwirlGui, TurnsAndPressesSendTheirMessagesUntilTheServerGoes) {
     EXPECT_NE(peer->Take().find("\"Sequence\" : 3,"), std::string::npos);
     peer->Close();
     ASSERT_TRUE(PumpUntil([&] { return ended == 1; }));
+    EXPECT_EQ(endStatus, 0);
     EXPECT_THAT(boxes.texts, ElementsAre("Server disconnected"));
 }
 
@@ -243,6 +248,7 @@ TEST_F(TwirlGui, NoKnobEndsTwirl) {
     knob->opens = false;
     EXPECT_FALSE(dlg->Begin({"127.0.0.1", std::to_string(server.Port()), "1", "1"}));
     EXPECT_EQ(ended, 1);
+    EXPECT_NE(endStatus, 0);   // a failure, for whatever started Twirl
     EXPECT_THAT(boxes.texts, ElementsAre("Unable to connect to knob No such device"));
 }
 

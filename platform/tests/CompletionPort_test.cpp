@@ -343,6 +343,53 @@ TEST_F(CompletionPortTest, AcceptAndConnectMeet) {
     port.Close(l);
 }
 
+// A receive that finds bytes waiting finishes as soon as it starts. A peer that never runs dry
+// must still leave room for the descriptors that only readiness reports: a connection waiting
+// at a listener is accepted while the stream goes on.
+TEST_F(CompletionPortTest, EndlessStreamDoesNotKeepAListenerWaiting) {
+    TcpPair stream;
+    const std::string burst(64 * 1024, 'x');
+    ASSERT_EQ(static_cast<ssize_t>(burst.size()), ::send(stream.b, burst.data(), burst.size(), 0));
+    const int reader = stream.TakeA();
+    ASSERT_EQ(0, port.Associate(reader));
+    char byte = 0;
+    ASSERT_EQ(0, port.StartRecv(reader, &ctx1, &byte, 1));   // one byte a packet: many turns
+
+    const int l = Listener();
+    ASSERT_EQ(0, port.Associate(l));
+    platform::AcceptTarget target;
+    ASSERT_EQ(0, port.StartAccept(l, &ctx2, &target));
+    // The stream's first packets are queued before anyone knocks at the listener.
+    for (int i = 0; i < 8; ++i) {
+        Packet p = Next();
+        ASSERT_EQ(&ctx1, p.context);
+        ASSERT_EQ(0, port.StartRecv(reader, &ctx1, &byte, 1));
+    }
+    const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = Loopback(PortOf(l));
+    ASSERT_EQ(0, ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a));
+
+    int streamed = 0;
+    bool accepted = false;
+    while (!accepted && streamed < 2000) {
+        Packet p = Next();
+        if (p.context == &ctx2) {
+            accepted = true;
+        } else {
+            ASSERT_EQ(&ctx1, p.context);
+            ASSERT_EQ(1u, p.bytes);
+            ++streamed;
+            ASSERT_EQ(0, port.StartRecv(reader, &ctx1, &byte, 1));
+        }
+    }
+    EXPECT_TRUE(accepted) << "still streaming after " << streamed << " packets";
+    EXPECT_LE(streamed, static_cast<int>(CompletionPort::kPacketsPerLook));
+    if (target.fd >= 0) ::close(target.fd);
+    ::close(c);
+    port.Close(reader);
+    port.Close(l);
+}
+
 TEST_F(CompletionPortTest, LargeSendCompletesOnlyWhenEveryByteHasGone) {
     TcpPair pair;
     ShrinkBuffers(pair);

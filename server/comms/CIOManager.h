@@ -3,6 +3,13 @@
 // everything other threads hand over by posting runs on the worker, so the station model and
 // the engine need no locks.
 //
+// The worker stays fair to every object: the port looks at every descriptor at least once per
+// 64 packets however full its queue, the queue is first come, first served, and each object
+// keeps at most one read outstanding, so a link that always has data (a box that never stops
+// talking, a socket connected to itself) gets one read of at most 1024 bytes per pass and never
+// keeps the listener or the other links waiting; client writes go out in turns of their own
+// (DeferWrite).
+//
 // Owns the port, the worker and the listeners; does not own the objects it drives, except that
 // it deletes an object whose handler asked to finish once nothing of it is outstanding.
 #pragma once

@@ -176,6 +176,7 @@ private:
     int m_state = SS_NOT_CONNECTED;
     int m_missedPolls = 0;
     std::string m_reply;
+    bool m_overflowLogged = false;   // since the last reply that ended
     int m_firmware = 0;
     int m_unitID = 0;
     bool m_wrongIDLogged = false;

@@ -17,7 +17,16 @@ bool CSwitchList::Read(const JsonValue* array) {
             ok = false;
             continue;
         }
-        m_known[record->GetID()] = true;
+        const int32_t id = record->GetID();
+        if (m_known[id]) {
+            // A second record of one box would open a second link to it: the first record
+            // stands, as the first of two antennas with one ID does.
+            if (!m_duplicateLogged[id])
+                theLog.Print(CLog::kInfo, "Switch %d is defined more than once", id);
+            m_duplicateLogged[id] = true;
+            continue;
+        }
+        m_known[id] = true;
         m_switches.push_back(std::move(record));
     }
     return ok;
@@ -91,4 +100,5 @@ void CSwitchList::Clear() {
     ForgetRunTime();
     m_known.fill(false);
     m_hasRelays.fill(false);
+    m_duplicateLogged.fill(false);
 }

@@ -116,6 +116,7 @@ private:
     std::vector<std::unique_ptr<CSwitch>> m_switches;
     std::array<bool, kMaxSwitches + 1> m_known{};       // by switch ID
     std::array<bool, kMaxSwitches + 1> m_hasRelays{};   // by switch ID
+    std::array<bool, kMaxSwitches + 1> m_duplicateLogged{};   // by switch ID
 };
 
 extern CSwitchList theSwitches;

@@ -151,9 +151,14 @@ void CSwitch::OnTransportEvent(int event, const uint8_t* data, size_t count) {
                 if (c == ';') {
                     const std::string line = std::move(m_reply);
                     m_reply.clear();
+                    m_overflowLogged = false;
                     OnReply(line);
                 } else if (m_reply.size() >= kMaxReply) {
-                    theLog.Print(CLog::kError, "Switch %d port %s buffer overflow", m_id, name);
+                    // A box that talks without end would log a line for every 511 bytes, a
+                    // flood that buries the log: one line until a reply ends again.
+                    if (!m_overflowLogged)
+                        theLog.Print(CLog::kError, "Switch %d port %s buffer overflow", m_id, name);
+                    m_overflowLogged = true;
                     m_reply.clear();
                     break;
                 } else {

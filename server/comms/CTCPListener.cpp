@@ -96,7 +96,14 @@ void CTCPListener::OnEvent(uint32_t key) {
 void CTCPListener::Failed(const char* text, int err, uint32_t retryKey) {
     // A failure that goes on is logged once, not every time it is retried.
     const std::string failure = std::string(text) + std::to_string(err);
-    if (failure != m_lastFailure) theLog.PostSocketError(text, err);
+    if (failure != m_lastFailure) {
+        theLog.PostSocketError(text, err);
+        // The line above names no port; on a machine where another program holds it, the
+        // user needs to know which one to free or to change ("TCPPort").
+        if (retryKey == kRetryListen)
+            theLog.Print(CLog::kError, "Clients cannot connect on TCP port %d until it is free; "
+                         "tried again every %d s", m_port, static_cast<int>(kRetryMs / 1000));
+    }
     m_lastFailure = failure;
     Manager().AddTimer(kRetryMs, this, retryKey);
 }

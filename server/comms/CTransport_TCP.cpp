@@ -84,6 +84,15 @@ bool CTransport_TCP::Connect() {
     return true;
 }
 
+bool CTransport_TCP::ConnectedToItself() const {
+    sockaddr_in local{}, remote{};
+    socklen_t localLength = sizeof local, remoteLength = sizeof remote;
+    if (::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+        ::getpeername(m_socket, reinterpret_cast<sockaddr*>(&remote), &remoteLength) != 0)
+        return false;
+    return local.sin_addr.s_addr == remote.sin_addr.s_addr && local.sin_port == remote.sin_port;
+}
+
 void CTransport_TCP::CloseSocket() {
     if (m_socket < 0) return;
     Manager().Port().Close(m_socket);
@@ -126,6 +135,18 @@ bool CTransport_TCP::OnRead(size_t bytes, int error) {
             // is named once, so that a wrong address shows; later attempts stay quiet.
             theLog.Print(m_reachedOrNamed ? CLog::kDebug : CLog::kError, "ZEVO switch connect failed for %s %s",
                          GetName().c_str(), platform::SystemErrorText(error).c_str());
+            m_reachedOrNamed = true;
+            CloseSocket();
+            Manager().AddTimer(kRetryMs, this, kKeyRetry);
+            return true;
+        }
+        if (ConnectedToItself()) {
+            // Nothing listens at the box's port and the system, which picks the local port
+            // from the same range, connected the socket to itself: every byte sent would come
+            // back as the box's answer. Refused and tried again as a refused connect is.
+            theLog.Print(m_reachedOrNamed ? CLog::kDebug : CLog::kError,
+                         "ZEVO switch connection for %s reached its own socket (nothing listens "
+                         "there); closed and tried again", GetName().c_str());
             m_reachedOrNamed = true;
             CloseSocket();
             Manager().AddTimer(kRetryMs, this, kKeyRetry);

@@ -1,7 +1,8 @@
 // Public. The link to a switch box (or the Emulator) over TCP: the server connects to the
 // box's address and port and keeps one receive of up to 1024 bytes outstanding. A lost
 // connection is reported once and reconnected; a connect that fails is tried again after
-// 2000 ms, for ever (a box that was never reached is logged once). Owned by its switch; worker thread (Start before the worker exists).
+// 2000 ms, for ever (a box that was never reached is logged once), and so is a connect that
+// reached its own socket. Owned by its switch; worker thread (Start before the worker exists).
 #pragma once
 
 #include <netinet/in.h>
@@ -29,6 +30,8 @@ private:
     // Closes what is open and reports a loss, or connects again (see the .cpp).
     void Reopen() override;
     void CloseSocket();
+    // True when the connected socket's own address is its peer's (a connect to itself).
+    bool ConnectedToItself() const;
     void StartReceive();
     void SetupFailed(const char* text, int err);
 

@@ -107,6 +107,10 @@ void CUDPListener::Failed(const std::string& failure, uint32_t retryKey, bool sy
     if (failure != m_lastFailure) {
         if (systemText) theLog.PostSystemError(text, err);
         else theLog.PostSocketError(text, err);
+        // The line above names no port; the user needs it to free the port or change it.
+        if (retryKey == kRetryBind)
+            theLog.Print(CLog::kError, "N1MM Logger datagrams cannot arrive on UDP port %d until it is "
+                         "free; tried again every %d s", m_port, static_cast<int>(kRetryMs / 1000));
     }
     m_lastFailure = failure;
     Manager().AddTimer(kRetryMs, this, retryKey);

@@ -112,4 +112,80 @@ TEST_F(ServerConfig, ConfigurationWithErrorsIsRefusedAndNothingStarts) {
     EXPECT_EQ(server->CountOutput("D E M O"), 0);
 }
 
+// The reference (docs/configuration.md) marks the messages that only warn: a file with nothing
+// worse starts the server. Among them a switch defined twice, whose box gets one link only.
+TEST_F(ServerConfig, WarningsAloneLetTheServerStart) {
+    testkit::TcpListener box;
+    ASSERT_TRUE(box.Listen());
+    const int clientPort = testkit::FreeTcpPort();
+    const std::string boxPort = std::to_string(box.Port());
+    const std::string file = m_home.Write("warnings.zevo", R"({
+  "TCPPort": )" + std::to_string(clientPort) + R"(,
+  "StartZEVORotator": false,
+  "Radios": [{"Station": 1, "Radio": 1}],
+  "Antennas": [{"ID": 1, "Conflicts": [2], "Fast": [2]}, {"ID": 2}, {"ShortName": "no ID"}],
+  "Functions": [{"ID": 5, "Name": "Bogus"}, {"Name": "Store"}],
+  "Scenarios": [{"HasPriority": true}],
+  "Switches": [{"ID": 1, "Transport": "TCP", "Address": "127.0.0.1", "TCPPort": )" + boxPort + R"(},
+               {"ID": 1, "Transport": "TCP", "Address": "127.0.0.1", "TCPPort": )" + boxPort + R"(}]
+}
+)");
+    auto server = Start(file);
+    ASSERT_NE(server, nullptr);
+    testkit::TcpConn client;
+    ASSERT_TRUE(client.Connect(clientPort, kStartMs)) << server->Output();
+    for (const char* warning :
+         {"Antenna 1 conflicts with 2 but the reverse is not true",
+          "Antenna 1 has fast transition with 2 but the reverse is not true", "Antenna has no ID",
+          "Unknown function Bogus", "Function has no name or ID", "Scenario has no ID",
+          "Switch 1 is defined more than once"})
+        EXPECT_EQ(server->CountOutput(warning), 1) << warning << "\n" << server->Output();
+    EXPECT_EQ(server->CountOutput(kRefusal), 0) << server->Output();
+    // One link to the box, not one for each record.
+    auto link = box.Accept(kStartMs);
+    EXPECT_NE(link, nullptr) << server->Output();
+    EXPECT_EQ(box.Accept(2500), nullptr) << server->Output();
+    EXPECT_TRUE(server->Running());
+}
+
+// The reference shows what a misspelt section gives; the example with "Antenas" gives it.
+TEST_F(ServerConfig, MisspeltSectionGivesWhatTheReferenceShows) {
+    const std::string reference = ReadFile(testkit::SourcePath("docs/configuration.md"));
+    const size_t section = reference.find("\n## A misspelt section\n");
+    ASSERT_NE(section, std::string::npos) << "docs/configuration.md shows no misspelt section";
+    // The indented block of that section, without its elisions and its line count.
+    std::vector<std::string> shown;
+    {
+        std::istringstream in(reference.substr(section));
+        std::string line;
+        bool inBlock = false;
+        while (std::getline(in, line)) {
+            const bool indented = line.rfind("    ", 0) == 0;
+            if (inBlock && !indented) break;
+            if (!indented) continue;
+            inBlock = true;
+            line = line.substr(4);
+            if (line.rfind("...", 0) == 0 || line.rfind("Read ", 0) == 0) continue;
+            shown.push_back(line);
+        }
+    }
+    ASSERT_GE(shown.size(), 3u);
+
+    std::string text = ReadFile(testkit::SourcePath("examples/station.zevo"));
+    ASSERT_TRUE(ReplaceOnce(text, "\n  \"Antennas\": [", "\n  \"Antenas\": ["));
+    ASSERT_TRUE(ReplaceOnce(text, "\"TCPPort\": 12059", "\"TCPPort\": " + std::to_string(testkit::FreeTcpPort())));
+    auto server = Start(m_home.Write("station.zevo", text));
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->WaitForOutput(kRefusal, kStartMs)) << server->Output();
+    // Every line shown comes, in the order shown.
+    const std::vector<std::string> lines = Lines(server->Output());
+    size_t at = 0;
+    for (const std::string& line : shown) {
+        size_t i = at;
+        while (i < lines.size() && lines[i] != line) ++i;
+        ASSERT_LT(i, lines.size()) << "not logged in this order: " << line << "\n" << server->Output();
+        at = i + 1;
+    }
+}
+
 }  // namespace

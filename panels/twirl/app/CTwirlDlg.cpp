@@ -82,7 +82,7 @@ bool CTwirlDlg::Begin(const ServerFields& fields) {
     });
     if (!m_knob->Open(kKnobWaitMs)) {
         ShowMessage("Unable to connect to knob " + m_knob->ErrorText());
-        EndProgram();
+        EndWith(kNoKnobStatus);   // a panel without its knob has failed, for a script too
         return false;
     }
     m_watch.Watch(m_core.Fd(), [this](FdWatch::Event) {
@@ -98,13 +98,15 @@ void CTwirlDlg::NameLinesChanged(const std::string& txLine, const std::string& r
 
 void CTwirlDlg::ShowMessage(const std::string& text) { PanelMessageBox(text, "Twirl", this); }
 
-void CTwirlDlg::EndProgram() {
+void CTwirlDlg::EndProgram() { EndWith(0); }
+
+void CTwirlDlg::EndWith(int status) {
     m_ended = true;
     m_watch.Stop();
     if (m_end) {
-        m_end();
+        m_end(status);
         return;
     }
     std::fflush(nullptr);
-    _exit(0);
+    _exit(status);
 }

@@ -15,8 +15,10 @@
 
 class CTwirlDlg : public wxDialog, public TwirlView {
 public:
-    /// Ends the program; the default exits at once with code 0.
-    using EndAction = std::function<void()>;
+    /// Ends the program with the exit status; the default exits at once. The status is 0 when
+    /// the operator ended Twirl and non-zero when it could not work (no knob).
+    using EndAction = std::function<void(int status)>;
+    static constexpr int kNoKnobStatus = 1;
     static constexpr int kKnobWaitMs = 10000;
 
     CTwirlDlg(std::unique_ptr<KnobDevice> knob, EndAction end = {});
@@ -34,6 +36,8 @@ public:
     void EndProgram() override;
 
 private:
+    void EndWith(int status);
+
     TwirlCore m_core;
     std::unique_ptr<KnobDevice> m_knob;
     EndAction m_end;

@@ -51,6 +51,10 @@ const Case kReadCases[] = {
      Switches(R"({"ID": 1, "Port": "COM1"})",
               R"("Antennas": [{"ID": 1, "Control": [{"Stations": [{"Relays": [5, 64]}]}]}])"),
      {"Relay 64 is beyond the maximum 64 relays per ZEVO switch"}, {}, 1},
+    {"an ID used again is named once and the first record stands",
+     Switches(R"({"ID": 4, "Port": "COM1"}, {"ID": 4, "Transport": "TCP", "Address": "10.1.1.1",
+             "TCPPort": 28050}, {"ID": 4, "Port": "COM3"}, {"ID": 5, "Port": "COM5"})"),
+     {}, {"Switch 4 is defined more than once"}, 0},
     {"port without a number",
      PortsOf(R"({"Station": 1, "Radio": 1, "Switches": [{"Switch": 1}]})"),
      {"Station 1 Radio 1 specifies switch 1 which has no port"}, {}, 1},
@@ -88,6 +92,15 @@ TEST(CSwitchList, RecordWithIDAndPortHasTheDefaults) {
     EXPECT_EQ(s.GetInhibitTime(), 20);
     EXPECT_EQ(s.GetInterruptModeDelay(), 0);
     EXPECT_FALSE(s.IndicatesTR());
+}
+
+TEST(CSwitchList, OnlyTheFirstRecordOfAnIDIsKept) {
+    configcase::Load(Switches(R"({"ID": 4, "Port": "COM1"}, {"ID": 4, "Transport": "TCP",
+        "Address": "10.1.1.1", "TCPPort": 28050}, {"ID": 5, "Port": "COM5"})"));
+    ASSERT_EQ(theSwitches.GetCount(), 2);   // one link each for switches 4 and 5
+    EXPECT_EQ(theSwitches.GetAt(0)->GetID(), 4);
+    EXPECT_FALSE(theSwitches.GetAt(0)->IsTCP());
+    EXPECT_EQ(theSwitches.GetAt(1)->GetID(), 5);
 }
 
 struct RelayStep {

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/comms/CClient.h"
@@ -167,6 +169,21 @@ TEST_F(ScriptedBox, MalformedAndShortRepliesAreLoggedAndTheSwitchStaysOperationa
     box->Send(".;");
     EXPECT_TRUE(Expect("$*0;"));
     EXPECT_EQ(Lines("Switch 1 port " + link + " is not connected"), 0);
+}
+
+TEST_F(ScriptedBox, BoxThatNeverEndsAReplyIsLoggedOncePerRun) {
+    Load();
+    ASSERT_TRUE(BringUp());
+    const std::string overflow = "Switch 1 port " + link + " buffer overflow";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        for (int i = 0; i < 8; ++i) ASSERT_TRUE(box->Send(std::string(1024, 'x')));   // 16 lines' worth
+        ASSERT_TRUE(log.WaitFor(overflow)) << log.Dump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the rest arrives
+        EXPECT_EQ(Lines(overflow), run) << log.Dump();
+        ASSERT_TRUE(box->Send("';"));   // a reply that ends: the next run is named again
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 TEST_F(ScriptedBox, ShortIdentityIsNoIdentity) {

@@ -253,6 +253,9 @@ TEST_F(ListenerTest, PortInUseIsLoggedOnceAndTakenWhenFreed) {
     StartOn(port);
     const std::string line = "bind() failed with error: " + platform::SocketErrorName(EADDRINUSE);
     EXPECT_EQ(1, log.Count(line)) << log.Dump();
+    const std::string named = "Clients cannot connect on TCP port " + std::to_string(port) +
+                              " until it is free; tried again every 2 s";
+    EXPECT_EQ(1, log.Count(named)) << log.Dump();
     EXPECT_EQ(0, Port());
     ::close(blocker);
     ASSERT_TRUE(Eventually([&] { return Port() == port; })) << log.Dump();
@@ -262,6 +265,7 @@ TEST_F(ListenerTest, PortInUseIsLoggedOnceAndTakenWhenFreed) {
     EXPECT_EQ("ok", ReadSome(fd, 2));
     ::close(fd);
     EXPECT_EQ(1, log.Count(line));
+    EXPECT_EQ(1, log.Count(named));
 }
 
 TEST_F(ListenerTest, ClientThatReadsNothingIsLetGoInsteadOfBufferedWithoutEnd) {

@@ -137,6 +137,9 @@ TEST(UDPListener, PortInUseIsLoggedOnce) {
     ASSERT_TRUE(manager.StartWorker());
     const std::string line = "bind() failed with error: " + platform::SocketErrorName(EADDRINUSE);
     EXPECT_EQ(1, log.Count(line)) << log.Dump();
+    const std::string named = "N1MM Logger datagrams cannot arrive on UDP port " + std::to_string(port) +
+                              " until it is free; tried again every 2 s";
+    EXPECT_EQ(1, log.Count(named)) << log.Dump();
     ::close(blocker);
     ASSERT_TRUE(Eventually([&] { return listener.GetPort() == port; })) << log.Dump();
     Sender sender(port);
@@ -144,6 +147,7 @@ TEST(UDPListener, PortInUseIsLoggedOnce) {
     ASSERT_TRUE(Eventually([&] { return listener.Got().size() == 1; }));
     manager.Shutdown();
     EXPECT_EQ(1, log.Count(line));
+    EXPECT_EQ(1, log.Count(named));
 }
 
 // ---------------------------------------------------------------- N1MM Logger datagrams
