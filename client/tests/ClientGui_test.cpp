@@ -564,18 +564,29 @@ TEST_F(ClientGui, NoMouseFocusFramesDoNotTakeTheFocus) {
     ConfigManager::NoMouseFocus = false;
 }
 
-TEST_F(ClientGui, ResetAndTheCheckItemsRecreateTheWindows) {
+TEST_F(ClientGui, ResetRecreatesTheWindowsAndNoMouseFocusChangesThemInPlace) {
     OpenWindow(kSelector);
     auto* selector = dynamic_cast<ConfigurableFrame*>((*ConfigManager::Configurables)[1].get());
     ASSERT_NE(selector, nullptr);
     Command(wxID_RESET);
     EXPECT_NE((*ConfigManager::Configurables)[1].get(), selector);
     EXPECT_TRUE(ConfigManager::Started);
-    window->GetMenuBar()->FindItem(5145)->Check(true);
-    const Configurable* afterReset = (*ConfigManager::Configurables)[1].get();
-    Command(5145);
-    EXPECT_TRUE(ConfigManager::NoMouseFocus);
-    EXPECT_NE((*ConfigManager::Configurables)[1].get(), afterReset);
+    auto* afterReset = dynamic_cast<OperatorWindow*>((*ConfigManager::Configurables)[1].get());
+    ASSERT_NE(afterReset, nullptr);
+    ClientWindowFrame* frame = afterReset->Window();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->AcceptsFocus());
+    // The same objects and the same window, which no longer takes the focus, and takes it
+    // again when the setting goes off.
+    for (bool on : {true, false, true}) {
+        SCOPED_TRACE(on);
+        window->GetMenuBar()->FindItem(5145)->Check(on);
+        Command(5145);
+        EXPECT_EQ(ConfigManager::NoMouseFocus, on);
+        EXPECT_EQ((*ConfigManager::Configurables)[1].get(), afterReset);
+        EXPECT_EQ(afterReset->Window(), frame);
+        EXPECT_EQ(frame->AcceptsFocus(), !on);
+    }
     const std::string file = Exit();
     EXPECT_NE(file.find("nomousefocus=1"), std::string::npos) << file;
     ConfigManager::NoMouseFocus = false;
