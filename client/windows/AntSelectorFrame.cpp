@@ -1,5 +1,7 @@
 #include "client/windows/AntSelectorFrame.h"
 
+#include <dlfcn.h>
+
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/time.h>
@@ -12,6 +14,31 @@ namespace {
 
 constexpr int kBorder = 5;
 constexpr int kButtonGap = 10;
+
+// Whether the toolkit event being handled comes from a touch screen (GTK hands a touch to a
+// widget that takes no touch events as an emulated mouse press). GTK is already loaded by wx;
+// its functions are looked up in the process rather than linked against its development files.
+bool CurrentEventIsTouch() {
+    constexpr int kSourceTouchscreen = 5;   // GDK_SOURCE_TOUCHSCREEN
+    using CurrentEventFn = void* (*)();
+    using SourceDeviceFn = void* (*)(const void* event);
+    using DeviceSourceFn = int (*)(void* device);
+    using FreeEventFn = void (*)(void* event);
+    static const auto current =
+        reinterpret_cast<CurrentEventFn>(dlsym(RTLD_DEFAULT, "gtk_get_current_event"));
+    static const auto device =
+        reinterpret_cast<SourceDeviceFn>(dlsym(RTLD_DEFAULT, "gdk_event_get_source_device"));
+    static const auto source =
+        reinterpret_cast<DeviceSourceFn>(dlsym(RTLD_DEFAULT, "gdk_device_get_source"));
+    static const auto release = reinterpret_cast<FreeEventFn>(dlsym(RTLD_DEFAULT, "gdk_event_free"));
+    if (!current || !device || !source || !release) return false;
+    void* event = current();
+    if (!event) return false;
+    void* d = device(event);
+    const bool touch = d && source(d) == kSourceTouchscreen;
+    release(event);
+    return touch;
+}
 
 wxColour LoggerColour(int value) {
     return value < 0 ? wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)
@@ -122,6 +149,8 @@ void AntSelectorFrame::BuildGrid(wxSizer* column) {
         if (m_settings.doubleclick) {
             b->Bind(wxEVT_LEFT_DCLICK, &AntSelectorFrame::OnButtonDoubleClick, this);
         }
+        b->Bind(wxEVT_LEFT_UP, &AntSelectorFrame::OnButtonRelease, this);
+        b->Bind(wxEVT_MOUSE_CAPTURE_LOST, &AntSelectorFrame::OnButtonCaptureLost, this);
         if (m_settings.rightclick) {
             b->Bind(wxEVT_RIGHT_DOWN, &AntSelectorFrame::OnButtonRightClick, this);
             b->EnableTouchEvents(wxTOUCH_PRESS_GESTURES);
@@ -258,6 +287,7 @@ int32_t AntSelectorFrame::AppMessage(uint32_t message, uint32_t wParam, int32_t 
 
 void AntSelectorFrame::OnButtonClick(wxMouseEvent& event) {
     m_lastPressMs = wxGetLocalTimeMillis().GetValue();
+    m_mouseHeld = !CurrentEventIsTouch();
     m_grid.LeftPress(event.GetId() - kFirstButtonId);
     ShowTRButtons();
     event.Skip();
@@ -274,7 +304,20 @@ void AntSelectorFrame::OnButtonRightClick(wxMouseEvent& event) {
     event.Skip();
 }
 
+void AntSelectorFrame::OnButtonRelease(wxMouseEvent& event) {
+    m_mouseHeld = false;
+    event.Skip();
+}
+
+void AntSelectorFrame::OnButtonCaptureLost(wxMouseCaptureLostEvent& event) {
+    m_mouseHeld = false;
+    event.Skip();
+}
+
 void AntSelectorFrame::OnLongPress(wxLongPressEvent& event) {
+    // GTK's long-press gesture also fires for a mouse button held down: that press was one
+    // press, already handled. Only a touch held down acts, as a right press.
+    if (m_mouseHeld) return;
     m_grid.RightPress(event.GetId() - kFirstButtonId);
     ShowTRButtons();
     event.Skip();

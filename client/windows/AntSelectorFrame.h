@@ -73,6 +73,9 @@ private:
     void OnButtonClick(wxMouseEvent& event);
     void OnButtonDoubleClick(wxMouseEvent& event);
     void OnButtonRightClick(wxMouseEvent& event);
+    void OnButtonRelease(wxMouseEvent& event);
+    void OnButtonCaptureLost(wxMouseCaptureLostEvent& event);
+    /// A touch held down on a button: a right press (a mouse button held down is not one).
     void OnLongPress(wxLongPressEvent& event);
     void OnTXButton(wxCommandEvent& event);
     void OnRXButton(wxCommandEvent& event);
@@ -89,4 +92,5 @@ private:
     TextLine* m_logger = nullptr;
     int m_doubleClickMs = 0;
     long long m_lastPressMs = 0;
+    bool m_mouseHeld = false;   // a mouse (not touch) press on a grid button is in progress
 };

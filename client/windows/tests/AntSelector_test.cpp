@@ -308,6 +308,45 @@ TEST_F(Selector, SettingsDialogCancelKeepsAndOkTakesTheCopy) {
     EXPECT_EQ(frame()->TxLabel(), nullptr);
 }
 
+// A held mouse button is one press; a long press (GTK's gesture, which fires for a held mouse
+// button too) acts as a right press only when no mouse press is in progress: a touch held down.
+TEST(SelectorPress, ALongPressIsARightPressOnlyWithoutAMouseButtonHeld) {
+    SKIP_WITHOUT_DISPLAY();
+    SelectorSettings settings;
+    settings.rows = 1;
+    settings.columns = 2;
+    RecordingSink sink;
+    bool open = false;
+    auto* frame = new AntSelectorFrame(&open, "Press", settings, {}, &sink);
+    Held configuration(NewConfiguration(1, 1, 0, 0, {Antenna(7, "Yagi", 0, 0, true)}));
+    frame->SetConfig(configuration.get());
+    MessageState* state = NewState(1, 1, {{7, 2, 1, false}});
+    frame->SetState(*state);
+    state->Release();
+    Button* b = frame->GridButton(0);
+    auto mouse = [&](wxEventType type) {
+        wxMouseEvent e(type);
+        e.SetId(b->GetId());
+        e.SetEventObject(b);
+        e.SetPosition(wxPoint(5, 5));
+        b->ProcessWindowEvent(e);
+    };
+    auto hold = [&] {
+        wxLongPressEvent e(b->GetId());
+        e.SetEventObject(b);
+        b->ProcessWindowEvent(e);
+    };
+    mouse(wxEVT_LEFT_DOWN);
+    hold();
+    mouse(wxEVT_LEFT_UP);
+    EXPECT_EQ(sink.Take(), std::vector<std::string>{"A 1/1 7 4 4"});
+    hold();
+    EXPECT_EQ(sink.Take(), std::vector<std::string>{"A 1/1 7 2 2"});
+    frame->Detach();
+    frame->Destroy();
+    Pump();
+}
+
 TEST(ButtonConfigDialog, GroupsFollowTheRoles) {
     SKIP_WITHOUT_DISPLAY();
     struct Case {
