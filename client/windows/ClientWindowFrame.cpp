@@ -1,6 +1,7 @@
 #include "client/windows/ClientWindowFrame.h"
 
 #include <wx/display.h>
+#include <wx/sizer.h>
 
 #include "client/core/ConfigManager.h"
 #include "client/core/Configurable.h"
@@ -15,6 +16,9 @@ constexpr int kSnapWindowMs = 1000;
 // How long after showing a window its position and size still come from the window manager;
 // values that were not stored are taken from what the window got by then.
 constexpr int kSettleMs = 500;
+
+// The smallest inside of a window that has no contents.
+const wxSize kEmptyWindow(200, 60);
 
 bool OnADisplay(int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; }
 
@@ -54,6 +58,9 @@ void ClientWindowFrame::Detach() {
 }
 
 void ClientWindowFrame::Place(bool moveUnsized) {
+    // A window with nothing in it (a display without sections) would shrink to a pixel that
+    // cannot be grabbed or closed: it keeps room for its title bar's buttons and a grip.
+    if (GetSizer() && GetSizer()->IsEmpty()) SetMinClientSize(FromDIP(kEmptyWindow));
     const Geometry& g = m_stored;
     if (g.width != -1 || g.height != -1) {
         if (OnADisplay(g.x, g.y) || OnADisplay(g.x + g.width, g.y + g.height)) {
