@@ -63,18 +63,21 @@ wxSize AntSelectorFrame::TextLine::DoGetBestSize() const {
     return wxSize(m_text.empty() ? 1 : text.x + 4, text.y + 2);
 }
 
-void AntSelectorFrame::TextLine::SetText(const std::string& text) {
-    if (text == m_text) return;
+bool AntSelectorFrame::TextLine::SetText(const std::string& text) {
+    if (text == m_text) return false;
     const wxSize before = GetMinSize();
     m_text = text;
     InvalidateBestSize();
     // A label never shrinks: it keeps its width when its new text needs less.
     const wxSize best = GetBestSize();
-    SetMinSize(wxSize(std::max(before.x, best.x), std::max(before.y, best.y)));
+    const wxSize size(std::max(before.x, best.x), std::max(before.y, best.y));
+    SetMinSize(size);
     Refresh();
+    return size != before;
 }
 
 void AntSelectorFrame::TextLine::SetFill(const wxColour& colour) {
+    if (colour == m_fill) return;
     m_fill = colour;
     Refresh();
 }
@@ -95,6 +98,10 @@ AntSelectorFrame::AntSelectorFrame(bool* windowOpen, const wxString& title,
       m_settings(settings),
       m_grid(settings, sink ? *sink : static_cast<SelectorSink&>(m_liveSink)) {
     SetIcon(ProgramIcon());
+    // The window's own font and text colour, so that a repaint does not read them from GTK's
+    // style context each time.
+    SetOwnFont(GetFont());
+    SetOwnForegroundColour(GetForegroundColour());
     m_doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
     SetBackgroundColour(WindowColour(settings.backgroundcolor));
 
@@ -194,16 +201,18 @@ void AntSelectorFrame::ShowButton(int index) {
 }
 
 void AntSelectorFrame::ShowLabels() {
-    const wxSize before = GetSizer()->GetMinSize();
-    if (m_txLabel) m_txLabel->SetText(m_grid.TxLabel());
+    // Only a label that grew changes the layout; a State that leaves both texts as they were
+    // touches nothing.
+    bool grown = false;
+    if (m_txLabel) grown = m_txLabel->SetText(m_grid.TxLabel());
     if (m_rxLabel) {
-        m_rxLabel->SetText(m_grid.RxLabel());
+        grown = m_rxLabel->SetText(m_grid.RxLabel()) || grown;
         if (m_settings.trtype == 1) {
             m_rxLabel->SetFill(m_grid.RxLabel().empty() ? WindowColour(m_settings.backgroundcolor)
                                                         : m_txLabel->Fill());
         }
     }
-    if (GetSizer()->GetMinSize() != before) Layout();
+    if (grown) Layout();
 }
 
 void AntSelectorFrame::ShowTRButtons() {
@@ -234,11 +243,9 @@ void AntSelectorFrame::ShowAll() {
 
 void AntSelectorFrame::SetState(const MessageState& state) {
     std::vector<int> changed;
-    Freeze();
     m_grid.SetState(state, &changed);
     ShowLabels();
     for (int index : changed) ShowButton(index);
-    Thaw();
 }
 
 void AntSelectorFrame::SetTR(int value) {
@@ -273,10 +280,7 @@ void AntSelectorFrame::ClearAll() {
 }
 
 void AntSelectorFrame::SetLoggerText(const std::string& text) {
-    if (m_logger) {
-        m_logger->SetText(text);
-        Layout();
-    }
+    if (m_logger && m_logger->SetText(text)) Layout();
 }
 
 std::string AntSelectorFrame::LoggerText() const { return m_logger ? m_logger->Text() : ""; }

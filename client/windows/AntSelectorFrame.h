@@ -24,7 +24,8 @@ public:
     class TextLine : public wxWindow {
     public:
         TextLine(wxWindow* parent, const wxFont& font, const wxColour& colour);
-        void SetText(const std::string& text);
+        /// True when the label grew, so that the window must be laid out again.
+        bool SetText(const std::string& text);
         const std::string& Text() const { return m_text; }
         void SetFill(const wxColour& colour);
         wxColour Fill() const { return m_fill; }

@@ -347,6 +347,55 @@ TEST(SelectorPress, ALongPressIsARightPressOnlyWithoutAMouseButtonHeld) {
     Pump();
 }
 
+// A State repaints only the buttons it changed: not the window, not the other buttons.
+TEST(SelectorPaint, AStateRepaintsOnlyTheButtonsItChanged) {
+    SKIP_WITHOUT_DISPLAY();
+    SelectorSettings settings;
+    settings.rows = settings.columns = 4;
+    RecordingSink sink;
+    bool open = false;
+    auto* frame = new AntSelectorFrame(&open, "Paint", settings, {}, &sink);
+    std::vector<ConfigurationItem> antennas;
+    for (int i = 0; i < 16; ++i) antennas.push_back(Antenna(i + 1, "A", i / 4, i % 4));
+    Held configuration(NewConfiguration(1, 1, 0, 0, antennas));
+    frame->SetConfig(configuration.get());
+    std::vector<int> paints(16, 0);
+    for (int i = 0; i < 16; ++i) {
+        frame->GridButton(i)->Bind(wxEVT_PAINT, [&paints, i](wxPaintEvent& e) {
+            ++paints[i];
+            e.Skip();
+        });
+    }
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+    auto state = [](int first) {   // antennas 1 and 2 selected or available, the others available
+        std::vector<StateAntenna> list;
+        for (int i = 0; i < 16; ++i) {
+            const int s = i < 2 ? first : 1;
+            list.push_back({i + 1, s, s, false});
+        }
+        return NewState(1, 1, list);
+    };
+    for (int first : {1, 2, 1, 2}) {
+        MessageState* s = state(first);
+        frame->SetState(*s);
+        s->Release();
+        wxtest::PumpFor(200);
+    }
+    std::fill(paints.begin(), paints.end(), 0);
+    MessageState* s = state(1);
+    frame->SetState(*s);
+    s->Release();
+    ASSERT_TRUE(PumpUntil([&] { return paints[0] > 0 && paints[1] > 0; }));
+    wxtest::PumpFor(300);
+    std::vector<int> expected(16, 0);
+    expected[0] = expected[1] = 1;
+    EXPECT_EQ(paints, expected);
+    frame->Detach();
+    frame->Destroy();
+    Pump();
+}
+
 TEST(ButtonConfigDialog, GroupsFollowTheRoles) {
     SKIP_WITHOUT_DISPLAY();
     struct Case {
