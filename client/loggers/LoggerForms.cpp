@@ -1,6 +1,7 @@
 #include "client/loggers/LoggerForms.h"
 
 #include "client/app/ClientForms.h"
+#include "client/windows/DialogHelpers.h"
 
 namespace {
 
@@ -23,13 +24,11 @@ LoggerDialogForm::LoggerDialogForm(wxWindow* parent, const wxString& title, cons
         grid->Add(0, 0, 1, wxEXPAND, 5);
         auto* stationLabel = new wxStaticText(this, wxID_ANY, "Station");
         grid->Add(stationLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-        auto* station = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                       wxSize(60, -1), wxSP_ARROW_KEYS, 1, 100000, 1);
+        auto* station = NewSpin(this, 1, 100000, 1, 60);
         grid->Add(station, 0, wxALL, 5);
         auto* radioLabel = new wxStaticText(this, wxID_ANY, "Radio");
         grid->Add(radioLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-        auto* radio = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                     wxSize(60, -1), wxSP_ARROW_KEYS, 1, 100000, i + 1);
+        auto* radio = NewSpin(this, 1, 100000, i + 1, 60);
         grid->Add(radio, 0, wxALL, 5);
         m_top->Add(grid, 1, wxEXPAND | wxALL, 5);
         m_use.push_back(use);
@@ -66,8 +65,7 @@ wxTextCtrl* LoggerDialogForm::AddTextField(wxFlexGridSizer* grid, const char* la
 wxSpinCtrl* LoggerDialogForm::AddSpinField(wxFlexGridSizer* grid, const char* label, int width,
                                            int min, int max, int initial) {
     grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    auto* field = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                 wxSize(width, -1), wxSP_ARROW_KEYS, min, max, initial);
+    auto* field = NewSpin(this, min, max, initial, width);
     grid->Add(field, 0, wxALL, 5);
     return field;
 }

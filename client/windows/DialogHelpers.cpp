@@ -4,12 +4,31 @@
 #include <wx/dcmemory.h>
 #include <wx/fontdlg.h>
 
+#include <algorithm>
 #include <string>
 
 #include "client/core/ConfigManager.h"
 #include "client/windows/WxStyle.h"
 
 void EndModalCancel(wxDialog* dialog) { dialog->EndModal(wxID_CANCEL); }
+
+void WideEnoughForArrows(wxSpinCtrl* spin) {
+    const wxString low = wxString::Format("%d", spin->GetMin());
+    const wxString high = wxString::Format("%d", spin->GetMax());
+    const int text = std::max(spin->GetTextExtent(low).x, spin->GetTextExtent(high).x);
+    const wxSize needed = spin->GetSizeFromTextSize(text);
+    const wxSize now = spin->GetSize();
+    if (now.x >= needed.x) return;
+    spin->SetMinSize(wxSize(needed.x, now.y));
+    spin->SetSize(wxSize(needed.x, now.y));
+}
+
+wxSpinCtrl* NewSpin(wxWindow* parent, int min, int max, int value, int width) {
+    auto* spin = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                wxSize(width, -1), wxSP_ARROW_KEYS, min, max, value);
+    WideEnoughForArrows(spin);
+    return spin;
+}
 
 bool PickColour(wxWindow* parent, wxColour& colour) {
     wxColourData data;

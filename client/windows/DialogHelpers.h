@@ -7,8 +7,16 @@
 #include <wx/colour.h>
 #include <wx/dialog.h>
 #include <wx/font.h>
+#include <wx/spinctrl.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+
+/// A spin control from min to max starting at value, `width` pixels wide as the form designs it
+/// or wider: GTK's spin buttons sit beside the text, and a control too narrow for its widest
+/// value and both buttons would squeeze them (GTK complains at every layout).
+wxSpinCtrl* NewSpin(wxWindow* parent, int min, int max, int value, int width);
+/// Widens a spin control until its widest value and its buttons fit.
+void WideEnoughForArrows(wxSpinCtrl* spin);
 
 /// Default of every handler of a generated form: marks the event skipped, so it has no effect.
 inline void GeneratedSkipHandler(wxEvent& event) { event.Skip(); }
