@@ -264,6 +264,11 @@ void AntSelectorFrame::SetTR(int value) {
         break;
     case 2:
         SetBackgroundColour(colour);
+        // The label boxes and the logger line are painted on fills of their own, which take
+        // the window's colour with it.
+        for (TextLine* line : {m_txLabel, m_rxLabel, m_logger}) {
+            if (line) line->SetFill(colour);
+        }
         for (Button* b : m_buttons) b->ApplyStyle();
         Refresh();
         break;

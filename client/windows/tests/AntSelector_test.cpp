@@ -112,7 +112,9 @@ TEST_F(Selector, StatusColoursPaintWhatTheTypeSays) {
         int trtype, value;
         int window, txLabel;   // red of the window and of the transmit label; -1 = not changed
     };
-    const Case cases[] = {{2, 3, 40, -1}, {2, 4, 1, -1}, {2, 0, 10, -1}, {0, 2, -1, 30}, {1, 1, -1, 20}};
+    // With type 2 the labels take the window's colour with it (they would stay boxes of the
+    // colour the window had when it was built).
+    const Case cases[] = {{2, 3, 40, 40}, {2, 4, 1, 1}, {2, 0, 10, 10}, {0, 2, -1, 30}, {1, 1, -1, 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.trtype) + "/" + std::to_string(c.value));
         s.trtype = c.trtype;
@@ -126,6 +128,7 @@ TEST_F(Selector, StatusColoursPaintWhatTheTypeSays) {
         if (c.window >= 0) { EXPECT_EQ(frame()->GetBackgroundColour().Red(), c.window); }
         if (c.txLabel >= 0) { EXPECT_EQ(frame()->TxLabel()->Fill().Red(), c.txLabel); }
         if (c.trtype == 1) { EXPECT_EQ(frame()->RxLabel()->Fill().Red(), 1) << "an empty RX label"; }
+        if (c.trtype == 2 && frame()->RxLabel()) { EXPECT_EQ(frame()->RxLabel()->Fill().Red(), c.window); }
         selector->Deactivate();
     }
 }
