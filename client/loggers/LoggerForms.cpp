@@ -1,11 +1,16 @@
 #include "client/loggers/LoggerForms.h"
 
+#include <algorithm>
+
 #include "client/app/ClientForms.h"
 #include "client/windows/DialogHelpers.h"
 
 namespace {
 
 const char kMinimizeLabel[] = "Minimize when logger is minimized";
+// The longest address a field must show whole: a dotted address, and a daemon's with its port.
+const char kWidestAddress[] = "255.255.255.255";
+const char kWidestDaemon[] = "255.255.255.255:65535";
 
 }  // namespace
 
@@ -55,9 +60,13 @@ wxFlexGridSizer* LoggerDialogForm::AddFieldGrid() {
 }
 
 wxTextCtrl* LoggerDialogForm::AddTextField(wxFlexGridSizer* grid, const char* label,
-                                           const char* text) {
+                                           const char* text, const char* widest) {
     grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     auto* field = new wxTextCtrl(this, wxID_ANY, text);
+    if (widest) {
+        const wxSize needed = field->GetSizeFromTextSize(field->GetTextExtent(widest).x);
+        field->SetMinSize(wxSize(std::max(needed.x, field->GetSize().x), -1));
+    }
     grid->Add(field, 0, wxALL | wxEXPAND, 5);
     return field;
 }
@@ -72,7 +81,7 @@ wxSpinCtrl* LoggerDialogForm::AddSpinField(wxFlexGridSizer* grid, const char* la
 
 void LoggerDialogForm::AddAddressAndPort(wxFlexGridSizer* grid, wxTextCtrl*& address,
                                          wxSpinCtrl*& port, int defaultPort) {
-    address = AddTextField(grid, "Address", "127.0.0.1");
+    address = AddTextField(grid, "Address", "127.0.0.1", kWidestAddress);
     port = AddSpinField(grid, "Port", 90, 1, 65535, defaultPort);
 }
 
@@ -136,8 +145,8 @@ wxfb_OrInterfaceDialog::wxfb_OrInterfaceDialog(wxWindow* parent, const wxString&
                                                const wxSize& size)
     : LoggerDialogForm(parent, title, size, 2) {
     wxFlexGridSizer* grid = AddFieldGrid();
-    m_rigctld1 = AddTextField(grid, "rigctld 1", "127.0.0.1:4532");
-    m_rigctld2 = AddTextField(grid, "rigctld 2", "127.0.0.1:4533");
+    m_rigctld1 = AddTextField(grid, "rigctld 1", "127.0.0.1:4532", kWidestDaemon);
+    m_rigctld2 = AddTextField(grid, "rigctld 2", "127.0.0.1:4533", kWidestDaemon);
     Finish(size);
 }
 
