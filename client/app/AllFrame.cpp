@@ -62,6 +62,11 @@ AllFrame::AllFrame(const wxString& title, bool resizable, bool noActivate)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, FrameStyle(resizable),
               "frame"),
       m_noActivate(noActivate) {
+    // wxGTK would hold back the first frame of the program until the window manager has told
+    // it the size of its decorations, then allocate the frame a size of nothing for a moment
+    // (GTK writes a Gtk-CRITICAL line); the frames are shown at once instead. Their geometry
+    // does not suffer: positions and sizes are taken from what the window manager reports.
+    m_deferShow = false;
     if (ConfigManager::NoMouseFocus) ApplyNoMouseFocus();
 }
 

@@ -222,7 +222,7 @@ std::string ScreenPosition(const std::string& window) {
                           " | sed -n 's/.*Position: \\([0-9]*,[0-9]*\\).*/\\1/p'");
 }
 
-TEST_F(ClientE2E, OperatorWindowsComeBackWhereTheyWereWithTheirSize) {
+TEST_F(ClientE2E, OperatorWindowsComeBackWhereTheyWereWithTheirSizeAndQuietly) {
     // A selector, an antenna display and a rotator display, each with a stored place and size.
     struct Stored {
         const char* title;
@@ -262,6 +262,8 @@ TEST_F(ClientE2E, OperatorWindowsComeBackWhereTheyWereWithTheirSize) {
             EXPECT_TRUE(placed) << at;
         }
         EXPECT_EQ(client->Stop(5000), 0) << client->Output();
+        // Nor had the toolkit anything to complain about while it showed them.
+        EXPECT_EQ(client->CountOutput("Gtk-"), 0) << client->Output();
         const std::string file = testkit::ReadFile(dir.File("cfg/tolv_zc.ini"));
         for (const Stored& s : windows) {
             EXPECT_NE(file.find(geometry(s)), std::string::npos) << s.title << "\n" << file;
