@@ -64,7 +64,10 @@ wxTextCtrl* LoggerDialogForm::AddTextField(wxFlexGridSizer* grid, const char* la
     grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     auto* field = new wxTextCtrl(this, wxID_ANY, text);
     if (widest) {
-        const wxSize needed = field->GetSizeFromTextSize(field->GetTextExtent(widest).x);
+        // Two characters to spare: before the dialog is shown GTK reports a little less
+        // padding around the text than it then draws.
+        const wxSize needed =
+            field->GetSizeFromTextSize(field->GetTextExtent(wxString(widest) + "00").x);
         field->SetMinSize(wxSize(std::max(needed.x, field->GetSize().x), -1));
     }
     grid->Add(field, 0, wxALL | wxEXPAND, 5);
