@@ -6,3 +6,10 @@ if(TARGET zevo_client_ui)
 else()
   message(STATUS "selector_bench needs zevo_client_ui (module client): not built")
 endif()
+
+# From a "State" arriving to the selector's window painted, and the processor time per State, in
+# process and (given the program's path) for zevo-client itself: a driver, not Google Benchmark.
+if(TARGET zevo_client_ui)
+  add_executable(selector_paint_bench ${CMAKE_CURRENT_SOURCE_DIR}/selector_paint_bench.cpp)
+  target_link_libraries(selector_paint_bench PRIVATE zevo_client_ui)
+endif()

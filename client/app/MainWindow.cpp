@@ -228,18 +228,22 @@ void MainWindow::OnSetFrequency(wxCommandEvent&) {
     }
 }
 
+// Neither setting reloads the objects: a reload would read the settings file over windows moved
+// since it was written, drop every server connection and bring back the windows the operator
+// closed. Freeze Windows holds each open window where it is now; No Mouse Focus changes the
+// focus hint of each open window in place.
 void MainWindow::OnFreezeWindows(wxCommandEvent&) {
     const bool checked = m_freezeItem->IsChecked();
     if (checked == ConfigManager::FreezeWindows) return;
     ConfigManager::FreezeWindows = checked;
-    if (ConfigManager::Started) ConfigManager::Reload();
+    if (checked) AllFrame::FreezeAllWhereTheyAre();
 }
 
 void MainWindow::OnNoMouseFocus(wxCommandEvent&) {
     const bool checked = m_noMouseFocusItem->IsChecked();
     if (checked == ConfigManager::NoMouseFocus) return;
     ConfigManager::NoMouseFocus = checked;
-    if (ConfigManager::Started) ConfigManager::Reload();
+    AllFrame::NoMouseFocusChanged();
 }
 
 void MainWindow::OnGroupCommand(wxCommandEvent& event) { AllFrame::RunGroupCommand(event.GetId()); }

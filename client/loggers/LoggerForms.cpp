@@ -1,10 +1,16 @@
 #include "client/loggers/LoggerForms.h"
 
+#include <algorithm>
+
 #include "client/shell/ClientForms.h"
+#include "client/shell/SpinControls.h"
 
 namespace {
 
 const char kMinimizeLabel[] = "Minimize when logger is minimized";
+// The longest address a field must show whole: a dotted address, and a daemon's with its port.
+const char kWidestAddress[] = "255.255.255.255";
+const char kWidestDaemon[] = "255.255.255.255:65535";
 
 }  // namespace
 
@@ -23,13 +29,11 @@ LoggerDialogForm::LoggerDialogForm(wxWindow* parent, const wxString& title, cons
         grid->Add(0, 0, 1, wxEXPAND, 5);
         auto* stationLabel = new wxStaticText(this, wxID_ANY, "Station");
         grid->Add(stationLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-        auto* station = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                       wxSize(60, -1), wxSP_ARROW_KEYS, 1, 100000, 1);
+        auto* station = NewSpin(this, 1, 100000, 1, 60);
         grid->Add(station, 0, wxALL, 5);
         auto* radioLabel = new wxStaticText(this, wxID_ANY, "Radio");
         grid->Add(radioLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-        auto* radio = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                     wxSize(60, -1), wxSP_ARROW_KEYS, 1, 100000, i + 1);
+        auto* radio = NewSpin(this, 1, 100000, i + 1, 60);
         grid->Add(radio, 0, wxALL, 5);
         m_top->Add(grid, 1, wxEXPAND | wxALL, 5);
         m_use.push_back(use);
@@ -56,9 +60,16 @@ wxFlexGridSizer* LoggerDialogForm::AddFieldGrid() {
 }
 
 wxTextCtrl* LoggerDialogForm::AddTextField(wxFlexGridSizer* grid, const char* label,
-                                           const char* text) {
+                                           const char* text, const char* widest) {
     grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     auto* field = new wxTextCtrl(this, wxID_ANY, text);
+    if (widest) {
+        // Two characters to spare: before the dialog is shown GTK reports a little less
+        // padding around the text than it then draws.
+        const wxSize needed =
+            field->GetSizeFromTextSize(field->GetTextExtent(wxString(widest) + "00").x);
+        field->SetMinSize(wxSize(std::max(needed.x, field->GetSize().x), -1));
+    }
     grid->Add(field, 0, wxALL | wxEXPAND, 5);
     return field;
 }
@@ -66,15 +77,14 @@ wxTextCtrl* LoggerDialogForm::AddTextField(wxFlexGridSizer* grid, const char* la
 wxSpinCtrl* LoggerDialogForm::AddSpinField(wxFlexGridSizer* grid, const char* label, int width,
                                            int min, int max, int initial) {
     grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    auto* field = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                 wxSize(width, -1), wxSP_ARROW_KEYS, min, max, initial);
+    auto* field = NewSpin(this, min, max, initial, width);
     grid->Add(field, 0, wxALL, 5);
     return field;
 }
 
 void LoggerDialogForm::AddAddressAndPort(wxFlexGridSizer* grid, wxTextCtrl*& address,
                                          wxSpinCtrl*& port, int defaultPort) {
-    address = AddTextField(grid, "Address", "127.0.0.1");
+    address = AddTextField(grid, "Address", "127.0.0.1", kWidestAddress);
     port = AddSpinField(grid, "Port", 90, 1, 65535, defaultPort);
 }
 
@@ -138,8 +148,8 @@ wxfb_OrInterfaceDialog::wxfb_OrInterfaceDialog(wxWindow* parent, const wxString&
                                                const wxSize& size)
     : LoggerDialogForm(parent, title, size, 2) {
     wxFlexGridSizer* grid = AddFieldGrid();
-    m_rigctld1 = AddTextField(grid, "rigctld 1", "127.0.0.1:4532");
-    m_rigctld2 = AddTextField(grid, "rigctld 2", "127.0.0.1:4533");
+    m_rigctld1 = AddTextField(grid, "rigctld 1", "127.0.0.1:4532", kWidestDaemon);
+    m_rigctld2 = AddTextField(grid, "rigctld 2", "127.0.0.1:4533", kWidestDaemon);
     Finish(size);
 }
 

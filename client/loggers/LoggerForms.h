@@ -28,7 +28,9 @@ protected:
     LoggerDialogForm(wxWindow* parent, const wxString& title, const wxSize& size, int radios);
 
     /// A labelled text field or spin field in the two-column grid of the form's own fields.
-    wxTextCtrl* AddTextField(wxFlexGridSizer* grid, const char* label, const char* text);
+    /// A labelled text field, at least wide enough to show `widest` whole (when given).
+    wxTextCtrl* AddTextField(wxFlexGridSizer* grid, const char* label, const char* text,
+                             const char* widest = nullptr);
     wxSpinCtrl* AddSpinField(wxFlexGridSizer* grid, const char* label, int width, int min,
                              int max, int initial);
     /// The fields "Address" and "Port" of a socket.

@@ -32,6 +32,13 @@ long FrameStyle(bool resizable) {
                      : wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX);
 }
 
+template <typename Fn>
+void ForEachFrame(Fn fn) {
+    for (wxWindow* w : wxTopLevelWindows) {
+        if (auto* frame = dynamic_cast<AllFrame*>(w); frame && !frame->IsBeingDeleted()) fn(*frame);
+    }
+}
+
 }  // namespace
 
 wxIcon AllFrame::ProgramIcon() {
@@ -53,10 +60,26 @@ wxIcon AllFrame::ProgramIcon() {
 
 AllFrame::AllFrame(const wxString& title, bool resizable, bool noActivate)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, FrameStyle(resizable),
-              "frame") {
-    if (noActivate && ConfigManager::NoMouseFocus && SetAcceptFocus()) {
-        SetAcceptFocus()(GetHandle(), 0);
-    }
+              "frame"),
+      m_noActivate(noActivate) {
+    // wxGTK would hold back the first frame of the program until the window manager has told
+    // it the size of its decorations, then allocate the frame a size of nothing for a moment
+    // (GTK writes a Gtk-CRITICAL line); the frames are shown at once instead. Their geometry
+    // does not suffer: positions and sizes are taken from what the window manager reports.
+    m_deferShow = false;
+    if (ConfigManager::NoMouseFocus) ApplyNoMouseFocus();
+}
+
+void AllFrame::ApplyNoMouseFocus() {
+    if (m_noActivate && SetAcceptFocus()) SetAcceptFocus()(GetHandle(), !ConfigManager::NoMouseFocus);
+}
+
+void AllFrame::NoMouseFocusChanged() {
+    ForEachFrame([](AllFrame& f) { f.ApplyNoMouseFocus(); });
+}
+
+void AllFrame::FreezeAllWhereTheyAre() {
+    ForEachFrame([](AllFrame& f) { f.FreezeWhereItIs(); });
 }
 
 bool AllFrame::AcceptsFocus() const {

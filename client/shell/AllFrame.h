@@ -19,8 +19,23 @@ public:
     static bool RunGroupCommand(int id);
     /// Whether the window manager may give this frame the focus (GTK's accept-focus hint).
     bool AcceptsFocus() const;
+    /// The No Mouse Focus setting changed: every frame built to honour it takes the new value
+    /// where it stands (the hint can change on a shown window, so nothing is built again).
+    static void NoMouseFocusChanged();
+    /// Freeze Windows was switched on: every frame is held where it is now.
+    static void FreezeAllWhereTheyAre();
     /// The program's icon (a small antenna mast), for the main and the operator windows.
     static wxIcon ProgramIcon();
+
+protected:
+    /// Freeze Windows holds the frame to its present position and size from now on. Base:
+    /// nothing (the main window is never held).
+    virtual void FreezeWhereItIs() {}
+
+private:
+    void ApplyNoMouseFocus();
+
+    bool m_noActivate;
 };
 
 /// AllFrame with the program's icon; only the main window uses it.

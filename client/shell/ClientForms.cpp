@@ -1,5 +1,7 @@
 #include "client/shell/ClientForms.h"
 
+#include "client/shell/SpinControls.h"
+
 void SizeAtLeast(wxWindow* window, const wxSize& design) {
     window->Layout();
     const wxSize best = window->GetBestSize();
@@ -8,16 +10,6 @@ void SizeAtLeast(wxWindow* window, const wxSize& design) {
 }
 
 namespace {
-
-void WideEnoughForArrows(wxSpinCtrl* spin, const char* widest) {
-    // The toolkit's spin buttons sit beside the text (on GTK they are wide): a spin control
-    // made as narrow as the form says would hide them.
-    const wxSize needed = spin->GetSizeFromTextSize(spin->GetTextExtent(widest).x);
-    const wxSize now = spin->GetSize();
-    if (now.x >= needed.x) return;
-    spin->SetMinSize(wxSize(needed.x, now.y));
-    spin->SetSize(wxSize(needed.x, now.y));
-}
 
 }  // namespace
 
@@ -124,8 +116,8 @@ wxfb_ManualEntry::wxfb_ManualEntry(wxWindow* parent, wxWindowID id, const wxStri
     m_radio = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(60, -1),
                              wxSP_ARROW_KEYS, 1, 100000, 1);
     grid->Add(m_radio, 0, wxALL, 5);
-    WideEnoughForArrows(m_station, "100000");
-    WideEnoughForArrows(m_radio, "100000");
+    WideEnoughForArrows(m_station);
+    WideEnoughForArrows(m_radio);
     top->Add(grid, 0, wxEXPAND, 5);
     top->Add(0, 5, 0, 0, 5);
     auto* row = new wxBoxSizer(wxHORIZONTAL);

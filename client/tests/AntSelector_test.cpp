@@ -112,7 +112,9 @@ TEST_F(Selector, StatusColoursPaintWhatTheTypeSays) {
         int trtype, value;
         int window, txLabel;   // red of the window and of the transmit label; -1 = not changed
     };
-    const Case cases[] = {{2, 3, 40, -1}, {2, 4, 1, -1}, {2, 0, 10, -1}, {0, 2, -1, 30}, {1, 1, -1, 20}};
+    // With type 2 the labels take the window's colour with it (they would stay boxes of the
+    // colour the window had when it was built).
+    const Case cases[] = {{2, 3, 40, 40}, {2, 4, 1, 1}, {2, 0, 10, 10}, {0, 2, -1, 30}, {1, 1, -1, 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.trtype) + "/" + std::to_string(c.value));
         s.trtype = c.trtype;
@@ -126,6 +128,7 @@ TEST_F(Selector, StatusColoursPaintWhatTheTypeSays) {
         if (c.window >= 0) { EXPECT_EQ(frame()->GetBackgroundColour().Red(), c.window); }
         if (c.txLabel >= 0) { EXPECT_EQ(frame()->TxLabel()->Fill().Red(), c.txLabel); }
         if (c.trtype == 1) { EXPECT_EQ(frame()->RxLabel()->Fill().Red(), 1) << "an empty RX label"; }
+        if (c.trtype == 2 && frame()->RxLabel()) { EXPECT_EQ(frame()->RxLabel()->Fill().Red(), c.window); }
         selector->Deactivate();
     }
 }
@@ -306,6 +309,94 @@ TEST_F(Selector, SettingsDialogCancelKeepsAndOkTakesTheCopy) {
     Start();
     EXPECT_EQ(frame()->Grid().CellCount(), 10);
     EXPECT_EQ(frame()->TxLabel(), nullptr);
+}
+
+// A held mouse button is one press; a long press (GTK's gesture, which fires for a held mouse
+// button too) acts as a right press only when no mouse press is in progress: a touch held down.
+TEST(SelectorPress, ALongPressIsARightPressOnlyWithoutAMouseButtonHeld) {
+    SKIP_WITHOUT_DISPLAY();
+    SelectorSettings settings;
+    settings.rows = 1;
+    settings.columns = 2;
+    RecordingSink sink;
+    bool open = false;
+    auto* frame = new AntSelectorFrame(&open, "Press", settings, {}, &sink);
+    Held configuration(NewConfiguration(1, 1, 0, 0, {Antenna(7, "Yagi", 0, 0, true)}));
+    frame->SetConfig(configuration.get());
+    MessageState* state = NewState(1, 1, {{7, 2, 1, false}});
+    frame->SetState(*state);
+    state->Release();
+    Button* b = frame->GridButton(0);
+    auto mouse = [&](wxEventType type) {
+        wxMouseEvent e(type);
+        e.SetId(b->GetId());
+        e.SetEventObject(b);
+        e.SetPosition(wxPoint(5, 5));
+        b->ProcessWindowEvent(e);
+    };
+    auto hold = [&] {
+        wxLongPressEvent e(b->GetId());
+        e.SetEventObject(b);
+        b->ProcessWindowEvent(e);
+    };
+    mouse(wxEVT_LEFT_DOWN);
+    hold();
+    mouse(wxEVT_LEFT_UP);
+    EXPECT_EQ(sink.Take(), std::vector<std::string>{"A 1/1 7 4 4"});
+    hold();
+    EXPECT_EQ(sink.Take(), std::vector<std::string>{"A 1/1 7 2 2"});
+    frame->Detach();
+    frame->Destroy();
+    Pump();
+}
+
+// A State repaints only the buttons it changed: not the window, not the other buttons.
+TEST(SelectorPaint, AStateRepaintsOnlyTheButtonsItChanged) {
+    SKIP_WITHOUT_DISPLAY();
+    SelectorSettings settings;
+    settings.rows = settings.columns = 4;
+    RecordingSink sink;
+    bool open = false;
+    auto* frame = new AntSelectorFrame(&open, "Paint", settings, {}, &sink);
+    std::vector<ConfigurationItem> antennas;
+    for (int i = 0; i < 16; ++i) antennas.push_back(Antenna(i + 1, "A", i / 4, i % 4));
+    Held configuration(NewConfiguration(1, 1, 0, 0, antennas));
+    frame->SetConfig(configuration.get());
+    std::vector<int> paints(16, 0);
+    for (int i = 0; i < 16; ++i) {
+        frame->GridButton(i)->Bind(wxEVT_PAINT, [&paints, i](wxPaintEvent& e) {
+            ++paints[i];
+            e.Skip();
+        });
+    }
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+    auto state = [](int first) {   // antennas 1 and 2 selected or available, the others available
+        std::vector<StateAntenna> list;
+        for (int i = 0; i < 16; ++i) {
+            const int s = i < 2 ? first : 1;
+            list.push_back({i + 1, s, s, false});
+        }
+        return NewState(1, 1, list);
+    };
+    for (int first : {1, 2, 1, 2}) {
+        MessageState* s = state(first);
+        frame->SetState(*s);
+        s->Release();
+        wxtest::PumpFor(200);
+    }
+    std::fill(paints.begin(), paints.end(), 0);
+    MessageState* s = state(1);
+    frame->SetState(*s);
+    s->Release();
+    ASSERT_TRUE(PumpUntil([&] { return paints[0] > 0 && paints[1] > 0; }));
+    wxtest::PumpFor(300);
+    std::vector<int> expected(16, 0);
+    expected[0] = expected[1] = 1;
+    EXPECT_EQ(paints, expected);
+    frame->Detach();
+    frame->Destroy();
+    Pump();
 }
 
 TEST(ButtonConfigDialog, GroupsFollowTheRoles) {

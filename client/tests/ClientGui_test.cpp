@@ -24,6 +24,7 @@
 #include "client/shell/SimpleSettingsDialog.h"
 #include "client/shell/SocketEventHandler.h"
 #include "client/windows/AntSelectorDialog.h"
+#include "client/windows/ButtonConfigDialog.h"
 #include "client/windows/OperatorWindow.h"
 #include "client/core/CommunicationsManager.h"
 #include "client/core/ConfigManager.h"
@@ -512,6 +513,76 @@ TEST_F(ClientGui, SpinControlsShowTheirArrowsAndTheTreeItsLines) {
     EXPECT_FALSE(tree.Tree()->HasFlag(wxTR_NO_LINES));
 }
 
+// What the program writes to standard error meanwhile (where GTK reports its complaints).
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        std::fflush(stderr);
+        m_saved = dup(2);
+        m_file = std::tmpfile();
+        dup2(fileno(m_file), 2);
+    }
+    ~StandardErrorCapture() { Stop(); }
+    std::string Stop() {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            dup2(m_saved, 2);
+            close(m_saved);
+            m_saved = -1;
+            std::rewind(m_file);
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, m_file)) > 0) m_text.append(buf, n);
+            std::fclose(m_file);
+        }
+        return m_text;
+    }
+
+private:
+    int m_saved = -1;
+    std::FILE* m_file = nullptr;
+    std::string m_text;
+};
+
+// Every settings dialog, opened as the operator opens them over a running configuration: the
+// toolkit has nothing to complain about (no Gtk-CRITICAL or Gtk-WARNING line).
+TEST_F(ClientGui, DialogsOpenWithoutToolkitComplaints) {
+    OpenWindow("[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=1\n"
+               "[configurable/1]\nid=2\ntype=6\nname=Sel\nstation=1\nradio=1\nshowtrbuttons=1\n"
+               "showlogger=1\n[configurable/2]\nid=3\ntype=5\nname=Disp\n"
+               "[configurable/3]\nid=4\ntype=7\nname=Rot\nshowifnorotator=1\n"
+               "digitalallowinput=1\nbuttons=2\nselectionbuttons=1\ncompassshownames=1\n"
+               "compassnumber=2\n");
+    wxtest::PumpFor(500);
+    StandardErrorCapture capture;
+    auto cancelShown = [] {
+        wxtest::Answer([](wxDialog* d) {
+            wxtest::PumpFor(300);   // laid out and painted
+            d->EndModal(wxID_CANCEL);
+        });
+    };
+    for (int type : {1, 2, 3, 4, 5, 6, 7, 9, 10}) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<Configurable> object(ConfigManager::CreateConfigurable(type));
+        ASSERT_NE(object, nullptr);
+        cancelShown();
+        object->Configure();
+    }
+    for (const ColourRoles* roles : {&AntennaButtonRoles, &FunctionButtonRoles, &BackgroundButtonRoles}) {
+        ButtonStyle style;
+        style.colourRoles = roles;
+        cancelShown();
+        ButtonConfigDialog::Run("Buttons", style);
+    }
+    cancelShown();
+    Command(wxID_PREFERENCES);
+    cancelShown();
+    Command(MainWindow::ID_FREQUENCY);
+    const std::string text = capture.Stop();
+    EXPECT_EQ(text.find("Gtk-CRITICAL"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Gtk-WARNING"), std::string::npos) << text;
+}
+
 TEST_F(ClientGui, ExportAndImport) {
     OpenWindow(kSelector);
     // A window resized just before the export is saved with its new size.
@@ -566,18 +637,29 @@ TEST_F(ClientGui, NoMouseFocusFramesDoNotTakeTheFocus) {
     ConfigManager::NoMouseFocus = false;
 }
 
-TEST_F(ClientGui, ResetAndTheCheckItemsRecreateTheWindows) {
+TEST_F(ClientGui, ResetRecreatesTheWindowsAndNoMouseFocusChangesThemInPlace) {
     OpenWindow(kSelector);
     auto* selector = dynamic_cast<ConfigurableFrame*>((*ConfigManager::Configurables)[1].get());
     ASSERT_NE(selector, nullptr);
     Command(wxID_RESET);
     EXPECT_NE((*ConfigManager::Configurables)[1].get(), selector);
     EXPECT_TRUE(ConfigManager::Started);
-    window->GetMenuBar()->FindItem(5145)->Check(true);
-    const Configurable* afterReset = (*ConfigManager::Configurables)[1].get();
-    Command(5145);
-    EXPECT_TRUE(ConfigManager::NoMouseFocus);
-    EXPECT_NE((*ConfigManager::Configurables)[1].get(), afterReset);
+    auto* afterReset = dynamic_cast<OperatorWindow*>((*ConfigManager::Configurables)[1].get());
+    ASSERT_NE(afterReset, nullptr);
+    ClientWindowFrame* frame = afterReset->Window();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->AcceptsFocus());
+    // The same objects and the same window, which no longer takes the focus, and takes it
+    // again when the setting goes off.
+    for (bool on : {true, false, true}) {
+        SCOPED_TRACE(on);
+        window->GetMenuBar()->FindItem(5145)->Check(on);
+        Command(5145);
+        EXPECT_EQ(ConfigManager::NoMouseFocus, on);
+        EXPECT_EQ((*ConfigManager::Configurables)[1].get(), afterReset);
+        EXPECT_EQ(afterReset->Window(), frame);
+        EXPECT_EQ(frame->AcceptsFocus(), !on);
+    }
     const std::string file = Exit();
     EXPECT_NE(file.find("nomousefocus=1"), std::string::npos) << file;
     ConfigManager::NoMouseFocus = false;

@@ -122,6 +122,41 @@ TEST_F(DisplayWindows, TheAntennaDisplayShowsItsSectionsAndSelectsByAClick) {
     server->Send("State", kState);
 }
 
+TEST_F(DisplayWindows, AWindowWithNothingInItKeepsAUsableSize) {
+    // A display without sections and a rotator display without any part, built to fit and at
+    // a stored size of one pixel (as such a window was stored before).
+    for (int stored : {-1, 1}) {
+        for (bool rotator : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "stored " << stored << (rotator ? " rotator" : " display"));
+            ConfigurableFrame* object = nullptr;
+            if (rotator) {
+                auto* r = new Rotator();
+                r->settings.compass = 0;
+                r->settings.digital = false;
+                r->settings.buttons = 0;
+                r->settings.selectionbuttons = false;
+                r->settings.showifnorotator = true;
+                object = r;
+            } else {
+                object = new AntDisplay();
+            }
+            object->SetName("Empty");
+            object->x = object->y = stored == -1 ? -1 : 100;
+            object->w = object->h = stored;
+            Start(object);
+            wxTopLevelWindow* frame = rotator ? static_cast<wxTopLevelWindow*>(static_cast<Rotator*>(object)->Window())
+                                              : static_cast<AntDisplay*>(object)->Window();
+            ASSERT_NE(frame, nullptr);
+            wxtest::PumpUntil([&] { return frame->IsShownOnScreen(); });
+            wxtest::Pump();
+            EXPECT_GE(frame->GetClientSize().x, 200);
+            EXPECT_GE(frame->GetClientSize().y, 60);
+            server.reset();
+            wxtest::Pump();
+        }
+    }
+}
+
 class RotatorWindow : public DisplayWindows {
 protected:
     // A rotator display of two pointers showing rotators 5 (at 123) and 9.

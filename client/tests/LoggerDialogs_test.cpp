@@ -89,6 +89,11 @@ TEST_F(LoggerDialogs, CancelLeavesEverySettingAsItWas) {
 
     OrInterface rigs;
     Edit<OrInterfaceDialog>([](OrInterfaceDialog& d) {
+        // A daemon on the LAN is shown whole: the layout gives the field at least its minimum.
+        for (wxTextCtrl* field : {d.m_rigctld1, d.m_rigctld2}) {
+            const int text = field->GetTextExtent("255.255.255.255:65535").x;
+            EXPECT_GE(field->GetMinSize().x, field->GetSizeFromTextSize(text).x);
+        }
         d.m_rigctld2->SetValue("192.168.1.5:4533");
     }, wxID_CANCEL);
     EXPECT_FALSE(RunLoggerDialog(rigs));

@@ -537,4 +537,46 @@ TEST_F(RotatorTest, AnswersWindowMessages) {
     EXPECT_EQ(Slot(0).name, "");
 }
 
+// A turn by window message takes a heading from 0 to 360 or one of the three actions; any
+// other number is refused with a line and turns nothing (20000 would otherwise become a stop,
+// and numbers near the top of the range overflow once the offset is applied).
+struct TurnMessageCase {
+    uint32_t wParam;
+    std::vector<std::string> sent;
+    std::string log;
+};
+
+const TurnMessageCase kTurnMessages[] = {
+    {0, {"Rotator:5,Direction:340"}, ""},
+    {360, {"Rotator:5,Direction:340"}, ""},
+    {kStopTurning, {"Rotator:5,Stop:true"}, ""},
+    {kTurnCcw, {"Rotator:5,Direction:0"}, ""},
+    {kTurnCw, {"Rotator:5,Direction:359"}, ""},
+    {361, {}, "Invalid heading 361 in PostMessage to rotator \"Rot\""},
+    {static_cast<uint32_t>(kUnknownAngle), {}, "Invalid heading 20000 in PostMessage to rotator \"Rot\""},
+    {static_cast<uint32_t>(kTurnCcw) - 1, {}, "Invalid heading 2147483644 in PostMessage to rotator \"Rot\""},
+    {0xFFFFFFFFu, {}, "Invalid heading 4294967295 in PostMessage to rotator \"Rot\""},
+};
+
+TEST_F(RotatorTest, ATurnByWindowMessageTakesOnlyHeadingsAndActions) {
+    Start([](RotatorSettings& s) {
+        s.rotatorselection = 2;
+        s.useOffset = true;
+    });
+    view.title = "Rot";
+    server->Send("Rotators", Rotators({{5, "R5", true}}));
+    server->Send("Configuration", Configuration(1, 1, {Antenna(1, OnRotator(5, 20))}));
+    server->Send("Rotation", Rotation(5, 0, 360, 10));
+    ASSERT_EQ(rotator->ShownCount(), 1);
+    for (const TurnMessageCase& c : kTurnMessages) {
+        SCOPED_TRACE(c.wParam);
+        server->Clear();
+        ClientLogCapture log;
+        EXPECT_EQ(rotator->WindowMessage(0x8002, c.wParam, 0), 0);
+        EXPECT_EQ(server->Sent(), c.sent);
+        EXPECT_EQ(log.lines, c.log.empty() ? std::vector<std::string>{}
+                                           : std::vector<std::string>{c.log});
+    }
+}
+
 }  // namespace

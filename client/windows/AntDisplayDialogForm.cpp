@@ -3,16 +3,14 @@
 #include <wx/sizer.h>
 
 #include "client/shell/ClientForms.h"
+#include "client/windows/DialogHelpers.h"
 
 namespace {
 
 constexpr int kBorder = 5;
 
 wxSpinCtrl* Spin(wxWindow* parent, int low, int high) {
-    auto* spin = new wxSpinCtrl(parent, wxID_ANY, "", wxDefaultPosition, wxSize(50, -1),
-                                wxSP_ARROW_KEYS, low, high, low);
-    spin->SetMinSize(wxSize(50, -1));
-    return spin;
+    return NewSpin(parent, low, high, low, 50);
 }
 
 wxStaticBitmap* Swatch(wxWindow* parent) {

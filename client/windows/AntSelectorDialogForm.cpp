@@ -4,6 +4,7 @@
 #include <wx/statbox.h>
 
 #include "client/shell/ClientForms.h"
+#include "client/windows/DialogHelpers.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ const wxString kLayoutChoices[] = {"Normal",          "Rotate 90",
 const wxString kTrTypeChoices[] = {"TX Antenna", "TX & RX Antennas", "Background"};
 
 wxSpinCtrl* Spin(wxWindow* parent, int min, int max) {
-    return new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1),
-                          wxSP_ARROW_KEYS, min, max, min);
+    return NewSpin(parent, min, max, min, 50);
 }
 
 wxStaticBitmap* Swatch(wxWindow* parent) {

@@ -1,5 +1,7 @@
 #include "client/windows/AntSelectorFrame.h"
 
+#include <dlfcn.h>
+
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/time.h>
@@ -12,6 +14,31 @@ namespace {
 
 constexpr int kBorder = 5;
 constexpr int kButtonGap = 10;
+
+// Whether the toolkit event being handled comes from a touch screen (GTK hands a touch to a
+// widget that takes no touch events as an emulated mouse press). GTK is already loaded by wx;
+// its functions are looked up in the process rather than linked against its development files.
+bool CurrentEventIsTouch() {
+    constexpr int kSourceTouchscreen = 5;   // GDK_SOURCE_TOUCHSCREEN
+    using CurrentEventFn = void* (*)();
+    using SourceDeviceFn = void* (*)(const void* event);
+    using DeviceSourceFn = int (*)(void* device);
+    using FreeEventFn = void (*)(void* event);
+    static const auto current =
+        reinterpret_cast<CurrentEventFn>(dlsym(RTLD_DEFAULT, "gtk_get_current_event"));
+    static const auto device =
+        reinterpret_cast<SourceDeviceFn>(dlsym(RTLD_DEFAULT, "gdk_event_get_source_device"));
+    static const auto source =
+        reinterpret_cast<DeviceSourceFn>(dlsym(RTLD_DEFAULT, "gdk_device_get_source"));
+    static const auto release = reinterpret_cast<FreeEventFn>(dlsym(RTLD_DEFAULT, "gdk_event_free"));
+    if (!current || !device || !source || !release) return false;
+    void* event = current();
+    if (!event) return false;
+    void* d = device(event);
+    const bool touch = d && source(d) == kSourceTouchscreen;
+    release(event);
+    return touch;
+}
 
 wxColour LoggerColour(int value) {
     return value < 0 ? wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)
@@ -36,18 +63,21 @@ wxSize AntSelectorFrame::TextLine::DoGetBestSize() const {
     return wxSize(m_text.empty() ? 1 : text.x + 4, text.y + 2);
 }
 
-void AntSelectorFrame::TextLine::SetText(const std::string& text) {
-    if (text == m_text) return;
+bool AntSelectorFrame::TextLine::SetText(const std::string& text) {
+    if (text == m_text) return false;
     const wxSize before = GetMinSize();
     m_text = text;
     InvalidateBestSize();
     // A label never shrinks: it keeps its width when its new text needs less.
     const wxSize best = GetBestSize();
-    SetMinSize(wxSize(std::max(before.x, best.x), std::max(before.y, best.y)));
+    const wxSize size(std::max(before.x, best.x), std::max(before.y, best.y));
+    SetMinSize(size);
     Refresh();
+    return size != before;
 }
 
 void AntSelectorFrame::TextLine::SetFill(const wxColour& colour) {
+    if (colour == m_fill) return;
     m_fill = colour;
     Refresh();
 }
@@ -68,6 +98,10 @@ AntSelectorFrame::AntSelectorFrame(bool* windowOpen, const wxString& title,
       m_settings(settings),
       m_grid(settings, sink ? *sink : static_cast<SelectorSink&>(m_liveSink)) {
     SetIcon(ProgramIcon());
+    // The window's own font and text colour, so that a repaint does not read them from GTK's
+    // style context each time.
+    SetOwnFont(GetFont());
+    SetOwnForegroundColour(GetForegroundColour());
     m_doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
     SetBackgroundColour(WindowColour(settings.backgroundcolor));
 
@@ -122,6 +156,8 @@ void AntSelectorFrame::BuildGrid(wxSizer* column) {
         if (m_settings.doubleclick) {
             b->Bind(wxEVT_LEFT_DCLICK, &AntSelectorFrame::OnButtonDoubleClick, this);
         }
+        b->Bind(wxEVT_LEFT_UP, &AntSelectorFrame::OnButtonRelease, this);
+        b->Bind(wxEVT_MOUSE_CAPTURE_LOST, &AntSelectorFrame::OnButtonCaptureLost, this);
         if (m_settings.rightclick) {
             b->Bind(wxEVT_RIGHT_DOWN, &AntSelectorFrame::OnButtonRightClick, this);
             b->EnableTouchEvents(wxTOUCH_PRESS_GESTURES);
@@ -165,16 +201,18 @@ void AntSelectorFrame::ShowButton(int index) {
 }
 
 void AntSelectorFrame::ShowLabels() {
-    const wxSize before = GetSizer()->GetMinSize();
-    if (m_txLabel) m_txLabel->SetText(m_grid.TxLabel());
+    // Only a label that grew changes the layout; a State that leaves both texts as they were
+    // touches nothing.
+    bool grown = false;
+    if (m_txLabel) grown = m_txLabel->SetText(m_grid.TxLabel());
     if (m_rxLabel) {
-        m_rxLabel->SetText(m_grid.RxLabel());
+        grown = m_rxLabel->SetText(m_grid.RxLabel()) || grown;
         if (m_settings.trtype == 1) {
             m_rxLabel->SetFill(m_grid.RxLabel().empty() ? WindowColour(m_settings.backgroundcolor)
                                                         : m_txLabel->Fill());
         }
     }
-    if (GetSizer()->GetMinSize() != before) Layout();
+    if (grown) Layout();
 }
 
 void AntSelectorFrame::ShowTRButtons() {
@@ -205,11 +243,9 @@ void AntSelectorFrame::ShowAll() {
 
 void AntSelectorFrame::SetState(const MessageState& state) {
     std::vector<int> changed;
-    Freeze();
     m_grid.SetState(state, &changed);
     ShowLabels();
     for (int index : changed) ShowButton(index);
-    Thaw();
 }
 
 void AntSelectorFrame::SetTR(int value) {
@@ -228,6 +264,11 @@ void AntSelectorFrame::SetTR(int value) {
         break;
     case 2:
         SetBackgroundColour(colour);
+        // The label boxes and the logger line are painted on fills of their own, which take
+        // the window's colour with it.
+        for (TextLine* line : {m_txLabel, m_rxLabel, m_logger}) {
+            if (line) line->SetFill(colour);
+        }
         for (Button* b : m_buttons) b->ApplyStyle();
         Refresh();
         break;
@@ -244,10 +285,7 @@ void AntSelectorFrame::ClearAll() {
 }
 
 void AntSelectorFrame::SetLoggerText(const std::string& text) {
-    if (m_logger) {
-        m_logger->SetText(text);
-        Layout();
-    }
+    if (m_logger && m_logger->SetText(text)) Layout();
 }
 
 std::string AntSelectorFrame::LoggerText() const { return m_logger ? m_logger->Text() : ""; }
@@ -258,6 +296,7 @@ int32_t AntSelectorFrame::AppMessage(uint32_t message, uint32_t wParam, int32_t 
 
 void AntSelectorFrame::OnButtonClick(wxMouseEvent& event) {
     m_lastPressMs = wxGetLocalTimeMillis().GetValue();
+    m_mouseHeld = !CurrentEventIsTouch();
     m_grid.LeftPress(event.GetId() - kFirstButtonId);
     ShowTRButtons();
     event.Skip();
@@ -274,7 +313,20 @@ void AntSelectorFrame::OnButtonRightClick(wxMouseEvent& event) {
     event.Skip();
 }
 
+void AntSelectorFrame::OnButtonRelease(wxMouseEvent& event) {
+    m_mouseHeld = false;
+    event.Skip();
+}
+
+void AntSelectorFrame::OnButtonCaptureLost(wxMouseCaptureLostEvent& event) {
+    m_mouseHeld = false;
+    event.Skip();
+}
+
 void AntSelectorFrame::OnLongPress(wxLongPressEvent& event) {
+    // GTK's long-press gesture also fires for a mouse button held down: that press was one
+    // press, already handled. Only a touch held down acts, as a right press.
+    if (m_mouseHeld) return;
     m_grid.RightPress(event.GetId() - kFirstButtonId);
     ShowTRButtons();
     event.Skip();

@@ -24,7 +24,8 @@ public:
     class TextLine : public wxWindow {
     public:
         TextLine(wxWindow* parent, const wxFont& font, const wxColour& colour);
-        void SetText(const std::string& text);
+        /// True when the label grew, so that the window must be laid out again.
+        bool SetText(const std::string& text);
         const std::string& Text() const { return m_text; }
         void SetFill(const wxColour& colour);
         wxColour Fill() const { return m_fill; }
@@ -73,6 +74,9 @@ private:
     void OnButtonClick(wxMouseEvent& event);
     void OnButtonDoubleClick(wxMouseEvent& event);
     void OnButtonRightClick(wxMouseEvent& event);
+    void OnButtonRelease(wxMouseEvent& event);
+    void OnButtonCaptureLost(wxMouseCaptureLostEvent& event);
+    /// A touch held down on a button: a right press (a mouse button held down is not one).
     void OnLongPress(wxLongPressEvent& event);
     void OnTXButton(wxCommandEvent& event);
     void OnRXButton(wxCommandEvent& event);
@@ -89,4 +93,5 @@ private:
     TextLine* m_logger = nullptr;
     int m_doubleClickMs = 0;
     long long m_lastPressMs = 0;
+    bool m_mouseHeld = false;   // a mouse (not touch) press on a grid button is in progress
 };

@@ -67,6 +67,11 @@ Button::Button(wxWindow* parent, wxWindowID id, const wxString& text, const Butt
     ApplyStyle();
 }
 
+wxVisualAttributes Button::GetDefaultAttributes() const {
+    static const wxVisualAttributes theme = wxControl::GetDefaultAttributes();
+    return theme;
+}
+
 wxSize Button::DoGetBestSize() const { return wxSize(m_style->width, m_style->height); }
 
 void Button::ApplyStyle() {

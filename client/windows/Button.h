@@ -62,6 +62,10 @@ public:
     /// The rollover colour of a colour under the style's "Rollover Tint".
     static wxColour Rollover(const wxColour& c, const ButtonStyle& style);
 
+    /// The theme's attributes, read once: every paint asks for the control's font and colours,
+    /// and GTK would build them from a style context each time.
+    wxVisualAttributes GetDefaultAttributes() const override;
+
 protected:
     wxSize DoGetBestSize() const override;
     bool AcceptsFocus() const override { return false; }

@@ -17,8 +17,7 @@ const wxString kStyleNames[] = {"Flat", "Flat Rounded", "Flat With Border",
                                 "Flat Rounded With Border", "3D"};
 
 wxSpinCtrl* Spin(wxWindow* parent, int min, int max, int value) {
-    return new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1),
-                          wxSP_ARROW_KEYS, min, max, value);
+    return NewSpin(parent, min, max, value, 50);
 }
 
 wxStaticBoxSizer* Group(wxWindow* parent, const wxString& title, int orient = wxHORIZONTAL) {

@@ -1,6 +1,7 @@
 #include "client/windows/ClientWindowFrame.h"
 
 #include <wx/display.h>
+#include <wx/sizer.h>
 
 #include "client/core/ConfigManager.h"
 #include "client/core/Configurable.h"
@@ -15,6 +16,9 @@ constexpr int kSnapWindowMs = 1000;
 // How long after showing a window its position and size still come from the window manager;
 // values that were not stored are taken from what the window got by then.
 constexpr int kSettleMs = 500;
+
+// The smallest inside of a window that has no contents.
+const wxSize kEmptyWindow(200, 60);
 
 bool OnADisplay(int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; }
 
@@ -54,20 +58,31 @@ void ClientWindowFrame::Detach() {
 }
 
 void ClientWindowFrame::Place(bool moveUnsized) {
+    // A window with nothing in it (a display without sections) would shrink to a pixel that
+    // cannot be grabbed or closed: it keeps room for its title bar's buttons and a grip.
+    if (GetSizer() && GetSizer()->IsEmpty()) SetMinClientSize(FromDIP(kEmptyWindow));
     const Geometry& g = m_stored;
     if (g.width != -1 || g.height != -1) {
         if (OnADisplay(g.x, g.y) || OnADisplay(g.x + g.width, g.y + g.height)) {
-            Move(g.x, g.y);
+            MoveWhenShown(g.x, g.y);
         }
         SetSize(g.width, g.height);
         Layout();
     } else {
-        if (moveUnsized && OnADisplay(g.x, g.y)) Move(g.x, g.y);
+        if (moveUnsized && OnADisplay(g.x, g.y)) MoveWhenShown(g.x, g.y);
         Fit();
         m_fitWhenShown = true;   // the decorations are known only once the window is shown
     }
     if (g.maximized) Maximize(true);
     if (g.iconized) Iconize(true);
+}
+
+void ClientWindowFrame::MoveWhenShown(int x, int y) {
+    Move(x, y);
+    // GTK reports a window that is being mapped at 0, 0, and the toolkit then asks for that
+    // position when it fits the window into the window manager's frame: the position is asked
+    // for once more when the window is up.
+    m_placeAt = wxPoint(x, y);
 }
 
 wxRect ClientWindowFrame::PlacedRect() const {
@@ -90,6 +105,8 @@ void ClientWindowFrame::OnShown(wxShowEvent& event) {
     event.Skip();
     if (!event.IsShown()) return;
     CallAfter([this] {
+        if (m_placeAt != wxDefaultPosition && !IsMaximized()) Move(m_placeAt);
+        m_placeAt = wxDefaultPosition;
         if (m_fitWhenShown && !IsMaximized() && !IsIconized()) Fit();
         m_fitWhenShown = false;
     });
@@ -111,6 +128,18 @@ void ClientWindowFrame::OnGeometry(wxEvent& event) {
     if (m_snaps >= kMaxSnaps) return;
     if (m_snaps++ == 0) m_snapWindow.StartOnce(kSnapWindowMs);
     CallAfter([this, frozen] { SetSize(frozen); });
+}
+
+void ClientWindowFrame::FreezeWhereItIs() {
+    // A window still being placed by the window manager keeps what it is being built with; a
+    // minimised or maximised one keeps the normal rectangle it had.
+    if (!m_builtKnown || IsIconized() || IsMaximized()) return;
+    const wxRect r = GetRect();
+    m_built.x = r.x;
+    m_built.y = r.y;
+    m_built.width = r.width;
+    m_built.height = r.height;
+    m_snaps = 0;
 }
 
 void ClientWindowFrame::OnIconize(wxIconizeEvent& event) {

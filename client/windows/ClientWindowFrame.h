@@ -2,8 +2,9 @@
 // with the behaviour the three share:
 // - built at a stored geometry (x, y, width, height; -1 = not stored), or fitted to its contents;
 // - Freeze Windows: while the main window's setting is on, a move or resize is undone (GTK cannot
-//   veto one before it happens), back to the geometry the window was built with; values that
-//   were not stored are those the window actually got when it was built;
+//   veto one before it happens), back to the geometry the window was built with, or the one it
+//   had when the setting was switched on while it was open; values that were not stored are
+//   those the window actually got when it was built;
 // - window messages: exported on the session bus (WindowMessageService) under the owner's id;
 //   WM_APP gives the focus back to the logging program, other numbers go to AppMessage;
 // - closing clears the owner's window-open flag; every restore clears iconizedByLogger.
@@ -59,6 +60,7 @@ public:
 protected:
     /// The window's own messages (numbers other than WM_APP); 0 unless overridden.
     virtual int32_t AppMessage(uint32_t message, uint32_t wParam, int32_t lParam);
+    void FreezeWhereItIs() override;
 
 private:
     void OnClose(wxCloseEvent& event);
@@ -67,12 +69,15 @@ private:
     void OnShown(wxShowEvent& event);
     /// Fills the values that were not stored with those the window got.
     void TakeActualGeometry();
+    /// Moves the window now and again once it is shown.
+    void MoveWhenShown(int x, int y);
 
     bool* m_windowOpen;
     Geometry m_stored;
     Geometry m_built;
     bool m_builtKnown = false;
     bool m_fitWhenShown = false;
+    wxPoint m_placeAt = wxDefaultPosition;   // the stored position, until the window is up
     int m_snaps = 0;         // moves back in a row that have not arrived yet
     wxTimer m_snapWindow;    // counts the moves back per second (its events come to itself)
     wxTimer m_settle;        // running while the window manager places a new window

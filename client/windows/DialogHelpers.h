@@ -7,8 +7,11 @@
 #include <wx/colour.h>
 #include <wx/dialog.h>
 #include <wx/font.h>
+#include <wx/spinctrl.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+
+#include "client/shell/SpinControls.h"
 
 /// Default of every handler of a generated form: marks the event skipped, so it has no effect.
 inline void GeneratedSkipHandler(wxEvent& event) { event.Skip(); }

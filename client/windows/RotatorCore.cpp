@@ -450,6 +450,13 @@ long RotatorCore::WindowMessage(uint32_t message, uint32_t wParam, int32_t lPara
         ClientLog(CLIENT_LOG_MESSAGE, "Invalid operation in SendMessage to rotator \"%s\"", title);
         return -1;
     case kTurn:
+        // A heading from 0 to 360 or one of the three actions; anything else would collide with
+        // the unknown angle (which stands for a stop) or overflow once the offset is applied.
+        if (wParam > 360 && wParam != kTurnCcw && wParam != kTurnCw && wParam != kStopTurning) {
+            ClientLog(CLIENT_LOG_MESSAGE, "Invalid heading %u in PostMessage to rotator \"%s\"",
+                      static_cast<unsigned>(wParam), title);
+            return 0;
+        }
         Rotate(static_cast<int>(wParam));
         AfterInput();
         return 0;

@@ -4,14 +4,14 @@
 #include <wx/statbox.h>
 
 #include "client/shell/ClientForms.h"
+#include "client/windows/DialogHelpers.h"
 
 namespace {
 
 constexpr int kBorder = 5;
 
 wxSpinCtrl* Spin(wxWindow* parent, int low, int high) {
-    return new wxSpinCtrl(parent, wxID_ANY, "", wxDefaultPosition, wxSize(50, -1),
-                          wxSP_ARROW_KEYS, low, high, low);
+    return NewSpin(parent, low, high, low, 50);
 }
 
 wxStaticBitmap* Swatch(wxWindow* parent) {

@@ -232,7 +232,9 @@ void RotatorFrame::ShowSlot(int j) {
 }
 
 void RotatorFrame::SetDigital(const wxString& text) {
-    if (m_entry) m_entry->ChangeValue(text);
+    // A heading being typed is the operator's: position reports leave the entry alone while it
+    // has the focus or holds an edit that has not been sent.
+    if (m_entry && !m_entry->HasFocus() && !m_entry->IsModified()) m_entry->ChangeValue(text);
     if (m_digitalLabel) m_digitalLabel->SetLabel(text);
 }
 
@@ -325,6 +327,7 @@ void RotatorFrame::OnDigitalEntry(wxCommandEvent&) {
     if (m_entry && m_display && m_entry->GetValue().ToLong(&value) && value >= INT_MIN &&
         value <= INT_MAX) {
         m_display->RotateTo(static_cast<int>(value), RotatorCore::kEveryShown);
+        m_entry->DiscardEdits();   // sent: the next report may show the heading again
     }
     AfterInput();
 }

@@ -27,7 +27,9 @@ std::string Settings(int port) {
            "[configurable/1/0]\nstation=1\nradio=1\nlabel=Run\nmaxantennas=5\n"
            "[configurable/1/1]\nstation=1\nradio=2\nlabel=Mult\nmaxantennas=1\n"
            "[configurable/2]\nid=3\ntype=7\nname=Beam\nrotatorselection=0\ncompassnumber=2\n"
-           "buttons=0\nselectionbuttons=0\ndigital=1\n";
+           "buttons=0\nselectionbuttons=0\ndigital=1\n"
+           "[configurable/3]\nid=4\ntype=7\nname=Entry\nrotatorselection=0\ncompass=0\n"
+           "buttons=0\nselectionbuttons=0\ndigital=1\ndigitalallowinput=1\n";
 }
 
 std::string Envelope(const std::string& name, const std::string& parameters) {
@@ -144,6 +146,35 @@ TEST_F(DisplaysOverTheBus, TheRotatorDisplayAnswersAndTurns) {
     // Losing the server: nothing is known any more.
     conn->Close();
     ASSERT_TRUE(Answers(3, kWmApp + 1, 1, 0, "(-2,)")) << client->Output();
+}
+
+TEST_F(DisplaysOverTheBus, AHeadingBeingTypedIsNotOverwrittenByPositionReports) {
+    ASSERT_TRUE(conn->Send(Envelope(
+        "Rotators", "\"Rotators\" : [{\"Rotator\" : 5, \"ShortName\" : \"T\", \"LongName\" : "
+                    "\"Tower\", \"HasStop\" : true}]")));
+    auto position = [&](int degrees) {
+        return conn->Send(Envelope("Rotation", "\"Rotator\" : 5, \"CCWLimit\" : 0, \"Rotation\" : "
+                                               "360, \"Position\" : " + std::to_string(degrees)));
+    };
+    ASSERT_TRUE(position(123));
+    ASSERT_TRUE(Answers(4, kWmApp + 1, 1, 0, "(123,)")) << client->Output();
+    const std::string window = testkit::WaitForWindow(client->Pid(), kWaitMs, "Entry");
+    ASSERT_FALSE(window.empty()) << client->Output();
+    conn->Take();
+    testkit::KeyboardTurn turn;
+    // The operator types a heading into the entry while the rotator turns...
+    testkit::Keys(window, "ctrl+a 4 5");
+    for (int degrees : {130, 140, 150}) {
+        ASSERT_TRUE(position(degrees));
+        ASSERT_TRUE(Answers(4, kWmApp + 1, 1, 0, "(" + std::to_string(degrees) + ",)"));
+    }
+    testkit::WaitUntil([] { return false; }, 200);   // the window shows the last report
+    // ...and Enter turns it to the typed heading.
+    testkit::Keys(window, "Return");
+    ASSERT_TRUE(conn->ReadUntil("\"Direction\"", kWaitMs)) << client->Output();
+    conn->ReadUntil("}", 500);
+    const std::string sent = conn->Take();
+    EXPECT_NE(sent.find("\"Rotator\" : 5, \"Direction\" : 45 "), std::string::npos) << sent;
 }
 
 }  // namespace

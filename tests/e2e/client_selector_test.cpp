@@ -253,6 +253,85 @@ TEST_F(SelectorE2E, ClicksSendWhatAPressMeans) {
     EXPECT_NE(Sent("] } }").find("[ {\"TX\" : 1, \"Antenna\" : 8 } ]"), std::string::npos);
 }
 
+TEST_F(SelectorE2E, AHeldMousePressIsOnePress) {
+    const std::string grid = Window("Grid 14000 - 14350");
+    ASSERT_FALSE(grid.empty()) << client->Output();
+    const int gridWidth = MoveAside(grid, 900, 100);
+    ASSERT_GT(gridWidth, 0);
+    // The additive Yagi (TX selected, RX available), held down for over a second: the press
+    // removes it for both, and holding it sends nothing more (a touch-and-hold would send an
+    // exclusive selection, as a right press does).
+    const int x = (gridWidth - 340) / 2 + 37, y = 5 + 11;
+    Shell("xdotool windowraise " + grid + " sleep 0.2 mousemove --sync --window " + grid + " " +
+          std::to_string(x - 1) + " " + std::to_string(y - 1) + " mousemove --sync --window " +
+          grid + " " + std::to_string(x) + " " + std::to_string(y) +
+          " mousedown 1 sleep 1.5 mouseup 1");
+    conn->ReadUntil("\"Antenna\" : 7 } ]", kWaitMs);
+    testkit::WaitUntil([] { return false; }, 1000);   // anything more the hold would send
+    conn->ReadSome(100);
+    const std::string sent = conn->Take();
+    EXPECT_NE(sent.find("[ {\"TX\" : 4, \"Antenna\" : 7 },  {\"RX\" : 4, \"Antenna\" : 7 } ]"),
+              std::string::npos) << sent;
+    int messages = 0;
+    for (size_t at = sent.find("\"Message\""); at != std::string::npos;
+         at = sent.find("\"Message\"", at + 1)) {
+        ++messages;
+    }
+    EXPECT_EQ(messages, 1) << sent;
+}
+
+// The position of a window on the screen, as xdotool reports it ("x,y").
+std::string ScreenPosition(const std::string& window) {
+    return Shell("xdotool getwindowgeometry " + window +
+                 " | sed -n 's/.*Position: \\([0-9]*,[0-9]*\\).*/\\1/p'");
+}
+
+TEST_F(SelectorE2E, FreezeWindowsAndNoMouseFocusKeepWindowsAndTheServerConnection) {
+    const std::string main = testkit::WaitForWindow(client->Pid(), kWaitMs, "ZEVO Client");
+    const std::string toggles = Window("Toggles 14000 - 14350");
+    const std::string twin = Window("Twin 14000 - 14350");
+    ASSERT_FALSE(main.empty() || toggles.empty() || twin.empty()) << client->Output();
+    // The operator moves one window and closes another since the settings were written.
+    MoveAside(toggles, 700, 500);
+    const std::string moved = ScreenPosition(toggles);
+    ASSERT_FALSE(moved.empty());
+    {
+        testkit::KeyboardTurn turn;
+        testkit::Keys(twin, "alt+F4");
+        EXPECT_TRUE(testkit::WaitUntil([&] { return testkit::WindowOf(client->Pid(), "Twin 14000 - 14350").empty(); },
+                                       kWaitMs));
+    }
+    auto unchanged = [&](const char* step) {
+        SCOPED_TRACE(step);
+        // No new connection, the old one still open, the closed window still closed, the
+        // moved one where the operator put it.
+        EXPECT_EQ(listener.Accept(1500), nullptr) << client->Output();
+        conn->ReadSome(100);
+        EXPECT_FALSE(conn->PeerClosed()) << client->Output();
+        EXPECT_TRUE(testkit::WindowOf(client->Pid(), "Twin 14000 - 14350").empty());
+        EXPECT_EQ(ScreenPosition(toggles), moved);
+        EXPECT_EQ(client->CountOutput("Connected to"), 1) << client->Output();
+    };
+    {
+        testkit::KeyboardTurn turn;
+        testkit::Keys(main, "alt+s w");   // Set > Freeze Windows
+        testkit::WaitUntil([] { return false; }, 300);
+    }
+    unchanged("Freeze Windows");
+    // Frozen where it was when the setting went on: a move is undone.
+    Shell("xdotool windowmove --sync " + toggles + " 200 300");
+    EXPECT_TRUE(testkit::WaitUntil([&] { return ScreenPosition(toggles) == moved; }, kWaitMs))
+        << ScreenPosition(toggles) << " " << moved;
+    {
+        testkit::KeyboardTurn turn;
+        testkit::Keys(main, "alt+s n");   // Set > No Mouse Focus
+        testkit::WaitUntil([] { return false; }, 300);
+    }
+    unchanged("No Mouse Focus");
+    EXPECT_NE(Shell("xprop -id " + toggles + " WM_HINTS").find("accepts input or input focus: False"),
+              std::string::npos) << Shell("xprop -id " + toggles + " WM_HINTS");
+}
+
 TEST(SelectorBus, ASecondClientServesUnderItsUniqueNameTakesTheNameOverAndNoBusIsOneLine) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     PrivateBus bus;

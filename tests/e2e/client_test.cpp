@@ -249,6 +249,61 @@ TEST_F(ClientE2E, TheMainWindowKeepsItsPlaceAndSizeFromStartToStart) {
     }
 }
 
+// The position of a window's frame on the screen, from xdotool ("x,y"); "" when unknown.
+std::string ScreenPosition(const std::string& window) {
+    return testkit::Shell("xdotool getwindowgeometry " + window +
+                          " | sed -n 's/.*Position: \\([0-9]*,[0-9]*\\).*/\\1/p'");
+}
+
+TEST_F(ClientE2E, OperatorWindowsComeBackWhereTheyWereWithTheirSizeAndQuietly) {
+    // A selector, an antenna display and a rotator display, each with a stored place and size.
+    struct Stored {
+        const char* title;
+        int x, y, w, h;
+    };
+    const Stored windows[] = {{"Selector", 300, 200, 400, 150},
+                              {"Display", 800, 300, 200, 220},
+                              {"Rotator", 100, 600, 300, 350}};
+    auto geometry = [](const Stored& s) {
+        return "x=" + std::to_string(s.x) + "\ny=" + std::to_string(s.y) + "\nw=" +
+               std::to_string(s.w) + "\nh=" + std::to_string(s.h) + "\n";
+    };
+    const std::string settings =
+        "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=" +
+        std::to_string(port) + "\n[configurable/1]\nid=2\ntype=6\nname=Selector\nrows=2\n"
+        "columns=3\n" + geometry(windows[0]) + "[configurable/2]\nid=3\ntype=5\nname=Display\n" +
+        geometry(windows[1]) + "[configurable/3]\nid=4\ntype=7\nname=Rotator\n"
+        "showifnorotator=1\n" + geometry(windows[2]);
+    dir.Write("cfg/tolv_zc.ini", settings);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        StartClient();
+        for (const Stored& s : windows) {
+            SCOPED_TRACE(s.title);
+            const std::string window = testkit::WaitForWindow(client->Pid(), kWaitMs, s.title);
+            ASSERT_FALSE(window.empty()) << client->Output();
+            // The window's inside lies at the stored place, below and right of the frame's
+            // border (openbox: a few pixels beside, a title bar above).
+            std::string at;
+            const bool placed = testkit::WaitUntil([&] {
+                at = ScreenPosition(window);
+                const int x = std::atoi(at.c_str());
+                const int y = std::atoi(at.c_str() + at.find(',') + 1);
+                return at.find(',') != std::string::npos && x >= s.x && x <= s.x + 10 &&
+                       y >= s.y && y <= s.y + 60;
+            }, 3000);
+            EXPECT_TRUE(placed) << at;
+        }
+        EXPECT_EQ(client->Stop(5000), 0) << client->Output();
+        // Nor had the toolkit anything to complain about while it showed them.
+        EXPECT_EQ(client->CountOutput("Gtk-"), 0) << client->Output();
+        const std::string file = testkit::ReadFile(dir.File("cfg/tolv_zc.ini"));
+        for (const Stored& s : windows) {
+            EXPECT_NE(file.find(geometry(s)), std::string::npos) << s.title << "\n" << file;
+        }
+    }
+}
+
 TEST_F(ClientE2E, AMaximisedMainWindowIsKeptMaximisedOverItsNormalRectangle) {
     const std::string network = "[configurable/0]\nid=1\ntype=1\nname=Server Connection\n"
                                 "addr=127.0.0.1\nport=" + std::to_string(port) + "\n";
