@@ -43,14 +43,16 @@ CAntenna* At(int32_t index) { return index < 0 ? nullptr : theAntennas.GetAt(ind
 /// none for any other radio.
 const CRadio* OwnMain(const CRadio& r) { return r.GetMainRadio() ? r.GetMainRadio() : r.GetAltMainRadio(); }
 
-/// Out-of-band radios may be left out of a selection's tests (they choose again afterwards),
-/// except a receiver's own main radio: the two are one radio, and a receiver's pick against
-/// the antennas its main radio holds would be undone as soon as that radio chooses again.
-bool Skipped(const CRadio& r, const CRadio& p, bool skipOutOfBand) {
-    return skipOutOfBand && p.IsOutOfBand() && &p != OwnMain(r);
-}
 
 }  // namespace
+
+bool CAntennaList::IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBand) const {
+    // Out-of-band radios choose again after a selection, so they may be left out of its tests;
+    // but not a receiver's own main radio (the two are one radio: a receiver's pick against
+    // what its main radio holds would be undone as soon as that radio chooses again), nor the
+    // radio whose press is being carried out (its press stands).
+    return skipOutOfBand && p.IsOutOfBand() && &p != OwnMain(r) && &p != m_pressing;
+}
 
 bool CAntennaList::CanKeep(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBand, bool skipAltReceivers,
                            int32_t f) {
@@ -442,7 +444,7 @@ bool CAntennaList::HitsSlot(const CRadio* r, const CAntenna* a, bool side, const
 
 CRadio* CAntennaList::FindInTheWay(CRadio* r, CAntenna* te, CAntenna* x, bool skipOutOfBand, bool txOverride,
                                    bool rxOverride, int32_t f) const {
-    auto counts = [&](const CRadio* p) { return p != r && !Skipped(*r, *p, skipOutOfBand); };
+    auto counts = [&](const CRadio* p) { return p != r && !IsSkipped(*r, *p, skipOutOfBand); };
     if (!BlockersCurrent()) {
         for (int i = 0; i < theRadios.GetCount(); ++i) {
             CRadio* const p = theRadios.GetAt(i);
@@ -786,7 +788,7 @@ bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool as
         const CRadio* const main = asTransmit ? nullptr : r->GetMainRadio();
         const CRadio* const sub = asTransmit ? r->GetSubReceiver() : nullptr;
         auto counts = [&](const Blocker& b) {
-            return !b.held && b.radio != r && !(b.outOfBand && Skipped(*r, *b.radio, skipOutOfBand)) &&
+            return !b.held && b.radio != r && !(b.outOfBand && IsSkipped(*r, *b.radio, skipOutOfBand)) &&
                    !(skipAltReceivers && b.altReceiver) && b.radio != (b.viaTX ? main : sub);
         };
         for (int32_t e = m_blockerStart[ai]; e < m_blockerStart[ai + 1]; ++e) {
@@ -805,7 +807,7 @@ bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool as
     const int radios = theRadios.GetCount();
     for (int i = 0; i < radios; ++i) {
         const CRadio* p = theRadios.GetAt(i);
-        if (p == except || p == r || Skipped(*r, *p, skipOutOfBand) || (skipAltReceivers && p->IsAltReceiver()))
+        if (p == except || p == r || IsSkipped(*r, *p, skipOutOfBand) || (skipAltReceivers && p->IsAltReceiver()))
             continue;
         if (!p->IsTXHeld() && p != main && column[static_cast<size_t>(TXIndexOf(p)) * count]) return false;
         if (!p->IsRXHeld() && p != sub && column[static_cast<size_t>(RXIndexOf(p)) * count]) return false;

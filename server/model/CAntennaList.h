@@ -267,6 +267,13 @@ private:
     std::vector<uint8_t> m_scratchFlags;
     std::vector<uint8_t> m_scratchHFlags;
     bool m_keepExact = false;       // the trial under way is a CanKeep
+    // The radio whose press is being carried out (its selection, the yielding and the refresh
+    // after it): counted in every test even while it is out of band, so that what it took
+    // stands.
+    const CRadio* m_pressing = nullptr;
+    /// Radio p is left out of r's tests: out of band where those are skipped, unless it is r's
+    /// own main radio or the radio pressing.
+    bool IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBand) const;
     // The selection core's parts.
     static constexpr bool kTransmit = true;
     static constexpr bool kReceive = false;
@@ -386,7 +393,9 @@ private:
     bool m_blockersValid = false;
     bool m_blockerIndexOn = true;
     bool BlockersCurrent() const {
-        return m_blockerIndexOn && m_blockersValid && m_blockersEpoch == CRadio::GetSelectionEpoch();
+        // (The index leaves out-of-band radios out: not while one of them is pressing.)
+        return m_blockerIndexOn && m_blockersValid && m_blockersEpoch == CRadio::GetSelectionEpoch() &&
+               !(m_pressing && m_pressing->IsOutOfBand());
     }
     void Settle();
     void UpdateRotatorUsers();
