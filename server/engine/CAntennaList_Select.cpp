@@ -43,7 +43,6 @@ CAntenna* At(int32_t index) { return index < 0 ? nullptr : theAntennas.GetAt(ind
 /// none for any other radio.
 const CRadio* OwnMain(const CRadio& r) { return r.GetMainRadio() ? r.GetMainRadio() : r.GetAltMainRadio(); }
 
-
 }  // namespace
 
 bool CAntennaList::IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBand) const {
