@@ -359,18 +359,18 @@ const Case kPressesStand[] = {
     // 1/1 sits out of band on 1, the only antenna that serves it; its sub-receiver 1/3 listens
     // on 2 and asks for 1, which 1/1 receives on.
     {"a sub-receiver's pick of what its out-of-band main radio receives on is refused",
-     Station({Ant(2, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}}), Ant(1, ", \"Conflicts\": [1], \"Fast\": [2]", {{14000, 14350, kSub}})},
+     Station({Ant(2, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}}), Ant(1, ", \"Conflicts\": [1], \"Fast\": [1, 2]", {{14000, 14350, kSub}})},
              {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 3)}, kNoProtect),
      {{'F', 1, 1, 10100}, {'F', 1, 3, 14100}, {'C', 1, 3, 0, 1, 1}},
      {{1, 1, 1, 1}, {1, 3, -1, 2}}},
-    // 1/1 is out of band on 3 (40 m, the nearest) and takes 1; its alternate receiver 1/3 then
-    // chooses: 1 and 2 conflict with what 1/1 receives on, 4 does not.
+    // 1/1 goes out of band and keeps 1, its nearest; then its alternate receiver 1/3 is
+    // switched on and chooses: 2 conflicts with what 1/1 receives on, 4 does not.
     {"an alternate receiver's choice leaves what its out-of-band main radio receives on",
      Station({Ant(1, ", \"Conflicts\": [1, 2], \"Fast\": [2, 4]", {{14000, 14350, kSub}}),
-              Ant(2, ", \"Conflicts\": [1, 2], \"Fast\": [1]", {{14000, 14350, kSub}}),
-              Ant(3, "", {{7000, 7300, {{1, 1}}}}), Ant(4, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}})},
+              Ant(2, ", \"Conflicts\": [1, 2], \"Fast\": [1]", {{14000, 14350, {{1, 3}}}}),
+              Ant(4, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}})},
              {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 3)}, kNoProtect),
-     {{'F', 1, 3, 14100}, {'A', 1, 1, 0}, {'F', 1, 1, 10100}, {'C', 1, 1, 2, 2, 1}},
+     {{'F', 1, 1, 14100}, {'F', 1, 1, 10100}, {'F', 1, 3, 14100}, {'A', 1, 1, 0}},
      {{1, 1, 1, 1}, {1, 3, -1, 4}}},
     // 1/2 is out of band on 3 (the nearest) and takes 1, which overrides and conflicts with 2,
     // where 1/1 is: 1/1 is displaced to 3.
