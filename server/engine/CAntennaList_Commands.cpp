@@ -94,13 +94,7 @@ bool IsTransmitPick(const std::vector<CAntennaCommand>& commands) {
 void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCommand>& commands,
                                         int32_t& cursorPosition, int32_t& cursorRange, bool plainClick) {
     if (!r || r->IsSameBandBlocked()) return;
-    // What the press takes stands until the refresh after it is done, out of band or not.
-    struct Pressing {
-        const CRadio*& slot;
-        const CRadio* const before;
-        Pressing(const CRadio*& s, const CRadio* r) : slot(s), before(s) { slot = r; }
-        ~Pressing() { slot = before; }
-    } pressing(m_pressing, r);
+    const Press press(*this, r);
     CAntenna* const curTX = r->GetTXAntenna();
     CAntenna* const curRX = r->GetRXAntenna();
     Side tx, rx;

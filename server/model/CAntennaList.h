@@ -163,6 +163,23 @@ public:
     /// After an operator's selection for the radio: the out-of-band radios that now conflict
     /// with it choose again (they move, or are left without antennas).
     void YieldOutOfBand(CRadio* radio);
+    /// While an operator's press for a radio is carried out (its selection, the yielding and the
+    /// refresh after it), what the radio takes stands: it counts in every test, out of band too,
+    /// and its main radio (when it is a receiver) chooses only what leaves its pick usable.
+    ///   CAntennaList::Press press(theAntennas, radio);
+    class Press {
+    public:
+        Press(CAntennaList& list, const CRadio* radio) : m_list(list), m_before(list.m_pressing) {
+            list.m_pressing = radio;
+        }
+        ~Press() { m_list.m_pressing = m_before; }
+        Press(const Press&) = delete;
+        Press& operator=(const Press&) = delete;
+
+    private:
+        CAntennaList& m_list;
+        const CRadio* const m_before;
+    };
     bool IsFrequencyProtected(const CRadio* radio, int32_t frequency) const;
 
     /// The antenna made of exactly these components (sorted indices) that serves the radio,
@@ -267,10 +284,7 @@ private:
     std::vector<uint8_t> m_scratchFlags;
     std::vector<uint8_t> m_scratchHFlags;
     bool m_keepExact = false;       // the trial under way is a CanKeep
-    // The radio whose press is being carried out (its selection, the yielding and the refresh
-    // after it): counted in every test even while it is out of band, so that what it took
-    // stands.
-    const CRadio* m_pressing = nullptr;
+    const CRadio* m_pressing = nullptr;   // the radio whose press is being carried out (Press)
     /// Radio p is left out of r's tests: out of band where those are skipped, unless it is r's
     /// own main radio or the radio pressing.
     bool IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBand) const;

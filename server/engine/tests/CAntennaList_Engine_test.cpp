@@ -391,6 +391,16 @@ const Case kPressesStand[] = {
      {{'F', 1, 1, 14100}, {'F', 1, 3, 14100}, {'A', 1, 1, 0}, {'C', 1, 3, 0, 2, 2}, {'F', 1, 2, 10100},
       {'C', 1, 2, 2, 2, 2}},
      {{1, 1, 1, 1}, {1, 2, 2, 2}, {1, 3, -1, 5}}},
+    // 1/1 stores 2 and goes out of band onto 3 (40 m, the nearest); 1/2, out of band on 1,
+    // the nearest, conflicts with 2. 1/1 recalls 2: the recall stands and 1/2 yields (it has
+    // nothing else near).
+    {"a recall by an out-of-band radio stands: the out-of-band radio on a conflicting antenna yields",
+     Station({A20(1, ", \"Conflicts\": [1, 2]"), A20(2, ", \"Conflicts\": [1, 2]"), Ant(3, "", {{7000, 7300, {{1, 1}}}})},
+             Radios(2),
+             kNoProtect + ", \"Functions\": [{\"ID\": 1, \"Name\": \"Store\"}, {\"ID\": 2, \"Name\": \"Recall\"}]"),
+     {{'F', 1, 1, 14100}, {'C', 1, 1, 2, 2, 2}, {'P', 1, 1, 1, 1}, {'F', 1, 1, 10100}, {'F', 1, 2, 12000},
+      {'P', 1, 1, 2, 1}},
+     {{1, 1, 2, 2}, {1, 2, -1, -1}}},
     // 1/2 is kept off 20 m by 1/1; 1/1 tunes to 40 m, where 1/3 transmits, and is blocked
     // itself: 20 m is free for 1/2 at once.
     {"a radio blocked to protect a band releases the radio it kept off a band",
