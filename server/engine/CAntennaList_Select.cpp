@@ -422,18 +422,6 @@ bool CAntennaList::IsUsablePair(const CRadio* r, const CAntenna* te, const CAnte
         if (const CAntenna* m = r->GetAltMainRadio()->GetRXAntenna())
             if (!IsFast(m->GetIndex(), IndexOf(x))) return false;
     }
-    // An out-of-band main radio choosing again while its receiver's press is carried out: only
-    // what leaves the receiver's pick usable (the same rules, seen from the main radio).
-    if (m_pressing && r->IsOutOfBand() && OwnMain(*m_pressing) == r) {
-        if (const CAntenna* p = m_pressing->GetRXAntenna()) {
-            if (m_pressing->IsSubReceiver() && te) {
-                const bool persist = r->PersistsSubReceiver() || m_pressing->PersistsSubReceiver();
-                if ((!persist || ConflictsWith(te->GetIndex(), p->GetIndex())) && !IsFast(te->GetIndex(), p->GetIndex()))
-                    return false;
-            }
-            if (m_pressing->IsAltReceiver() && x && !IsFast(x->GetIndex(), p->GetIndex())) return false;
-        }
-    }
     return !((te && te->IsRXOnly()) || (x && x->IsTXOnly()));
 }
 
