@@ -111,14 +111,20 @@ const Case kCases[] = {
      {{1, 1, 1, 1}}},
 };
 
-TEST(CAntennaList_Engine, ScenariosEndOnTheExpectedAntennas) {
-    for (const Case& c : kCases) {
+/// Each row run on a harness of its own: the radios end where the row expects, on antennas
+/// that do not conflict.
+template <size_t N>
+void RunTable(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHarness h(c.config);
         RunOps(h, c.ops);
         CheckExpect(h, c.expect);
+        EXPECT_EQ(testsupport::FindConflict(), "");
     }
 }
+
+TEST(CAntennaList_Engine, ScenariosEndOnTheExpectedAntennas) { RunTable(kCases); }
 
 TEST(CAntennaList_Engine, UnknownAntennaAndCommandCodesAreLoggedOnce) {
     EngineHarness h(Station({A20(1, ", \"Fast\": [5]"), A20(5, ", \"Fast\": [1]")}, Radios(1)));
@@ -409,15 +415,7 @@ const Case kPressesStand[] = {
      {{1, 1, -1, -1}, {1, 2, 1, 1}, {1, 3, 2, 2}}},
 };
 
-TEST(CAntennaList_Engine, PressesByOutOfBandRadiosAndReceiversStand) {
-    for (const Case& c : kPressesStand) {
-        SCOPED_TRACE(c.name);
-        EngineHarness h(c.config);
-        RunOps(h, c.ops);
-        CheckExpect(h, c.expect);
-        EXPECT_EQ(testsupport::FindConflict(), "");
-    }
-}
+TEST(CAntennaList_Engine, PressesByOutOfBandRadiosAndReceiversStand) { RunTable(kPressesStand); }
 
 TEST(CAntennaList_Engine, InactiveAlternateReceiverKeepsItsFrequency) {
     // 1/3 is the alternate receiver of 1/1; the 40 m antenna has the lower ID.
