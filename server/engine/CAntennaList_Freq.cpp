@@ -298,7 +298,9 @@ void CAntennaList::Reevaluate(CRadio* r) {
         if (r->IsSameBandBlocked()) {
             SetRadioFrequency(r, r->GetFrequency(), nullptr, nullptr);
             r->SetOutOfBand(false);
-            Refresh();
+            // (Inside a selection that settles the radios it displaced, the refresh comes when
+            // all of them are settled.)
+            if (m_selectDepth == 0) Refresh();
             ApplyChanges();
             engine::Clients().UpdateAll();
         }
