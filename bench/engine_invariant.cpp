@@ -1,8 +1,9 @@
 // Long random runs of the antenna selection engine: for each seed a generated station with
 // every sharing rule, driven through random frequency changes, antenna commands, function
 // presses, electrical-rotator turns and presses of available buttons, with the invariant
-// checked after every step (no two radios in band on conflicting antennas, buttons that tell
-// the truth, holds released). Prints the runs, the steps and the violations, and the first few
+// checked after every step (no two radios on conflicting antennas, buttons that tell
+// the truth, a press by any radio taking effect where its button shows it available, holds
+// released). Prints the runs, the steps and the violations, and the first few
 // violations (the first of each run) with the steps that led to them.
 //
 //   build/bench/engine_invariant [runs [steps]]      (default 20 runs of 20000 steps)

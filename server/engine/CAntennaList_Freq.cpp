@@ -123,6 +123,8 @@ void CAntennaList::OnFrequencyChange(CRadio* r, int32_t f) {
         if (r->IsSameBandBlocked()) {
             SetRadioFrequency(r, f, nullptr, nullptr);
             r->SetOutOfBand(false);
+            // What it transmitted on may have kept other radios off a band: they choose again.
+            Refresh();
             ApplyChanges();
             engine::Clients().UpdateAll();
         }
@@ -296,6 +298,9 @@ void CAntennaList::Reevaluate(CRadio* r) {
         if (r->IsSameBandBlocked()) {
             SetRadioFrequency(r, r->GetFrequency(), nullptr, nullptr);
             r->SetOutOfBand(false);
+            // (Inside a selection that settles the radios it displaced, the refresh comes when
+            // all of them are settled.)
+            if (m_selectDepth == 0) Refresh();
             ApplyChanges();
             engine::Clients().UpdateAll();
         }

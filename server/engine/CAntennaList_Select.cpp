@@ -39,7 +39,19 @@ int32_t RXIndexOf(const CRadio* r) { return r->GetRXAntenna()->GetIndex(); }
 
 CAntenna* At(int32_t index) { return index < 0 ? nullptr : theAntennas.GetAt(index); }
 
+/// The radio a receiver belongs to (a sub-receiver's or an alternate receiver's main radio);
+/// none for any other radio.
+const CRadio* OwnMain(const CRadio& r) { return r.GetMainRadio() ? r.GetMainRadio() : r.GetAltMainRadio(); }
+
 }  // namespace
+
+bool CAntennaList::IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBand) const {
+    // Out-of-band radios choose again after a selection, so they may be left out of its tests;
+    // but not a receiver's own main radio (the two are one radio: a receiver's pick against
+    // what its main radio holds would be undone as soon as that radio chooses again), nor the
+    // radio whose press is being carried out (its press stands).
+    return skipOutOfBand && p.IsOutOfBand() && &p != OwnMain(r) && &p != m_pressing;
+}
 
 bool CAntennaList::CanKeep(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBand, bool skipAltReceivers,
                            int32_t f) {
@@ -431,7 +443,7 @@ bool CAntennaList::HitsSlot(const CRadio* r, const CAntenna* a, bool side, const
 
 CRadio* CAntennaList::FindInTheWay(CRadio* r, CAntenna* te, CAntenna* x, bool skipOutOfBand, bool txOverride,
                                    bool rxOverride, int32_t f) const {
-    auto counts = [&](const CRadio* p) { return p != r && !(skipOutOfBand && p->IsOutOfBand()); };
+    auto counts = [&](const CRadio* p) { return p != r && !IsSkipped(*r, *p, skipOutOfBand); };
     if (!BlockersCurrent()) {
         for (int i = 0; i < theRadios.GetCount(); ++i) {
             CRadio* const p = theRadios.GetAt(i);
@@ -722,6 +734,9 @@ const uint64_t* CAntennaList::WorkOutBlockedBits(const CRadio& r, bool asTransmi
     const size_t radios = m_blockedRadio.size();
     if (!BlockersCurrent() || ri < 0 || static_cast<size_t>(ri) >= radios || m_blockedRadio[ri] != &r)
         return nullptr;
+    // The bits leave out-of-band radios out; a receiver whose main radio is out of band still
+    // counts that radio, so its tests scan the radios instead.
+    if (const CRadio* const main = OwnMain(r); main && main->IsOutOfBand()) return nullptr;
     const size_t words = m_words, stride = 2 * words;
     uint64_t* const mine = m_blockedBits.data() + static_cast<size_t>(ri) * 2 * stride;
     if (m_blockedPass[ri] != m_blockerPass) {
@@ -772,7 +787,7 @@ bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool as
         const CRadio* const main = asTransmit ? nullptr : r->GetMainRadio();
         const CRadio* const sub = asTransmit ? r->GetSubReceiver() : nullptr;
         auto counts = [&](const Blocker& b) {
-            return !b.held && b.radio != r && !(skipOutOfBand && b.outOfBand) &&
+            return !b.held && b.radio != r && !(b.outOfBand && IsSkipped(*r, *b.radio, skipOutOfBand)) &&
                    !(skipAltReceivers && b.altReceiver) && b.radio != (b.viaTX ? main : sub);
         };
         for (int32_t e = m_blockerStart[ai]; e < m_blockerStart[ai + 1]; ++e) {
@@ -791,7 +806,7 @@ bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool as
     const int radios = theRadios.GetCount();
     for (int i = 0; i < radios; ++i) {
         const CRadio* p = theRadios.GetAt(i);
-        if (p == except || p == r || (skipOutOfBand && p->IsOutOfBand()) || (skipAltReceivers && p->IsAltReceiver()))
+        if (p == except || p == r || IsSkipped(*r, *p, skipOutOfBand) || (skipAltReceivers && p->IsAltReceiver()))
             continue;
         if (!p->IsTXHeld() && p != main && column[static_cast<size_t>(TXIndexOf(p)) * count]) return false;
         if (!p->IsRXHeld() && p != sub && column[static_cast<size_t>(RXIndexOf(p)) * count]) return false;

@@ -114,7 +114,9 @@ void CUFuncRXTX::Execute(int32_t, int32_t station, int32_t radio) {
         return;
     }
     CAntenna* tx = r->GetTXAntenna();
+    const CAntennaList::Press press(theAntennas, r);
     if (Commit(r, tx, tx, false)) {
+        theAntennas.YieldOutOfBand(r);
         theAntennas.Refresh();
         theAntennas.ApplyChanges();
     }
@@ -153,7 +155,9 @@ void CUFuncRecall::Execute(int32_t, int32_t station, int32_t radio) {
     CAntenna* x = r->GetStoredRX();
     if (!(r->IsSubReceiver() || r->IsAltReceiver() || t) || !x) return;
     if (t == r->GetTXAntenna() && x == r->GetRXAntenna()) return;
+    const CAntennaList::Press press(theAntennas, r);
     if (Commit(r, t, x, true)) {
+        theAntennas.YieldOutOfBand(r);
         theAntennas.Refresh();
         theAntennas.ApplyChanges();
     }

@@ -163,6 +163,22 @@ public:
     /// After an operator's selection for the radio: the out-of-band radios that now conflict
     /// with it choose again (they move, or are left without antennas).
     void YieldOutOfBand(CRadio* radio);
+    /// While an operator's press for a radio is carried out (its selection, the yielding and the
+    /// refresh after it), what the radio takes stands: it counts in every test, out of band too.
+    ///   CAntennaList::Press press(theAntennas, radio);
+    class Press {
+    public:
+        Press(CAntennaList& list, const CRadio* radio) : m_list(list), m_before(list.m_pressing) {
+            list.m_pressing = radio;
+        }
+        ~Press() { m_list.m_pressing = m_before; }
+        Press(const Press&) = delete;
+        Press& operator=(const Press&) = delete;
+
+    private:
+        CAntennaList& m_list;
+        const CRadio* const m_before;
+    };
     bool IsFrequencyProtected(const CRadio* radio, int32_t frequency) const;
 
     /// The antenna made of exactly these components (sorted indices) that serves the radio,
@@ -267,6 +283,10 @@ private:
     std::vector<uint8_t> m_scratchFlags;
     std::vector<uint8_t> m_scratchHFlags;
     bool m_keepExact = false;       // the trial under way is a CanKeep
+    const CRadio* m_pressing = nullptr;   // the radio whose press is being carried out (Press)
+    /// Radio p is left out of r's tests: out of band where those are skipped, unless it is r's
+    /// own main radio or the radio pressing.
+    bool IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBand) const;
     // The selection core's parts.
     static constexpr bool kTransmit = true;
     static constexpr bool kReceive = false;
@@ -386,7 +406,9 @@ private:
     bool m_blockersValid = false;
     bool m_blockerIndexOn = true;
     bool BlockersCurrent() const {
-        return m_blockerIndexOn && m_blockersValid && m_blockersEpoch == CRadio::GetSelectionEpoch();
+        // (The index leaves out-of-band radios out: not while one of them is pressing.)
+        return m_blockerIndexOn && m_blockersValid && m_blockersEpoch == CRadio::GetSelectionEpoch() &&
+               !(m_pressing && m_pressing->IsOutOfBand());
     }
     void Settle();
     void UpdateRotatorUsers();

@@ -325,13 +325,11 @@ std::string EngineRandomRun::PressButton() {
     // antenna, is judged on the transmit side alone.)
     const bool picksRX = rx == ANTENNA_SELECT || rx == ANTENNA_ADD || rx == ANTENNA_EXCLUSIVE;
     const bool holdsTX = Holds(r->GetTXAntenna(), *a), holdsRX = Holds(r->GetRXAntenna(), *a);
-    // A press by an out-of-band radio gives way to the radios in band that choose again after
-    // it, and a receiver's pick to what its main radio is moved to: for those only safety and
-    // refusals are judged.
-    const bool judgeTaken = !r->IsOutOfBand() && !r->IsSubReceiver() && !r->IsAltReceiver();
+    // Every radio's press is judged, in band or out of band, a receiver's too (a sub-receiver
+    // shows no transmit side, an inactive alternate receiver nothing).
     std::string fault;
-    if (judgeTaken && picksTX && b == 1 && withCurrentRX && !holdsTX) fault += " the transmit side did not take it;";
-    if (judgeTaken && picksRX && c == 1 && !holdsRX) fault += " the receive side did not take it;";
+    if (picksTX && b == 1 && withCurrentRX && !holdsTX) fault += " the transmit side did not take it;";
+    if (picksRX && c == 1 && !holdsRX) fault += " the receive side did not take it;";
     // (A press on a member of a shared system goes to the member the system's users are on,
     // whatever the cell shows: refusals are judged outside shared systems.)
     const bool judgeRefused = !a->IsSystemShared();

@@ -37,10 +37,10 @@ public:
     /// What does not hold after the last step, one line each; empty when everything holds:
     /// client updates released, no shared-system hold left, every radio's antennas serve it
     /// and may be used together (the "Fast" lists), no two radios on conflicting antennas (in
-    /// band or not), the buttons of a radio show what a selection would do, a press by a radio
-    /// in band that is no receiver of another takes effect on each side its button shows
-    /// available, and a press that picks a side shown 0 alone leaves that side as it was
-    /// (outside shared systems).
+    /// band or not), the buttons of a radio show what a selection would do, a press by any
+    /// radio (out of band, a sub-receiver or an alternate receiver too) takes effect on each
+    /// side its button shows available, and a press that picks a side shown 0 alone leaves that
+    /// side as it was (outside shared systems).
     std::string Check();
 
     /// The generated configuration text of a seed.

@@ -111,14 +111,20 @@ const Case kCases[] = {
      {{1, 1, 1, 1}}},
 };
 
-TEST(CAntennaList_Engine, ScenariosEndOnTheExpectedAntennas) {
-    for (const Case& c : kCases) {
+/// Each row run on a harness of its own: the radios end where the row expects, on antennas
+/// that do not conflict.
+template <size_t N>
+void RunTable(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHarness h(c.config);
         RunOps(h, c.ops);
         CheckExpect(h, c.expect);
+        EXPECT_EQ(testsupport::FindConflict(), "");
     }
 }
+
+TEST(CAntennaList_Engine, ScenariosEndOnTheExpectedAntennas) { RunTable(kCases); }
 
 TEST(CAntennaList_Engine, UnknownAntennaAndCommandCodesAreLoggedOnce) {
     EngineHarness h(Station({A20(1, ", \"Fast\": [5]"), A20(5, ", \"Fast\": [1]")}, Radios(1)));
@@ -350,6 +356,66 @@ TEST(CAntennaList_Engine, RadioWithoutFrequencyIsMovedOffAnAntennaAnOverrideTake
     EXPECT_EQ(h.Pair(1, 2), std::make_pair(3, 3));
     EXPECT_EQ(h.Pair(1, 1), std::make_pair(1, 1));
 }
+
+// Presses by out-of-band radios and by receivers: what a press takes stands through the refresh
+// after it, and a receiver never takes what its own main radio holds, out of band or not.
+const std::vector<StationRadio> kSub = {{1, 1}, {1, 3}};
+const std::vector<StationRadio> kThree = {{1, 1}, {1, 2}, {1, 3}};
+const Case kPressesStand[] = {
+    // 1/1 sits out of band on 1, the only antenna that serves it; its sub-receiver 1/3 listens
+    // on 2 and asks for 1, which 1/1 receives on.
+    {"a sub-receiver's pick of what its out-of-band main radio receives on is refused",
+     Station({Ant(2, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}}), Ant(1, ", \"Conflicts\": [1], \"Fast\": [1, 2]", {{14000, 14350, kSub}})},
+             {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 1, 10100}, {'F', 1, 3, 14100}, {'C', 1, 3, 0, 1, 1}},
+     {{1, 1, 1, 1}, {1, 3, -1, 2}}},
+    // 1/1 goes out of band and keeps 1, its nearest; then its alternate receiver 1/3 is
+    // switched on and chooses: 2 conflicts with what 1/1 receives on, 4 does not.
+    {"an alternate receiver's choice leaves what its out-of-band main radio receives on",
+     Station({Ant(1, ", \"Conflicts\": [1, 2], \"Fast\": [2, 4]", {{14000, 14350, kSub}}),
+              Ant(2, ", \"Conflicts\": [1, 2], \"Fast\": [1]", {{14000, 14350, {{1, 3}}}}),
+              Ant(4, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}})},
+             {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 1, 10100}, {'F', 1, 3, 14100}, {'A', 1, 1, 0}},
+     {{1, 1, 1, 1}, {1, 3, -1, 4}}},
+    // 1/2 is out of band on 3 (the nearest) and takes 1, which overrides and conflicts with 2,
+    // where 1/1 is: 1/1 is displaced to 3.
+    {"a press by an out-of-band radio stands against the radio its override displaces",
+     Station({A20(1, ", \"Conflicts\": [1, 2], \"Overrides\": [2]"), A20(2, ", \"Conflicts\": [1, 2]"),
+              Ant(3, "", {{7000, 7300, kBoth}})},
+             Radios(2), kNoProtect),
+     {{'F', 1, 1, 14100}, {'C', 1, 1, 2, 2, 2}, {'F', 1, 2, 10100}, {'C', 1, 2, 2, 2, 1}},
+     {{1, 1, 3, 3}, {1, 2, 1, 1}}},
+    // 1/3, the alternate receiver of 1/1, listens on 2 (5 is its equivalent for 1/3 alone);
+    // 1/2, out of band on 3, takes 2 (a press that may move the radio in the way to
+    // alternates leaves alternate receivers out): 1/3 chooses again and moves to 5.
+    {"a press by an out-of-band radio stands against an alternate receiver choosing again",
+     Station({A20(1, ", \"Fast\": [2, 5]"),
+              Ant(2, ", \"Conflicts\": [2], \"Fast\": [1], \"Alternate\": [5]", {{14000, 14350, kThree}}),
+              Ant(5, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}}), Ant(3, "", {{7000, 7300, {{1, 2}}}})},
+             {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 2), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 3, 14100}, {'A', 1, 1, 0}, {'C', 1, 3, 0, 2, 2}, {'F', 1, 2, 10100},
+      {'C', 1, 2, 2, 2, 2}},
+     {{1, 1, 1, 1}, {1, 2, 2, 2}, {1, 3, -1, 5}}},
+    // 1/1 stores 2 and goes out of band onto 3 (40 m, the nearest); 1/2, out of band on 1,
+    // the nearest, conflicts with 2. 1/1 recalls 2: the recall stands and 1/2 yields (it has
+    // nothing else near).
+    {"a recall by an out-of-band radio stands: the out-of-band radio on a conflicting antenna yields",
+     Station({A20(1, ", \"Conflicts\": [1, 2]"), A20(2, ", \"Conflicts\": [1, 2]"), Ant(3, "", {{7000, 7300, {{1, 1}}}})},
+             Radios(2),
+             kNoProtect + ", \"Functions\": [{\"ID\": 1, \"Name\": \"Store\"}, {\"ID\": 2, \"Name\": \"Recall\"}]"),
+     {{'F', 1, 1, 14100}, {'C', 1, 1, 2, 2, 2}, {'P', 1, 1, 1, 1}, {'F', 1, 1, 10100}, {'F', 1, 2, 12000},
+      {'P', 1, 1, 2, 1}},
+     {{1, 1, 2, 2}, {1, 2, -1, -1}}},
+    // 1/2 is kept off 20 m by 1/1; 1/1 tunes to 40 m, where 1/3 transmits, and is blocked
+    // itself: 20 m is free for 1/2 at once.
+    {"a radio blocked to protect a band releases the radio it kept off a band",
+     Station({Ant(1, "", {{14000, 14350, kThree}}), Ant(2, "", {{7000, 7300, kThree}})}, Radios(3)),
+     {{'F', 1, 3, 7100}, {'F', 1, 1, 14100}, {'F', 1, 2, 14200}, {'F', 1, 1, 7150}},
+     {{1, 1, -1, -1}, {1, 2, 1, 1}, {1, 3, 2, 2}}},
+};
+
+TEST(CAntennaList_Engine, PressesByOutOfBandRadiosAndReceiversStand) { RunTable(kPressesStand); }
 
 TEST(CAntennaList_Engine, InactiveAlternateReceiverKeepsItsFrequency) {
     // 1/3 is the alternate receiver of 1/1; the 40 m antenna has the lower ID.
