@@ -428,6 +428,23 @@ TEST(ButtonConfigDialog, GroupsFollowTheRoles) {
     }
 }
 
+// Every group, swatch and button of the dialog lies inside the dialog, for each set of roles.
+TEST(ButtonConfigDialog, EveryControlIsInsideTheDialog) {
+    SKIP_WITHOUT_DISPLAY();
+    for (const ColourRoles* roles :
+         {&AntennaButtonRoles, &FunctionButtonRoles, &BackgroundButtonRoles}) {
+        ButtonStyle style;
+        style.colourRoles = roles;
+        ButtonConfigDialog dialog(nullptr, wxID_ANY, *roles, "Buttons", style);
+        dialog.Show();
+        ASSERT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); }));
+        wxtest::PumpFor(300);
+        const std::vector<std::string> none;
+        EXPECT_EQ(wxtest::OutsideTheirParent(&dialog), none);
+        dialog.Hide();
+    }
+}
+
 TEST(ButtonConfigDialog, StripeRulesAndSameColour) {
     SKIP_WITHOUT_DISPLAY();
     ButtonStyle style;
