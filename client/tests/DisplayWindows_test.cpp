@@ -253,7 +253,6 @@ TEST_F(RotatorWindow, DirectionButtonsOnTheLeftAndSelectionButtonsBelow) {
     // Nothing is cut off, the heading readout beside the buttons included.
     wxtest::PumpFor(200);
     EXPECT_EQ(wxtest::OutsideTheirParent(frame), std::vector<std::string>{});
-    if (getenv("SHOT")) system("import -window root /tmp/i26x_rot.png");
 }
 
 TEST_F(RotatorWindow, WithoutShowIfNoRotatorTheWindowHidesWhileNothingIsShown) {
