@@ -92,7 +92,7 @@ void ClientWindowFrame::MoveWhenShown(int x, int y) {
 wxRect ClientWindowFrame::PlacedRect() const {
     // Right after a window is shown (as when the configuration dialog has been confirmed) GTK
     // still reports it at 0, 0: what was stored stands until the window manager has placed it.
-    if (m_builtKnown && !m_sizeAwaitsDecorations) return GetRect();
+    if (m_builtKnown) return GetRect();
     return wxRect(m_built.x, m_built.y, m_built.width, m_built.height);
 }
 
