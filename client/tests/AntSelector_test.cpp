@@ -350,7 +350,10 @@ TEST(SelectorPress, ALongPressIsARightPressOnlyWithoutAMouseButtonHeld) {
     Pump();
 }
 
-// A State repaints only the buttons it changed: not the window, not the other buttons.
+// A State repaints only the buttons it changed: not the window, not the other buttons. On a
+// display that other programs and the window manager share, parts of the window are exposed at
+// any time; so what is pending is painted first, and then only what the State invalidated is
+// painted, at once, with no event read from the display in between.
 TEST(SelectorPaint, AStateRepaintsOnlyTheButtonsItChanged) {
     SKIP_WITHOUT_DISPLAY();
     SelectorSettings settings;
@@ -385,12 +388,12 @@ TEST(SelectorPaint, AStateRepaintsOnlyTheButtonsItChanged) {
         s->Release();
         wxtest::PumpFor(200);
     }
+    frame->Update();
     std::fill(paints.begin(), paints.end(), 0);
     MessageState* s = state(1);
     frame->SetState(*s);
     s->Release();
-    ASSERT_TRUE(PumpUntil([&] { return paints[0] > 0 && paints[1] > 0; }));
-    wxtest::PumpFor(300);
+    frame->Update();
     std::vector<int> expected(16, 0);
     expected[0] = expected[1] = 1;
     EXPECT_EQ(paints, expected);
@@ -422,6 +425,23 @@ TEST(ButtonConfigDialog, GroupsFollowTheRoles) {
         EXPECT_EQ(dialog.buttonsPlace, c.okPlace);
         EXPECT_EQ(dialog.stripes != nullptr, c.select);
         EXPECT_EQ(dialog.unavailable != nullptr, c.unavailable);
+    }
+}
+
+// Every group, swatch and button of the dialog lies inside the dialog, for each set of roles.
+TEST(ButtonConfigDialog, EveryControlIsInsideTheDialog) {
+    SKIP_WITHOUT_DISPLAY();
+    for (const ColourRoles* roles :
+         {&AntennaButtonRoles, &FunctionButtonRoles, &BackgroundButtonRoles}) {
+        ButtonStyle style;
+        style.colourRoles = roles;
+        ButtonConfigDialog dialog(nullptr, wxID_ANY, *roles, "Buttons", style);
+        dialog.Show();
+        ASSERT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); }));
+        wxtest::PumpFor(300);
+        const std::vector<std::string> none;
+        EXPECT_EQ(wxtest::OutsideTheirParent(&dialog), none);
+        dialog.Hide();
     }
 }
 

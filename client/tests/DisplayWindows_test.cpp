@@ -233,6 +233,9 @@ TEST_F(RotatorWindow, LegendCheckBoxesChooseTheRotatorsThatTurn) {
 TEST_F(RotatorWindow, DirectionButtonsOnTheLeftAndSelectionButtonsBelow) {
     RotatorFrame* frame = StartRotator([](RotatorSettings& s) {
         s.buttons = 2;
+        s.showrotatorname = true;
+        s.showrotatordirection = true;
+        s.digitalallowinput = true;
         s.selectionbuttons = true;
         s.selectionrows = 1;
         s.selectioncolumns = 2;
@@ -247,6 +250,9 @@ TEST_F(RotatorWindow, DirectionButtonsOnTheLeftAndSelectionButtonsBelow) {
     EXPECT_EQ(frame->SelectionButtons()[1]->label, "B");
     Press(frame->SelectionButtons()[1]);
     EXPECT_EQ(rotator->Slots()[0].name, "Back");
+    // Nothing is cut off, the heading readout beside the buttons included.
+    wxtest::PumpFor(200);
+    EXPECT_EQ(wxtest::OutsideTheirParent(frame), std::vector<std::string>{});
 }
 
 TEST_F(RotatorWindow, WithoutShowIfNoRotatorTheWindowHidesWhileNothingIsShown) {

@@ -2,6 +2,8 @@
 // the radio grids following their check boxes, and settings that survive a save and a new read.
 #include <wx/checkbox.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "client/core/ConfigManager.h"
 #include "client/core/MemorySettings.h"
@@ -103,6 +105,35 @@ TEST_F(LoggerDialogs, CancelLeavesEverySettingAsItWas) {
     }, wxID_OK);
     EXPECT_TRUE(RunLoggerDialog(rigs));
     EXPECT_EQ(rigs.rigctld[1], "192.168.1.5:4533");
+}
+
+// The OmniRig dialog shows its labels and two LAN daemon addresses whole, inside the dialog.
+TEST_F(LoggerDialogs, OmniRigLabelsAndAddressesAreShownWhole) {
+    OrInterface rigs;
+    rigs.rigctld[0] = rigs.rigctld[1] = "255.255.255.255:65535";
+    std::vector<std::string> outside, cut;
+    Edit<OrInterfaceDialog>([&](OrInterfaceDialog& d) {
+        wxtest::PumpFor(300);   // laid out and shown
+        outside = wxtest::OutsideTheirParent(&d);
+        std::function<void(wxWindow*)> check = [&](wxWindow* w) {
+            for (wxWindow* child : w->GetChildren()) {
+                auto* field = dynamic_cast<wxTextCtrl*>(child);
+                const bool text = field || dynamic_cast<wxStaticText*>(child);
+                const wxSize need =
+                    field ? field->GetSizeFromTextSize(field->GetTextExtent(field->GetValue()).x)
+                          : child->GetBestSize();
+                if (text && child->IsShown() && child->GetSize().x < need.x) {
+                    cut.push_back(child->GetLabel().ToStdString() + " " +
+                                  std::to_string(child->GetSize().x) + " < " + std::to_string(need.x));
+                }
+                check(child);
+            }
+        };
+        check(&d);
+    }, wxID_CANCEL);
+    EXPECT_FALSE(RunLoggerDialog(rigs));
+    EXPECT_EQ(outside, std::vector<std::string>{});
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 TEST_F(LoggerDialogs, WinTestShowsAndKeepsTheStarAddress) {

@@ -9,9 +9,12 @@
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/statbox.h>
 
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "client/app/ClientFactory.h"
 
@@ -90,6 +93,34 @@ inline void Answer(std::function<void(wxDialog*)> respond, int tries = 400) {
 /// The colour of one pixel of a bitmap, as red + 256 x green + 65536 x blue.
 inline unsigned Pixel(const wxImage& image, int x, int y) {
     return image.GetRed(x, y) | image.GetGreen(x, y) << 8 | image.GetBlue(x, y) << 16;
+}
+
+/// How far in from a group's right and bottom edges GTK draws its frame's line, which cuts off
+/// what reaches it (the group's children sit that far right of and below where the sizers put
+/// them).
+constexpr int kGroupFrame = 2;
+
+/// Every shown child of the window, and theirs, that does not lie wholly inside its parent's
+/// client area (a group's: clear of its frame's line): one line each with the control's kind,
+/// label and rectangle, and the room it has. Empty when everything fits.
+inline std::vector<std::string> OutsideTheirParent(wxWindow* window) {
+    std::vector<std::string> outside;
+    wxSize room = window->GetClientSize();
+    if (dynamic_cast<wxStaticBox*>(window)) room -= wxSize(kGroupFrame, kGroupFrame);
+    const wxRect inside(room);
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown()) continue;
+        const wxRect r = child->GetRect();
+        if (!inside.Contains(r)) {
+            outside.push_back(wxString(child->GetClassInfo()->GetClassName()).ToStdString() +
+                              " \"" + child->GetLabel().ToStdString() + "\" at " +
+                              std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+                              std::to_string(r.width) + "x" + std::to_string(r.height) + " in " +
+                              std::to_string(room.x) + "x" + std::to_string(room.y));
+        }
+        for (std::string& line : OutsideTheirParent(child)) outside.push_back(std::move(line));
+    }
+    return outside;
 }
 
 #define SKIP_WITHOUT_DISPLAY() \

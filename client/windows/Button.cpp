@@ -288,7 +288,6 @@ void Button::DrawFace(wxBitmap& bitmap, const ButtonStyle& s, const LabelPlaceme
 }
 
 void Button::OnPaint(wxPaintEvent&) {
-    wxPaintDC dc(this);
     const Faces& faces = m_faces.front();
     const wxBitmap* image = &faces.normal;
     if (IsEnabled()) {
@@ -298,7 +297,18 @@ void Button::OnPaint(wxPaintEvent&) {
             image = &faces.rollover;
         }
     }
-    if (image->IsOk()) dc.DrawBitmap(*image, 0, 0, false);
+    if (!image->IsOk()) return;
+#ifdef __WXGTK3__
+    // The face is one finished image: it goes straight onto GTK's drawing context. A device
+    // context would first set the window's font, colours and pen on a graphics context of its
+    // own, which costs more than the copy itself (a font lookup at each paint).
+    if (cairo_t* cr = GTKPaintContext()) {
+        image->Draw(cr, 0, 0, false);
+        return;
+    }
+#endif
+    wxPaintDC dc(this);
+    dc.DrawBitmap(*image, 0, 0, false);
 }
 
 void Button::OnCaptureLost(wxMouseCaptureLostEvent&) {

@@ -16,6 +16,11 @@ namespace {
 const wxString kStyleNames[] = {"Flat", "Flat Rounded", "Flat With Border",
                                 "Flat Rounded With Border", "3D"};
 
+// GTK draws a group's frame inside the room the sizer gives the group and sets its contents a
+// little right of and below where the sizer puts them: what ends at the group's right or bottom
+// edge keeps this far clear of it, or the frame's line cuts it off.
+constexpr int kGroupInset = 4;
+
 wxSpinCtrl* Spin(wxWindow* parent, int min, int max, int value) {
     return NewSpin(parent, min, max, value, 50);
 }
@@ -92,7 +97,7 @@ ButtonConfigDialog::ButtonConfigDialog(wxWindow* parent, wxWindowID id, const Co
     sameTopBottom->SetValue(working.noSplitColor);
     styleBox->Add(styleChoice);
     styleBox->AddSpacer(10);
-    styleBox->Add(sameTopBottom, 0, wxALIGN_CENTER_VERTICAL);
+    styleBox->Add(sameTopBottom, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(kGroupInset));
     styleChoice->Bind(wxEVT_CHOICE, &ButtonConfigDialog::OnStyle, this);
     sameTopBottom->Bind(wxEVT_CHECKBOX, &ButtonConfigDialog::OnSameTopBottom, this);
     grid->Add(styleBox, wxGBPosition(2, 0), wxDefaultSpan, wxEXPAND);
@@ -149,7 +154,7 @@ ButtonConfigDialog::ButtonConfigDialog(wxWindow* parent, wxWindowID id, const Co
                                          wxDefaultPosition, wxSize(50, 50));
         box->Add(colourButtons[k], 0, wxALIGN_CENTER_VERTICAL);
         box->AddSpacer(20);
-        box->Add(swatches[k]);
+        box->Add(swatches[k], 0, wxRIGHT | wxBOTTOM, FromDIP(kGroupInset));
         colourButtons[k]->Bind(wxEVT_BUTTON, &ButtonConfigDialog::OnSelectColor, this);
         last = wxGBPosition(1 + placed % 5, 1 + placed / 5);
         colourPlaces[k] = last;

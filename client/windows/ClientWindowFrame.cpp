@@ -67,6 +67,10 @@ void ClientWindowFrame::Place(bool moveUnsized) {
             MoveWhenShown(g.x, g.y);
         }
         SetSize(g.width, g.height);
+        // A frame sized before the window manager has told the toolkit how large its
+        // decorations are keeps its inside when they become known, and so grows by them: the
+        // stored size is asked for again then.
+        m_sizeAwaitsDecorations = GetSize() == GetClientSize();
         Layout();
     } else {
         if (moveUnsized && OnADisplay(g.x, g.y)) MoveWhenShown(g.x, g.y);
@@ -115,6 +119,13 @@ void ClientWindowFrame::OnShown(wxShowEvent& event) {
 
 void ClientWindowFrame::OnGeometry(wxEvent& event) {
     event.Skip();
+    if (m_sizeAwaitsDecorations && GetSize() != GetClientSize()) {
+        m_sizeAwaitsDecorations = false;
+        if (!IsMaximized() && !IsIconized()) {
+            const wxSize stored(m_stored.width, m_stored.height);
+            CallAfter([this, stored] { SetSize(stored); });
+        }
+    }
     if (!m_builtKnown) {
         TakeActualGeometry();
         return;

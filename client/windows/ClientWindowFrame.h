@@ -77,6 +77,7 @@ private:
     Geometry m_built;
     bool m_builtKnown = false;
     bool m_fitWhenShown = false;
+    bool m_sizeAwaitsDecorations = false;   // the stored size is asked for once more
     wxPoint m_placeAt = wxDefaultPosition;   // the stored position, until the window is up
     int m_snaps = 0;         // moves back in a row that have not arrived yet
     wxTimer m_snapWindow;    // counts the moves back per second (its events come to itself)

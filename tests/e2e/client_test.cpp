@@ -256,13 +256,15 @@ std::string ScreenPosition(const std::string& window) {
 }
 
 TEST_F(ClientE2E, OperatorWindowsComeBackWhereTheyWereWithTheirSizeAndQuietly) {
-    // A selector, an antenna display and a rotator display, each with a stored place and size.
+    // A selector, an antenna display and a rotator display, each with a stored place and size
+    // (each above the window's smallest: a display without sections keeps an inside of 200 x 60,
+    // which with the frame's border is more than 200 wide).
     struct Stored {
         const char* title;
         int x, y, w, h;
     };
     const Stored windows[] = {{"Selector", 300, 200, 400, 150},
-                              {"Display", 800, 300, 200, 220},
+                              {"Display", 800, 300, 240, 220},
                               {"Rotator", 100, 600, 300, 350}};
     auto geometry = [](const Stored& s) {
         return "x=" + std::to_string(s.x) + "\ny=" + std::to_string(s.y) + "\nw=" +
