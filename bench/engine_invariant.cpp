@@ -4,9 +4,11 @@
 // checked after every step (no two radios on conflicting antennas, buttons that tell
 // the truth, a press by any radio taking effect where its button shows it available, holds
 // released). Prints the runs, the steps and the violations, and the first few
-// violations (the first of each run) with the steps that led to them.
+// violations (the first of each run) with the steps that led to them and the radios' state.
 //
-//   build/bench/engine_invariant [runs [steps]]      (default 20 runs of 20000 steps)
+//   build/bench/engine_invariant [runs [steps [shown]]]
+//
+// (default 20 runs of 20000 steps, the first 5 violations shown with every radio's state)
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -17,6 +19,7 @@
 int main(int argc, char** argv) {
     const long runs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 20;
     const long steps = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 20000;
+    const long show = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 5;
     // The engine's own log lines (refused rotator turns, splits with nowhere to go) are part of
     // normal operation here; only the findings are shown.
     if (!std::freopen("/dev/null", "w", stderr)) return 2;
@@ -36,10 +39,11 @@ int main(int argc, char** argv) {
             const std::string faults = engine.Check();
             if (faults.empty()) continue;
             ++violations;
-            if (!reported && shown++ < 5) {
+            if (!reported && shown++ < show) {
                 reported = true;
                 std::printf("seed %ld step %ld:\n%s", run, step, faults.c_str());
                 for (const std::string& s : recent) std::printf("    %s\n", s.c_str());
+                std::printf("%s", engine.Radios().c_str());
             }
         }
     }

@@ -87,6 +87,9 @@ void CAntennaList::SetRadioFrequency(CRadio* r, int32_t f, CAntenna* t, CAntenna
 void CAntennaList::OnFrequencyChange(CRadio* r, int32_t f) {
     if (!r) return;
     if (IsAltInactive(*r)) {
+        // An inactive receiver holds nothing and protects nothing: it is kept off no band (the
+        // selection when it becomes active judges the band).
+        r->SetSameBandBlocked(false);
         if (r->GetRXAntenna()) {
             SetRadioFrequency(r, f, nullptr, nullptr);
             r->SetOutOfBand(false);

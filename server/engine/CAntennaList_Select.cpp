@@ -840,6 +840,19 @@ void CAntennaList::ComputeSharedConflicts() {
 // --- what follows from committed selections ---
 
 void CAntennaList::ApplyChanges() {
+    // A radio kept off a band stays off only while another radio transmits there: whatever
+    // ended that (the other radio left the band, moved to an antenna of another band or gave up
+    // transmitting), the refresh lets the blocked radio choose again before the switches and
+    // the clients see the result.
+    if (m_protectSameBand) {
+        for (int i = 0; i < theRadios.GetCount(); ++i) {
+            const CRadio* r = theRadios.GetAt(i);
+            if (r->IsSameBandBlocked() && !IsFrequencyProtected(r, r->GetFrequency())) {
+                Refresh();
+                break;
+            }
+        }
+    }
     Settle();
     engine::Switches().ApplyChanges();
 }

@@ -43,6 +43,10 @@ public:
     /// side as it was (outside shared systems).
     std::string Check();
 
+    /// Every radio's state, one line each (frequency, antennas by ID, out of band, blocked), for
+    /// tracing a fault.
+    static std::string Radios();
+
     /// The generated configuration text of a seed.
     static std::string StationText(unsigned seed);
 

@@ -417,6 +417,28 @@ const Case kPressesStand[] = {
 
 TEST(CAntennaList_Engine, PressesByOutOfBandRadiosAndReceiversStand) { RunTable(kPressesStand); }
 
+// A radio kept off a band is kept off only while another radio transmits there: the block ends
+// with its cause, whichever way that ends.
+const Case kBlocksEnd[] = {
+    // 1 serves 20 m and 40 m. 1/1, out of band nearer 20 m on 1, transmits on its 20 m range
+    // and keeps 1/2 off 20 m; tuning to 40 m it keeps 1, now on 40 m: 20 m is free.
+    {"the block ends when the protecting radio keeps its antenna onto another band",
+     Station({Ant(1, "", {{14000, 14350, kBoth}, {7000, 7300, kBoth}})}, Radios(2)),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}, {'F', 1, 1, 12000}, {'F', 1, 1, 7100}},
+     {{1, 1, 1, 1}, {1, 2, 1, 1}}},
+    // 1/3, the alternate receiver of 1/1, listens on 40 m, tunes to 20 m and is kept off it
+    // by 1/2; it is switched off, tuned back to 40 m and switched on again: nobody transmits
+    // on 40 m.
+    {"an alternate receiver switched off is kept off no band when it is switched on again",
+     Station({Ant(1, "", {{14000, 14350, kThree}}), Ant(2, "", {{7000, 7300, kThree}})},
+             {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 2), Radio(1, 3)}),
+     {{'F', 1, 2, 14100}, {'F', 1, 3, 7100}, {'A', 1, 1, 0}, {'F', 1, 3, 14200}, {'I', 1, 1, 0}, {'F', 1, 3, 7150},
+      {'A', 1, 1, 0}},
+     {{1, 2, 1, 1}, {1, 3, -1, 2}}},
+};
+
+TEST(CAntennaList_Engine, SameBandBlocksEndWithTheirCause) { RunTable(kBlocksEnd); }
+
 TEST(CAntennaList_Engine, InactiveAlternateReceiverKeepsItsFrequency) {
     // 1/3 is the alternate receiver of 1/1; the 40 m antenna has the lower ID.
     const std::vector<StationRadio> alt = {{1, 3}};
