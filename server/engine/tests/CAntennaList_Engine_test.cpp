@@ -413,6 +413,17 @@ const Case kPressesStand[] = {
      Station({Ant(1, "", {{14000, 14350, kThree}}), Ant(2, "", {{7000, 7300, kThree}})}, Radios(3)),
      {{'F', 1, 3, 7100}, {'F', 1, 1, 14100}, {'F', 1, 2, 14200}, {'F', 1, 1, 7150}},
      {{1, 1, -1, -1}, {1, 2, 1, 1}, {1, 3, 2, 2}}},
+    // 1/1 and 1/3 wait out of band on 2 and 3, their nearest; 1/2, out of band on 5, takes 1,
+    // which conflicts with both. 1/1 yields first and moves to 4; 1/2 is not judged against
+    // 1/3 before 1/3 has yielded too.
+    {"a press by an out-of-band radio stands until every out-of-band radio in its way has yielded",
+     Station({Ant(1, ", \"Conflicts\": [2, 3]", {{14000, 14350, {{1, 2}}}}), Ant(2, "", {{14000, 14350, {{1, 1}}}}),
+              Ant(3, "", {{14000, 14350, {{1, 3}}}}), Ant(4, "", {{7000, 7300, {{1, 1}, {1, 3}}}}),
+              Ant(5, "", {{7000, 7300, {{1, 2}}}})},
+             Radios(3), kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 1, 12000}, {'F', 1, 3, 14100}, {'F', 1, 3, 12000}, {'F', 1, 2, 10100},
+      {'C', 1, 2, 2, 2, 1}},
+     {{1, 1, 4, 4}, {1, 2, 1, 1}, {1, 3, 4, 4}}},
 };
 
 TEST(CAntennaList_Engine, PressesByOutOfBandRadiosAndReceiversStand) { RunTable(kPressesStand); }
