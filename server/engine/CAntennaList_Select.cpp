@@ -354,6 +354,12 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
         // Try to move the radio in the way onto equivalent alternates.
         MoveAside move;
         if (!FindMoveAside(r, te, x, h, skipOutOfBand, skipAltReceivers, f, move)) return false;
+        // An automatic choice moves the radio's own receiver only to where the receiver may stay
+        // beside the pair the radio takes: a receiver the refresh judges again (out of band, or
+        // an alternate receiver) would otherwise be left with nothing.
+        if (m_autoSelectDepth > 0 && (h == r->GetSubReceiver() || h == r->GetAltReceiver()) &&
+            (h->IsOutOfBand() || h->IsAltReceiver()) && !ReceiverFits(*r, At(move.tx), At(move.rx), *h, At(move.hRX)))
+            return false;
         if (commit) {
             // H is recorded once, from the pair it really had, so that its previous antennas
             // and change flags are those of the real move.
@@ -406,29 +412,41 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
     return true;
 }
 
+bool CAntennaList::ReceiverFits(const CRadio& main, const CAntenna* mainTX, const CAntenna* mainRX,
+                                const CRadio& receiver, const CAntenna* rx) const {
+    // A sub-receiver listens apart from what its radio transmits on only with a fast transition
+    // (or, persisting, on an antenna that does not conflict); an alternate receiver's antenna
+    // needs a fast transition from its radio's receive antenna.
+    if (receiver.IsSubReceiver() && mainTX) {
+        const bool persist = main.PersistsSubReceiver() || receiver.PersistsSubReceiver();
+        return !((!persist || ConflictsWith(mainTX->GetIndex(), IndexOf(rx))) && !IsFast(mainTX->GetIndex(), IndexOf(rx)));
+    }
+    if (receiver.IsAltReceiver() && mainRX) return IsFast(mainRX->GetIndex(), IndexOf(rx));
+    return true;
+}
+
 bool CAntennaList::IsUsablePair(const CRadio* r, const CAntenna* te, const CAntenna* x) const {
     if (te && !te->ServesRadio(*r, 0)) return false;
     if (x && !x->ServesRadio(*r, 0)) return false;
     if (te && x && te != x && !IsFast(te->GetIndex(), x->GetIndex())) return false;
-    if (r->IsSubReceiver()) {
-        const CRadio* main = r->GetMainRadio();
-        if (const CAntenna* m = main->GetTXAntenna()) {
-            const bool persist = main->PersistsSubReceiver() || r->PersistsSubReceiver();
-            if ((!persist || ConflictsWith(m->GetIndex(), IndexOf(x))) && !IsFast(m->GetIndex(), IndexOf(x)))
-                return false;
-        }
-    }
-    if (r->IsAltReceiver()) {
-        if (const CAntenna* m = r->GetAltMainRadio()->GetRXAntenna())
-            if (!IsFast(m->GetIndex(), IndexOf(x))) return false;
-    }
+    if (const CRadio* main = OwnMain(*r); main && !ReceiverFits(*main, main->GetTXAntenna(), main->GetRXAntenna(), *r, x))
+        return false;
+    // An out-of-band main radio choosing again while its receiver's press is carried out: only
+    // what leaves the receiver's pick usable (the same rules, seen from the main radio).
+    if (m_pressing && r->IsOutOfBand() && OwnMain(*m_pressing) == r)
+        if (const CAntenna* p = m_pressing->GetRXAntenna(); p && !ReceiverFits(*r, te, x, *m_pressing, p)) return false;
     return !((te && te->IsRXOnly()) || (x && x->IsTXOnly()));
 }
 
 bool CAntennaList::HitsSlot(const CRadio* r, const CAntenna* a, bool side, const CRadio* p, bool viaTX,
                             bool overrideOn, int32_t f) const {
     CAntenna* const own = viaTX ? p->GetTXAntenna() : p->GetRXAntenna();
-    if ((viaTX ? p->IsTXHeld() : p->IsRXHeld()) || Overrides(overrideOn, a, own) ||
+    // (An alternate receiver's override does not displace its own main radio: settling the
+    // radios an override displaced leaves alternate receivers out, so the main radio would
+    // either come back onto its antenna, undoing the pick, or be left with nothing for its own
+    // receiver.)
+    const bool overrides = overrideOn && !(r->IsAltReceiver() && p == r->GetAltMainRadio());
+    if ((viaTX ? p->IsTXHeld() : p->IsRXHeld()) || Overrides(overrides, a, own) ||
         !ConflictsWith(own->GetIndex(), a->GetIndex()))
         return false;
     if (side == kTransmit) {

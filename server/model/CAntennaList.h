@@ -164,7 +164,8 @@ public:
     /// with it choose again (they move, or are left without antennas).
     void YieldOutOfBand(CRadio* radio);
     /// While an operator's press for a radio is carried out (its selection, the yielding and the
-    /// refresh after it), what the radio takes stands: it counts in every test, out of band too.
+    /// refresh after it), what the radio takes stands: it counts in every test, out of band too,
+    /// and its main radio (when it is a receiver) chooses only what leaves its pick usable.
     ///   CAntennaList::Press press(theAntennas, radio);
     class Press {
     public:
@@ -293,6 +294,9 @@ private:
     /// The pair may be used by the radio at all (ranges, fast transitions, receivers' rules,
     /// transmit-only and receive-only antennas).
     bool IsUsablePair(const CRadio* r, const CAntenna* te, const CAntenna* x) const;
+    /// A receiver's antenna may be used beside what its main radio has (or would take).
+    bool ReceiverFits(const CRadio& main, const CAntenna* mainTX, const CAntenna* mainRX, const CRadio& receiver,
+                      const CAntenna* rx) const;
     /// Radio p's slot (transmit or receive) is in the way of antenna a asked by r on that side.
     bool HitsSlot(const CRadio* r, const CAntenna* a, bool side, const CRadio* p, bool viaTX, bool overrideOn,
                   int32_t f) const;

@@ -424,6 +424,25 @@ const Case kPressesStand[] = {
      {{'F', 1, 1, 14100}, {'F', 1, 1, 12000}, {'F', 1, 3, 14100}, {'F', 1, 3, 12000}, {'F', 1, 2, 10100},
       {'C', 1, 2, 2, 2, 1}},
      {{1, 1, 4, 4}, {1, 2, 1, 1}, {1, 3, 4, 4}}},
+    // 1/3, the sub-receiver of 1/1, listens out of band on 2, its nearest; 1/1 goes out of band
+    // too, and its nearest, 1, conflicts with 2: moving 1/3 to 3 (2's alternate) would leave it
+    // on an antenna it may not use beside 1, so 1/1 waits and 1/3 keeps 2.
+    {"an automatic choice does not move the radio's receiver where the receiver cannot stay",
+     Station({Ant(1, ", \"Conflicts\": [1, 2], \"Fast\": [2]", {{14000, 14350, {{1, 1}}}}),
+              Ant(2, ", \"RXOnly\": true, \"Conflicts\": [1, 2], \"Fast\": [1], \"Alternate\": [3]", {{14000, 14350, {{1, 3}}}}),
+              Ant(3, ", \"RXOnly\": true", {{14000, 14350, {{1, 3}}}})},
+             {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 3, 12000}, {'F', 1, 1, 12000}},
+     {{1, 1, -1, -1}, {1, 3, -1, 2}}},
+    // 1/3, the alternate receiver of 1/1, was put on 4; 2 overrides 1, where 1/1 is, but a
+    // receiver does not displace its own radio: the press is refused (its button shows 0).
+    {"an alternate receiver's override does not displace its own main radio",
+     Station({Ant(1, ", \"Conflicts\": [1, 2], \"Fast\": [2, 3, 4]", {{14000, 14350, kSub}}),
+              Ant(2, ", \"Conflicts\": [1, 2], \"Fast\": [1], \"Overrides\": [1]", {{14000, 14350, {{1, 3}}}}),
+              Ant(3, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}}), Ant(4, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}})},
+             {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 3, 14100}, {'A', 1, 1, 0}, {'C', 1, 3, 0, 2, 4}, {'C', 1, 3, 0, 2, 2}},
+     {{1, 1, 1, 1}, {1, 3, -1, 4}}},
 };
 
 TEST(CAntennaList_Engine, PressesByOutOfBandRadiosAndReceiversStand) { RunTable(kPressesStand); }
