@@ -443,6 +443,16 @@ const Case kPressesStand[] = {
              {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 3)}, kNoProtect),
      {{'F', 1, 1, 14100}, {'F', 1, 3, 14100}, {'A', 1, 1, 0}, {'C', 1, 3, 0, 2, 4}, {'C', 1, 3, 0, 2, 2}},
      {{1, 1, 1, 1}, {1, 3, -1, 4}}},
+    // 1/3, the alternate receiver of 1/1, listens on 2, which keeps 1/1 (out of band) off 1;
+    // 1/3 moves to 3, which 1 does not suit: choosing again during the press, 1/1 transmits on
+    // 1 but does not receive on it, rather than leave 1/3 with nothing.
+    {"an out-of-band main radio choosing during its receiver's press leaves the pick usable",
+     Station({Ant(1, ", \"Conflicts\": [1, 2], \"Fast\": [2]", {{14000, 14350, {{1, 1}}}}),
+              Ant(2, ", \"Conflicts\": [1, 2], \"Fast\": [1]", {{14000, 14350, {{1, 3}}}}),
+              Ant(3, "", {{14000, 14350, {{1, 3}}}})},
+             {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 3, 14100}, {'A', 1, 1, 0}, {'F', 1, 1, 12000}, {'C', 1, 3, 0, 2, 3}},
+     {{1, 1, 1, -1}, {1, 3, -1, 3}}},
 };
 
 TEST(CAntennaList_Engine, PressesByOutOfBandRadiosAndReceiversStand) { RunTable(kPressesStand); }
