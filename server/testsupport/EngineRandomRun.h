@@ -35,7 +35,8 @@ public:
     /// One random step; returns what it did, for failure messages.
     std::string Step();
     /// What does not hold after the last step, one line each; empty when everything holds:
-    /// client updates released, no shared-system hold left, every radio's antennas serve it
+    /// client updates released, no shared-system hold left, no radio kept off a band nobody
+    /// transmits on, every radio's antennas serve it
     /// and may be used together (the "Fast" lists), no two radios on conflicting antennas (in
     /// band or not), the buttons of a radio show what a selection would do, a press by any
     /// radio (out of band, a sub-receiver or an alternate receiver too) takes effect on each
