@@ -3,8 +3,9 @@
 // presses, electrical-rotator turns and presses of available buttons, with the invariant
 // checked after every step (no two radios on conflicting antennas, buttons that tell
 // the truth, a press by any radio taking effect where its button shows it available, holds
-// released, no block outlasting its cause). Prints the runs, the steps and the violations, and the first few
-// violations (the first of each run) with the steps that led to them and the radios' state.
+// released, no block outlasting its cause). Prints the runs, the steps and the violations,
+// and the first few violations (the first of each run) with the steps that led to them and
+// the radios' state.
 //
 //   build/bench/engine_invariant [runs [steps [shown [first seed]]]]
 //
