@@ -350,21 +350,15 @@ void CAntennaList::YieldOutOfBand(CRadio* r) {
     // The press was judged leaving out-of-band radios out: one of them may now hold an antenna
     // that conflicts with what the radio took. The press stands; the other moves (or is left
     // without antennas), before the refresh would judge the two the other way round. The
-    // refreshes the moves would run wait until every such radio has moved (the caller
-    // refreshes afterwards): one run in between would judge the pressing radio against an
-    // out-of-band radio that has not yielded yet.
-    const bool outermost = !m_inRefresh;
-    m_inRefresh = true;
+    // refreshes the moves would run wait until every such radio has moved: one run in between
+    // would judge the pressing radio against an out-of-band radio that has not yielded yet.
+    const RefreshHold hold(*this);
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         CRadio* h = theRadios.GetAt(i);
         if (h == r || !h->IsOutOfBand()) continue;
         CAntenna* const t = h->GetTXAntenna();
         CAntenna* const x = h->GetRXAntenna();
         if ((t || x) && !CanKeep(h, t, x, false, false, h->GetFrequency())) AutoSelect(h, h->GetFrequency(), true);
-    }
-    if (outermost) {
-        m_inRefresh = false;
-        m_refreshAgain = false;
     }
 }
 

@@ -373,7 +373,9 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
     SetRadioFrequency(r, f, te, x);
     if (!txOverride && !rxOverride) return true;
 
-    // An override was used: settle the radios it displaced.
+    // An override was used: settle the radios it displaced (all of them before a refresh
+    // judges any).
+    const RefreshHold hold(*this);
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         CRadio* l = theRadios.GetAt(i);
         if (l == r) continue;

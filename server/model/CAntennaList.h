@@ -265,6 +265,26 @@ private:
     bool m_inRefresh = false;
     bool m_refreshAgain = false;
     int m_autoSelectDepth = 0;
+    /// While several radios are moved one after the other, the refreshes their moves ask for
+    /// wait (a refresh in between would judge the others before they have moved); the
+    /// outermost hold drops them, as its caller refreshes when all have moved.
+    class RefreshHold {
+    public:
+        explicit RefreshHold(CAntennaList& list) : m_list(list), m_outermost(!list.m_inRefresh) {
+            list.m_inRefresh = true;
+        }
+        ~RefreshHold() {
+            if (!m_outermost) return;
+            m_list.m_inRefresh = false;
+            m_list.m_refreshAgain = false;
+        }
+        RefreshHold(const RefreshHold&) = delete;
+        RefreshHold& operator=(const RefreshHold&) = delete;
+
+    private:
+        CAntennaList& m_list;
+        const bool m_outermost;
+    };
     std::vector<int32_t> m_rotatorUsers;
     std::vector<const CAntenna*> m_rotatorLastUser;   // the antenna last reported with each count
     // Candidates of the alternates search: an antenna's enabled equivalents for a radio at a

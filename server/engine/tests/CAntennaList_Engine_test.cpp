@@ -453,6 +453,15 @@ const Case kPressesStand[] = {
              {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 3)}, kNoProtect),
      {{'F', 1, 3, 14100}, {'A', 1, 1, 0}, {'F', 1, 1, 12000}, {'C', 1, 3, 0, 2, 3}},
      {{1, 1, 1, -1}, {1, 3, -1, 3}}},
+    // 1/2, out of band on 1 (20 m), keeps 2/1 off 20 m; 1/3 listens on 2. 1/2 takes 2, which
+    // overrides itself: 2/1 is let back onto 20 m and 1/3, displaced, is settled too before a
+    // refresh judges 1/2 (which would otherwise be moved back to 1).
+    {"a press with an override stands until every radio it displaced is settled",
+     Station({Ant(1, "", {{14000, 14350, {{1, 2}, {2, 1}}}}),
+              Ant(2, ", \"Conflicts\": [2], \"Overrides\": [2]", {{7000, 7300, {{1, 2}, {1, 3}}}})},
+             {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 2), Radio(2, 1), Radio(1, 3)}),
+     {{'F', 1, 2, 12000}, {'F', 2, 1, 14200}, {'F', 1, 3, 7100}, {'C', 1, 2, 2, 2, 2}},
+     {{1, 2, 2, 2}, {2, 1, 1, 1}, {1, 3, -1, -1}}},
 };
 
 TEST(CAntennaList_Engine, PressesByOutOfBandRadiosAndReceiversStand) { RunTable(kPressesStand); }
