@@ -414,24 +414,30 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
     return true;
 }
 
-bool CAntennaList::ReceiverFits(const CRadio& main, const CAntenna* mainTX, const CAntenna* mainRX,
-                                const CRadio& receiver, const CAntenna* rx) const {
+bool CAntennaList::ReceiverFits(const CRadio& main, int32_t mainTX, int32_t mainRX, const CRadio& receiver,
+                                int32_t rx) const {
     // A sub-receiver listens apart from what its radio transmits on only with a fast transition
     // (or, persisting, on an antenna that does not conflict); an alternate receiver's antenna
     // needs a fast transition from its radio's receive antenna.
-    if (receiver.IsSubReceiver() && mainTX) {
+    if (receiver.IsSubReceiver() && mainTX >= 0) {
         const bool persist = main.PersistsSubReceiver() || receiver.PersistsSubReceiver();
-        return !((!persist || ConflictsWith(mainTX->GetIndex(), IndexOf(rx))) && !IsFast(mainTX->GetIndex(), IndexOf(rx)));
+        return !((!persist || ConflictsWith(mainTX, rx)) && !IsFast(mainTX, rx));
     }
-    if (receiver.IsAltReceiver() && mainRX) return IsFast(mainRX->GetIndex(), IndexOf(rx));
+    if (receiver.IsAltReceiver() && mainRX >= 0) return IsFast(mainRX, rx);
     return true;
+}
+
+bool CAntennaList::ReceiverFits(const CRadio& main, const CAntenna* mainTX, const CAntenna* mainRX,
+                                const CRadio& receiver, const CAntenna* rx) const {
+    return ReceiverFits(main, IndexOf(mainTX), IndexOf(mainRX), receiver, IndexOf(rx));
 }
 
 bool CAntennaList::IsUsablePair(const CRadio* r, const CAntenna* te, const CAntenna* x) const {
     if (te && !te->ServesRadio(*r, 0)) return false;
     if (x && !x->ServesRadio(*r, 0)) return false;
     if (te && x && te != x && !IsFast(te->GetIndex(), x->GetIndex())) return false;
-    if (const CRadio* main = OwnMain(*r); main && !ReceiverFits(*main, main->GetTXAntenna(), main->GetRXAntenna(), *r, x))
+    if (const CRadio* main = OwnMain(*r);
+        main && !ReceiverFits(*main, main->GetTXAntenna(), main->GetRXAntenna(), *r, x))
         return false;
     // An out-of-band main radio choosing again while its receiver's press is carried out: only
     // what leaves the receiver's pick usable (the same rules, seen from the main radio).
@@ -569,14 +575,9 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     // A receiver's antenna must suit what its main radio is moved to (a sub-receiver's fast
     // transition from the main transmit antenna, an alternate receiver's from the main receive
     // antenna), as it must where the main radio is.
-    const bool hIsSubMain = r->IsSubReceiver() && h == r->GetMainRadio();
-    const bool hIsAltMain = r->IsAltReceiver() && h == r->GetAltMainRadio();
-    const bool persist = hIsSubMain && (h->PersistsSubReceiver() || r->PersistsSubReceiver());
-    auto suitsMain = [&](int32_t a, int32_t b, int32_t rr) {
-        if (hIsSubMain && a >= 0) return !((!persist || ConflictsWith(a, rr)) && !IsFast(a, rr));
-        if (hIsAltMain && b >= 0) return IsFast(b, rr);
-        return true;
-    };
+    const bool hIsMain =
+        (r->IsSubReceiver() && h == r->GetMainRadio()) || (r->IsAltReceiver() && h == r->GetAltMainRadio());
+    auto suitsMain = [&](int32_t a, int32_t b, int32_t rr) { return !hIsMain || ReceiverFits(*h, a, b, *r, rr); };
     for (size_t k = 0; k < hxList.size(); ++k) {
         const int32_t b = hxList[k];
         if (!usableForH(htList.size() + k, b, false)) continue;
