@@ -87,6 +87,9 @@ void CAntennaList::SetRadioFrequency(CRadio* r, int32_t f, CAntenna* t, CAntenna
 void CAntennaList::OnFrequencyChange(CRadio* r, int32_t f) {
     if (!r) return;
     if (IsAltInactive(*r)) {
+        // An inactive receiver holds nothing and protects nothing: it is kept off no band (the
+        // selection when it becomes active judges the band).
+        r->SetSameBandBlocked(false);
         if (r->GetRXAntenna()) {
             SetRadioFrequency(r, f, nullptr, nullptr);
             r->SetOutOfBand(false);
@@ -346,7 +349,10 @@ void CAntennaList::RefreshAltReceivers() {
 void CAntennaList::YieldOutOfBand(CRadio* r) {
     // The press was judged leaving out-of-band radios out: one of them may now hold an antenna
     // that conflicts with what the radio took. The press stands; the other moves (or is left
-    // without antennas), before the refresh would judge the two the other way round.
+    // without antennas), before the refresh would judge the two the other way round. The
+    // refreshes the moves would run wait until every such radio has moved: one run in between
+    // would judge the pressing radio against an out-of-band radio that has not yielded yet.
+    const RefreshHold hold(*this);
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         CRadio* h = theRadios.GetAt(i);
         if (h == r || !h->IsOutOfBand()) continue;

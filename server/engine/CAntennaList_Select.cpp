@@ -354,6 +354,12 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
         // Try to move the radio in the way onto equivalent alternates.
         MoveAside move;
         if (!FindMoveAside(r, te, x, h, skipOutOfBand, skipAltReceivers, f, move)) return false;
+        // An automatic choice moves the radio's own receiver only to where the receiver may stay
+        // beside the pair the radio takes: a receiver the refresh judges again (out of band, or
+        // an alternate receiver) would otherwise be left with nothing.
+        if (m_autoSelectDepth > 0 && (h == r->GetSubReceiver() || h == r->GetAltReceiver()) &&
+            (h->IsOutOfBand() || h->IsAltReceiver()) && !ReceiverFits(*r, At(move.tx), At(move.rx), *h, At(move.hRX)))
+            return false;
         if (commit) {
             // H is recorded once, from the pair it really had, so that its previous antennas
             // and change flags are those of the real move.
@@ -367,7 +373,9 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
     SetRadioFrequency(r, f, te, x);
     if (!txOverride && !rxOverride) return true;
 
-    // An override was used: settle the radios it displaced.
+    // An override was used: settle the radios it displaced (all of them before a refresh
+    // judges any).
+    const RefreshHold hold(*this);
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         CRadio* l = theRadios.GetAt(i);
         if (l == r) continue;
@@ -406,29 +414,47 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
     return true;
 }
 
+bool CAntennaList::ReceiverFits(const CRadio& main, int32_t mainTX, int32_t mainRX, const CRadio& receiver,
+                                int32_t rx) const {
+    // A sub-receiver listens apart from what its radio transmits on only with a fast transition
+    // (or, persisting, on an antenna that does not conflict); an alternate receiver's antenna
+    // needs a fast transition from its radio's receive antenna.
+    if (receiver.IsSubReceiver() && mainTX >= 0) {
+        const bool persist = main.PersistsSubReceiver() || receiver.PersistsSubReceiver();
+        return !((!persist || ConflictsWith(mainTX, rx)) && !IsFast(mainTX, rx));
+    }
+    if (receiver.IsAltReceiver() && mainRX >= 0) return IsFast(mainRX, rx);
+    return true;
+}
+
+bool CAntennaList::ReceiverFits(const CRadio& main, const CAntenna* mainTX, const CAntenna* mainRX,
+                                const CRadio& receiver, const CAntenna* rx) const {
+    return ReceiverFits(main, IndexOf(mainTX), IndexOf(mainRX), receiver, IndexOf(rx));
+}
+
 bool CAntennaList::IsUsablePair(const CRadio* r, const CAntenna* te, const CAntenna* x) const {
     if (te && !te->ServesRadio(*r, 0)) return false;
     if (x && !x->ServesRadio(*r, 0)) return false;
     if (te && x && te != x && !IsFast(te->GetIndex(), x->GetIndex())) return false;
-    if (r->IsSubReceiver()) {
-        const CRadio* main = r->GetMainRadio();
-        if (const CAntenna* m = main->GetTXAntenna()) {
-            const bool persist = main->PersistsSubReceiver() || r->PersistsSubReceiver();
-            if ((!persist || ConflictsWith(m->GetIndex(), IndexOf(x))) && !IsFast(m->GetIndex(), IndexOf(x)))
-                return false;
-        }
-    }
-    if (r->IsAltReceiver()) {
-        if (const CAntenna* m = r->GetAltMainRadio()->GetRXAntenna())
-            if (!IsFast(m->GetIndex(), IndexOf(x))) return false;
-    }
+    if (const CRadio* main = OwnMain(*r);
+        main && !ReceiverFits(*main, main->GetTXAntenna(), main->GetRXAntenna(), *r, x))
+        return false;
+    // An out-of-band main radio choosing again while its receiver's press is carried out: only
+    // what leaves the receiver's pick usable (the same rules, seen from the main radio).
+    if (m_pressing && r->IsOutOfBand() && OwnMain(*m_pressing) == r)
+        if (const CAntenna* p = m_pressing->GetRXAntenna(); p && !ReceiverFits(*r, te, x, *m_pressing, p)) return false;
     return !((te && te->IsRXOnly()) || (x && x->IsTXOnly()));
 }
 
 bool CAntennaList::HitsSlot(const CRadio* r, const CAntenna* a, bool side, const CRadio* p, bool viaTX,
                             bool overrideOn, int32_t f) const {
     CAntenna* const own = viaTX ? p->GetTXAntenna() : p->GetRXAntenna();
-    if ((viaTX ? p->IsTXHeld() : p->IsRXHeld()) || Overrides(overrideOn, a, own) ||
+    // (An alternate receiver's override does not displace its own main radio: settling the
+    // radios an override displaced leaves alternate receivers out, so the main radio would
+    // either come back onto its antenna, undoing the pick, or be left with nothing for its own
+    // receiver.)
+    const bool overrides = overrideOn && !(r->IsAltReceiver() && p == r->GetAltMainRadio());
+    if ((viaTX ? p->IsTXHeld() : p->IsRXHeld()) || Overrides(overrides, a, own) ||
         !ConflictsWith(own->GetIndex(), a->GetIndex()))
         return false;
     if (side == kTransmit) {
@@ -549,14 +575,9 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     // A receiver's antenna must suit what its main radio is moved to (a sub-receiver's fast
     // transition from the main transmit antenna, an alternate receiver's from the main receive
     // antenna), as it must where the main radio is.
-    const bool hIsSubMain = r->IsSubReceiver() && h == r->GetMainRadio();
-    const bool hIsAltMain = r->IsAltReceiver() && h == r->GetAltMainRadio();
-    const bool persist = hIsSubMain && (h->PersistsSubReceiver() || r->PersistsSubReceiver());
-    auto suitsMain = [&](int32_t a, int32_t b, int32_t rr) {
-        if (hIsSubMain && a >= 0) return !((!persist || ConflictsWith(a, rr)) && !IsFast(a, rr));
-        if (hIsAltMain && b >= 0) return IsFast(b, rr);
-        return true;
-    };
+    const bool hIsMain =
+        (r->IsSubReceiver() && h == r->GetMainRadio()) || (r->IsAltReceiver() && h == r->GetAltMainRadio());
+    auto suitsMain = [&](int32_t a, int32_t b, int32_t rr) { return !hIsMain || ReceiverFits(*h, a, b, *r, rr); };
     for (size_t k = 0; k < hxList.size(); ++k) {
         const int32_t b = hxList[k];
         if (!usableForH(htList.size() + k, b, false)) continue;
@@ -840,6 +861,19 @@ void CAntennaList::ComputeSharedConflicts() {
 // --- what follows from committed selections ---
 
 void CAntennaList::ApplyChanges() {
+    // A radio kept off a band stays off only while another radio transmits there: whatever
+    // ended that (the other radio left the band, moved to an antenna of another band or gave up
+    // transmitting), the refresh lets the blocked radio choose again before the switches and
+    // the clients see the result.
+    if (m_protectSameBand) {
+        for (int i = 0; i < theRadios.GetCount(); ++i) {
+            const CRadio* r = theRadios.GetAt(i);
+            if (r->IsSameBandBlocked() && !IsFrequencyProtected(r, r->GetFrequency())) {
+                Refresh();
+                break;
+            }
+        }
+    }
     Settle();
     engine::Switches().ApplyChanges();
 }

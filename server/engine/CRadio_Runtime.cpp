@@ -179,8 +179,12 @@ void CRadio::RemoveAltActive(const std::vector<CRadio*>& radios) {
         auto it = std::find(m_resolvedAltActives.begin(), m_resolvedAltActives.end(), radio);
         if (it != m_resolvedAltActives.end()) m_resolvedAltActives.erase(it);
     }
-    if (m_resolvedAltActives.empty() && m_altReceiver)
+    if (m_resolvedAltActives.empty() && m_altReceiver) {
+        // An inactive receiver holds nothing and so protects nothing from nobody: a block it had
+        // would outlast its cause (nothing judges it again until it selects).
+        m_altReceiver->SetSameBandBlocked(false);
         theAntennas.SetRadioFrequency(m_altReceiver, m_altReceiver->GetFrequency(), nullptr, nullptr);
+    }
 }
 
 void CRadio::UpdateAlternates() {

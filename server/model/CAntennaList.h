@@ -164,7 +164,8 @@ public:
     /// with it choose again (they move, or are left without antennas).
     void YieldOutOfBand(CRadio* radio);
     /// While an operator's press for a radio is carried out (its selection, the yielding and the
-    /// refresh after it), what the radio takes stands: it counts in every test, out of band too.
+    /// refresh after it), what the radio takes stands: it counts in every test, out of band too,
+    /// and its main radio (when it is a receiver) chooses only what leaves its pick usable.
     ///   CAntennaList::Press press(theAntennas, radio);
     class Press {
     public:
@@ -264,6 +265,26 @@ private:
     bool m_inRefresh = false;
     bool m_refreshAgain = false;
     int m_autoSelectDepth = 0;
+    /// While several radios are moved one after the other, the refreshes their moves ask for
+    /// wait (a refresh in between would judge the others before they have moved); the
+    /// outermost hold drops them, as its caller refreshes when all have moved.
+    class RefreshHold {
+    public:
+        explicit RefreshHold(CAntennaList& list) : m_list(list), m_outermost(!list.m_inRefresh) {
+            list.m_inRefresh = true;
+        }
+        ~RefreshHold() {
+            if (!m_outermost) return;
+            m_list.m_inRefresh = false;
+            m_list.m_refreshAgain = false;
+        }
+        RefreshHold(const RefreshHold&) = delete;
+        RefreshHold& operator=(const RefreshHold&) = delete;
+
+    private:
+        CAntennaList& m_list;
+        const bool m_outermost;
+    };
     std::vector<int32_t> m_rotatorUsers;
     std::vector<const CAntenna*> m_rotatorLastUser;   // the antenna last reported with each count
     // Candidates of the alternates search: an antenna's enabled equivalents for a radio at a
@@ -293,6 +314,11 @@ private:
     /// The pair may be used by the radio at all (ranges, fast transitions, receivers' rules,
     /// transmit-only and receive-only antennas).
     bool IsUsablePair(const CRadio* r, const CAntenna* te, const CAntenna* x) const;
+    /// A receiver's antenna may be used beside what its main radio has (or would take).
+    bool ReceiverFits(const CRadio& main, const CAntenna* mainTX, const CAntenna* mainRX, const CRadio& receiver,
+                      const CAntenna* rx) const;
+    /// The same by antenna index (-1: none).
+    bool ReceiverFits(const CRadio& main, int32_t mainTX, int32_t mainRX, const CRadio& receiver, int32_t rx) const;
     /// Radio p's slot (transmit or receive) is in the way of antenna a asked by r on that side.
     bool HitsSlot(const CRadio* r, const CAntenna* a, bool side, const CRadio* p, bool viaTX, bool overrideOn,
                   int32_t f) const;

@@ -341,6 +341,18 @@ std::string EngineRandomRun::PressButton() {
     return what;
 }
 
+std::string EngineRandomRun::Radios() {
+    std::string s;
+    auto id = [](const CAntenna* a) { return a ? std::to_string(a->GetID()) : std::string("-"); };
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        const CRadio* r = theRadios.GetAt(i);
+        s += std::to_string(r->GetStation()) + "/" + std::to_string(r->GetRadio()) + " at " +
+             std::to_string(r->GetFrequency()) + " TX " + id(r->GetTXAntenna()) + " RX " + id(r->GetRXAntenna()) +
+             (r->IsOutOfBand() ? " out of band" : "") + (r->IsSameBandBlocked() ? " blocked" : "") + "\n";
+    }
+    return s;
+}
+
 std::string EngineRandomRun::Check() {
     std::string faults;
     if (!m_pressFault.empty()) faults += m_pressFault + "\n";
@@ -352,6 +364,10 @@ std::string EngineRandomRun::Check() {
         const CAntenna* t = r->GetTXAntenna();
         const CAntenna* x = r->GetRXAntenna();
         if (r->IsSameBandBlocked() && (t || x)) faults += who + "blocked but keeps antennas\n";
+        // A block lasts as long as another radio transmits on the band: after that the panel
+        // would be dead for no reason.
+        if (r->IsSameBandBlocked() && !theAntennas.IsFrequencyProtected(r, r->GetFrequency()))
+            faults += who + "blocked with nobody transmitting on its band\n";
         if ((t && r->IsTXHeld()) || (x && r->IsRXHeld())) faults += who + "a shared-system hold is left\n";
         // (A radio may be left on an antenna that was disabled meanwhile: splitting a shared
         // system with nowhere to go keeps its users where they are.)

@@ -35,13 +35,18 @@ public:
     /// One random step; returns what it did, for failure messages.
     std::string Step();
     /// What does not hold after the last step, one line each; empty when everything holds:
-    /// client updates released, no shared-system hold left, every radio's antennas serve it
+    /// client updates released, no shared-system hold left, no radio kept off a band nobody
+    /// transmits on, every radio's antennas serve it
     /// and may be used together (the "Fast" lists), no two radios on conflicting antennas (in
     /// band or not), the buttons of a radio show what a selection would do, a press by any
     /// radio (out of band, a sub-receiver or an alternate receiver too) takes effect on each
     /// side its button shows available, and a press that picks a side shown 0 alone leaves that
     /// side as it was (outside shared systems).
     std::string Check();
+
+    /// Every radio's state, one line each (frequency, antennas by ID, out of band, blocked), for
+    /// tracing a fault.
+    static std::string Radios();
 
     /// The generated configuration text of a seed.
     static std::string StationText(unsigned seed);

@@ -413,9 +413,82 @@ const Case kPressesStand[] = {
      Station({Ant(1, "", {{14000, 14350, kThree}}), Ant(2, "", {{7000, 7300, kThree}})}, Radios(3)),
      {{'F', 1, 3, 7100}, {'F', 1, 1, 14100}, {'F', 1, 2, 14200}, {'F', 1, 1, 7150}},
      {{1, 1, -1, -1}, {1, 2, 1, 1}, {1, 3, 2, 2}}},
+    // 1/1 and 1/3 wait out of band on 2 and 3, their nearest; 1/2, out of band on 5, takes 1,
+    // which conflicts with both. 1/1 yields first and moves to 4; 1/2 is not judged against
+    // 1/3 before 1/3 has yielded too.
+    {"a press by an out-of-band radio stands until every out-of-band radio in its way has yielded",
+     Station({Ant(1, ", \"Conflicts\": [2, 3]", {{14000, 14350, {{1, 2}}}}), Ant(2, "", {{14000, 14350, {{1, 1}}}}),
+              Ant(3, "", {{14000, 14350, {{1, 3}}}}), Ant(4, "", {{7000, 7300, {{1, 1}, {1, 3}}}}),
+              Ant(5, "", {{7000, 7300, {{1, 2}}}})},
+             Radios(3), kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 1, 12000}, {'F', 1, 3, 14100}, {'F', 1, 3, 12000}, {'F', 1, 2, 10100},
+      {'C', 1, 2, 2, 2, 1}},
+     {{1, 1, 4, 4}, {1, 2, 1, 1}, {1, 3, 4, 4}}},
+    // 1/3, the sub-receiver of 1/1, listens out of band on 2, its nearest; 1/1 goes out of band
+    // too, and its nearest, 1, conflicts with 2: moving 1/3 to 3 (2's alternate) would leave it
+    // on an antenna it may not use beside 1, so 1/1 waits and 1/3 keeps 2.
+    {"an automatic choice does not move the radio's receiver where the receiver cannot stay",
+     Station({Ant(1, ", \"Conflicts\": [1, 2], \"Fast\": [2]", {{14000, 14350, {{1, 1}}}}),
+              Ant(2, ", \"RXOnly\": true, \"Conflicts\": [1, 2], \"Fast\": [1], \"Alternate\": [3]",
+                  {{14000, 14350, {{1, 3}}}}),
+              Ant(3, ", \"RXOnly\": true", {{14000, 14350, {{1, 3}}}})},
+             {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 3, 12000}, {'F', 1, 1, 12000}},
+     {{1, 1, -1, -1}, {1, 3, -1, 2}}},
+    // 1/3, the alternate receiver of 1/1, was put on 4; 2 overrides 1, where 1/1 is, but a
+    // receiver does not displace its own radio: the press is refused (its button shows 0).
+    {"an alternate receiver's override does not displace its own main radio",
+     Station({Ant(1, ", \"Conflicts\": [1, 2], \"Fast\": [2, 3, 4]", {{14000, 14350, kSub}}),
+              Ant(2, ", \"Conflicts\": [1, 2], \"Fast\": [1], \"Overrides\": [1]", {{14000, 14350, {{1, 3}}}}),
+              Ant(3, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}}),
+              Ant(4, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}})},
+             {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 3, 14100}, {'A', 1, 1, 0}, {'C', 1, 3, 0, 2, 4}, {'C', 1, 3, 0, 2, 2}},
+     {{1, 1, 1, 1}, {1, 3, -1, 4}}},
+    // 1/3, the alternate receiver of 1/1, listens on 2, which keeps 1/1 (out of band) off 1;
+    // 1/3 moves to 3, which 1 does not suit: choosing again during the press, 1/1 transmits on
+    // 1 but does not receive on it, rather than leave 1/3 with nothing.
+    {"an out-of-band main radio choosing during its receiver's press leaves the pick usable",
+     Station({Ant(1, ", \"Conflicts\": [1, 2], \"Fast\": [2]", {{14000, 14350, {{1, 1}}}}),
+              Ant(2, ", \"Conflicts\": [1, 2], \"Fast\": [1]", {{14000, 14350, {{1, 3}}}}),
+              Ant(3, "", {{14000, 14350, {{1, 3}}}})},
+             {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 3, 14100}, {'A', 1, 1, 0}, {'F', 1, 1, 12000}, {'C', 1, 3, 0, 2, 3}},
+     {{1, 1, 1, -1}, {1, 3, -1, 3}}},
+    // 1/2, out of band on 1 (20 m), keeps 2/1 off 20 m; 1/3 listens on 2. 1/2 takes 2, which
+    // overrides itself: 2/1 is let back onto 20 m and 1/3, displaced, is settled too before a
+    // refresh judges 1/2 (which would otherwise be moved back to 1).
+    {"a press with an override stands until every radio it displaced is settled",
+     Station({Ant(1, "", {{14000, 14350, {{1, 2}, {2, 1}}}}),
+              Ant(2, ", \"Conflicts\": [2], \"Overrides\": [2]", {{7000, 7300, {{1, 2}, {1, 3}}}})},
+             {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 2), Radio(2, 1), Radio(1, 3)}),
+     {{'F', 1, 2, 12000}, {'F', 2, 1, 14200}, {'F', 1, 3, 7100}, {'C', 1, 2, 2, 2, 2}},
+     {{1, 2, 2, 2}, {2, 1, 1, 1}, {1, 3, -1, -1}}},
 };
 
 TEST(CAntennaList_Engine, PressesByOutOfBandRadiosAndReceiversStand) { RunTable(kPressesStand); }
+
+// A radio kept off a band is kept off only while another radio transmits there: the block ends
+// with its cause, whichever way that ends.
+const Case kBlocksEnd[] = {
+    // 1 serves 20 m and 40 m. 1/1, out of band nearer 20 m on 1, transmits on its 20 m range
+    // and keeps 1/2 off 20 m; tuning to 40 m it keeps 1, now on 40 m: 20 m is free.
+    {"the block ends when the protecting radio keeps its antenna onto another band",
+     Station({Ant(1, "", {{14000, 14350, kBoth}, {7000, 7300, kBoth}})}, Radios(2)),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}, {'F', 1, 1, 12000}, {'F', 1, 1, 7100}},
+     {{1, 1, 1, 1}, {1, 2, 1, 1}}},
+    // 1/3, the alternate receiver of 1/1, listens on 40 m, tunes to 20 m and is kept off it
+    // by 1/2; it is switched off, tuned back to 40 m and switched on again: nobody transmits
+    // on 40 m.
+    {"an alternate receiver switched off is kept off no band when it is switched on again",
+     Station({Ant(1, "", {{14000, 14350, kThree}}), Ant(2, "", {{7000, 7300, kThree}})},
+             {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 2), Radio(1, 3)}),
+     {{'F', 1, 2, 14100}, {'F', 1, 3, 7100}, {'A', 1, 1, 0}, {'F', 1, 3, 14200}, {'I', 1, 1, 0}, {'F', 1, 3, 7150},
+      {'A', 1, 1, 0}},
+     {{1, 2, 1, 1}, {1, 3, -1, 2}}},
+};
+
+TEST(CAntennaList_Engine, SameBandBlocksEndWithTheirCause) { RunTable(kBlocksEnd); }
 
 TEST(CAntennaList_Engine, InactiveAlternateReceiverKeepsItsFrequency) {
     // 1/3 is the alternate receiver of 1/1; the 40 m antenna has the lower ID.

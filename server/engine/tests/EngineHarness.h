@@ -217,7 +217,8 @@ private:
 /// One step of a scenario: 'F' frequency a for station/radio; 'C' antenna command (TX code a,
 /// RX code b, antenna c); 'K' a plain click (TX code a, antenna c); 'T' one message that
 /// transmits on antenna a and receives on b; 'P' press function a with state b (station/radio
-/// of the message); 'D' turn rotator a to direction b; 'A' the alternates of station/radio on.
+/// of the message); 'D' turn rotator a to direction b; 'A' the alternates of station/radio on,
+/// 'I' off again.
 struct Op {
     char kind;
     int station, radio;
@@ -246,6 +247,7 @@ inline void RunOps(EngineHarness& h, const std::vector<Op>& ops) {
             case 'T': h.Cmd(op.station, op.radio, {{2, 0, op.a}, {0, 2, op.b}}); break;
             case 'P': h.Press(op.a, op.b, op.station, op.radio); break;
             case 'A': h.R(op.station, op.radio)->AddAltActive({h.R(op.station, op.radio)}); break;
+            case 'I': h.R(op.station, op.radio)->RemoveAltActive({h.R(op.station, op.radio)}); break;
             case 'D':
                 if (CRotor* rotor = theRotors.Find(op.a)) rotor->Rotate(op.b, 0, false);
                 else ADD_FAILURE() << "no rotator " << op.a;
