@@ -216,6 +216,7 @@ std::unique_ptr<Process> Process::Start(const std::string& program,
             std::lock_guard<std::mutex> lock(raw->m_mutex);
             raw->m_output.append(chunk, static_cast<size_t>(n));
         }
+        raw->m_outputEnded = true;
     });
     return proc;
 }
@@ -268,8 +269,11 @@ bool Process::Running() {
 }
 
 int Process::WaitExit(int timeoutMs) {
-    if (WaitUntil([&] { return !Running(); }, timeoutMs)) return m_status;
-    return -1;
+    if (!WaitUntil([&] { return !Running(); }, timeoutMs)) return -1;
+    // What the program wrote last may still be in the pipe: read it before anyone asks for the
+    // output (bounded, as a daemon started in another process group may hold the pipe).
+    WaitUntil([&] { return m_outputEnded.load(); }, 2000);
+    return m_status;
 }
 
 int Process::Stop(int timeoutMs) {

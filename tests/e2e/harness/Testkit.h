@@ -3,6 +3,7 @@
 // Every wait is bounded by a time-out; nothing here talks to any address but loopback.
 #pragma once
 
+#include <atomic>
 #include <sys/types.h>
 
 #include <functional>
@@ -74,6 +75,7 @@ private:
     mutable std::mutex m_mutex;
     std::string m_output;
     std::thread m_reader;
+    std::atomic<bool> m_outputEnded{false};   // the reader has seen the pipe's end
 };
 
 /// A free TCP (or UDP) port on 127.0.0.1 at the time of the call.
