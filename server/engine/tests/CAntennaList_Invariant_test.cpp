@@ -48,6 +48,8 @@ TEST(CAntennaList_Invariant, HoldsThroughStepsThatOnceFailed) {
         // An out-of-band main radio clicks (both sides) an antenna it may transmit on only through
         // one equivalent alternate and receive on only through another: the transmit side is taken.
         {"both sides picked, held only apart", 35, 6359},
+        // A sub-receiver picks an antenna that overrides its own main radio's.
+        {"a sub-receiver's override beside its main radio", 22, 17053},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
