@@ -449,11 +449,12 @@ bool CAntennaList::IsUsablePair(const CRadio* r, const CAntenna* te, const CAnte
 bool CAntennaList::HitsSlot(const CRadio* r, const CAntenna* a, bool side, const CRadio* p, bool viaTX,
                             bool overrideOn, int32_t f) const {
     CAntenna* const own = viaTX ? p->GetTXAntenna() : p->GetRXAntenna();
-    // (An alternate receiver's override does not displace its own main radio: settling the
-    // radios an override displaced leaves alternate receivers out, so the main radio would
-    // either come back onto its antenna, undoing the pick, or be left with nothing for its own
-    // receiver.)
-    const bool overrides = overrideOn && !(r->IsAltReceiver() && p == r->GetAltMainRadio());
+    // (A receiver's override does not displace its own main radio: settling the radios an
+    // override displaced leaves alternate receivers out, so the main radio would either come
+    // back onto its antenna, undoing the pick, or be left with nothing for its own receiver; and
+    // a main radio settled elsewhere takes a pair its sub-receiver's pick may not suit, which
+    // the refresh then takes away.)
+    const bool overrides = overrideOn && p != OwnMain(*r);
     if ((viaTX ? p->IsTXHeld() : p->IsRXHeld()) || Overrides(overrides, a, own) ||
         !ConflictsWith(own->GetIndex(), a->GetIndex()))
         return false;

@@ -310,6 +310,13 @@ std::string EngineRandomRun::PressButton() {
     // the antenna does with it.
     const bool receiveKept = form == Form::TXToggle || form == Form::ExclusiveTX;
     const bool withCurrentRX = !receiveKept || theAntennas.Select(r, a, r->GetRXAntenna(), true, true, false, false, 0);
+    // A press that picks one antenna for both sides where the two cannot be held together (an
+    // antenna that transmits only through one equivalent alternate and receives only through
+    // another) takes the transmit side, as the buttons show each side alone; the receive side
+    // is then promised only when the transmit side cannot be taken.
+    auto picks = [](int32_t code) { return code == ANTENNA_SELECT || code == ANTENNA_EXCLUSIVE; };
+    const bool bothPicked = picks(tx) && picks(rx);
+    const bool apart = bothPicked && b == 1 && c == 1 && !theAntennas.Select(r, a, a, true, true, false, false, 0);
     // A member of a shared system the radio is on may show 1 without a trial: that rule, not a
     // press, says what such a cell shows.
     const bool byRule = a->IsSystemShared() &&
@@ -329,7 +336,7 @@ std::string EngineRandomRun::PressButton() {
     // shows no transmit side, an inactive alternate receiver nothing).
     std::string fault;
     if (picksTX && b == 1 && withCurrentRX && !holdsTX) fault += " the transmit side did not take it;";
-    if (picksRX && c == 1 && !holdsRX) fault += " the receive side did not take it;";
+    if (picksRX && c == 1 && !holdsRX && !(apart && holdsTX)) fault += " the receive side did not take it;";
     // (A press on a member of a shared system goes to the member the system's users are on,
     // whatever the cell shows: refusals are judged outside shared systems.)
     const bool judgeRefused = !a->IsSystemShared();

@@ -15,22 +15,45 @@ namespace {
 
 constexpr int kSteps = 2500;
 
-TEST(CAntennaList_Invariant, HoldsAfterEveryStepOfRandomRuns) {
-    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        testsupport::EngineRandomRun run(seed);
-        ASSERT_TRUE(run.Loaded()) << run.LoadLog();
-        std::deque<std::string> recent;   // the steps that led here, for the failure message
-        for (int step = 0; step < kSteps; ++step) {
-            recent.push_back(std::to_string(step) + ": " + run.Step());
-            if (recent.size() > 8) recent.pop_front();
-            const std::string faults = run.Check();
-            if (!faults.empty()) {
-                std::string steps;
-                for (const std::string& s : recent) steps += "  " + s + "\n";
-                FAIL() << faults << "after the steps\n" << steps;
-            }
+// Runs the seed's steps, failing at the first step after which something does not hold.
+void RunHolding(unsigned seed, int steps) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    testsupport::EngineRandomRun run(seed);
+    ASSERT_TRUE(run.Loaded()) << run.LoadLog();
+    std::deque<std::string> recent;   // the steps that led here, for the failure message
+    for (int step = 0; step < steps; ++step) {
+        recent.push_back(std::to_string(step) + ": " + run.Step());
+        if (recent.size() > 8) recent.pop_front();
+        const std::string faults = run.Check();
+        if (!faults.empty()) {
+            std::string shown;
+            for (const std::string& s : recent) shown += "  " + s + "\n";
+            FAIL() << faults << "after the steps\n" << shown;
         }
+    }
+}
+
+TEST(CAntennaList_Invariant, HoldsAfterEveryStepOfRandomRuns) {
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) RunHolding(seed, kSteps);
+}
+
+// Long runs up to a step that once broke a promise, each named by what it reaches.
+TEST(CAntennaList_Invariant, HoldsThroughStepsThatOnceFailed) {
+    struct Case {
+        const char* what;
+        unsigned seed;
+        int steps;
+    };
+    const Case cases[] = {
+        // An out-of-band main radio clicks (both sides) an antenna it may transmit on only through
+        // one equivalent alternate and receive on only through another: the transmit side is taken.
+        {"both sides picked, held only apart", 35, 6359},
+        // A sub-receiver picks an antenna that overrides its own main radio's.
+        {"a sub-receiver's override beside its main radio", 22, 17053},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunHolding(c.seed, c.steps);
     }
 }
 
