@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 
 #include "server/log/CLog.h"
 #include "server/model/CAntennaList.h"
@@ -227,28 +228,15 @@ void CAntennaList::AutoSelectBody(CRadio* r, int32_t f, bool fallback) {
             RefreshBlockedRadios();
         }
     } else {
-        for (CAntennaHistory* n = GetHistory(History::Main); n && !done; n = n->next) {
-            if (!(n->lower <= f && f <= n->upper)) continue;
-            CAntenna* const t = n->tx;
-            CAntenna* const x = n->rx;
-            const bool tServes = t && t->ServesRadio(*r, f);
-            if (tServes && x && x->ServesRadio(*r, f)) done = commit(t, x, true, true);
-            if (!done && tServes && t != x && !t->IsTXOnly()) done = commit(t, t, true, true);
-            if (!done && x && x != t && !x->IsRXOnly() && x->ServesRadio(*r, f)) done = commit(x, x, true, true);
+        auto inBand = [&](CAntenna* t, CAntenna* x) { return commit(t, x, true, true); };
+        // Chosen during its receiver's press (back on a band it was kept off): a pair that leaves
+        // the receiver's pick usable first, and only when there is none, any pair.
+        if (m_pressing && OwnMain(*m_pressing) == r && m_pressing->GetRXAntenna() && !r->IsOutOfBand()) {
+            m_suitPressingReceiver = true;
+            done = EachBandChoice(r, f, inBand);
+            m_suitPressingReceiver = false;
         }
-        for (int i = 0; i < GetCount() && !done; ++i) {
-            CAntenna* a = GetAt(i);
-            if (!a->IsRXOnly() && !a->IsTXOnly() && !a->IsNoSelect() && a->ServesRadio(*r, f))
-                done = commit(a, a, true, true);
-        }
-        for (int i = 0; i < GetCount() && !done; ++i) {
-            CAntenna* a = GetAt(i);
-            if (!(a->IsTXOnly() || a->IsSharedTX()) || a->IsNoSelect() || !a->ServesRadio(*r, f)) continue;
-            for (int j = 0; j < GetCount() && !done; ++j) {
-                CAntenna* b = GetAt(j);
-                if (b->IsRXOnly() && !b->IsNoSelect() && b->ServesRadio(*r, f)) done = commit(a, b, true, true);
-            }
-        }
+        if (!done) done = EachBandChoice(r, f, inBand);
         if (done) {
             r->SetOutOfBand(false);
             Refresh();
@@ -272,6 +260,31 @@ void CAntennaList::AutoSelectBody(CRadio* r, int32_t f, bool fallback) {
     }
     ApplyChanges();
     engine::Clients().UpdateAll();
+}
+
+bool CAntennaList::EachBandChoice(CRadio* r, int32_t f, const std::function<bool(CAntenna*, CAntenna*)>& choose) {
+    for (CAntennaHistory* n = GetHistory(History::Main); n; n = n->next) {
+        if (!(n->lower <= f && f <= n->upper)) continue;
+        CAntenna* const t = n->tx;
+        CAntenna* const x = n->rx;
+        const bool tServes = t && t->ServesRadio(*r, f);
+        if (tServes && x && x->ServesRadio(*r, f) && choose(t, x)) return true;
+        if (tServes && t != x && !t->IsTXOnly() && choose(t, t)) return true;
+        if (x && x != t && !x->IsRXOnly() && x->ServesRadio(*r, f) && choose(x, x)) return true;
+    }
+    for (int i = 0; i < GetCount(); ++i) {
+        CAntenna* a = GetAt(i);
+        if (!a->IsRXOnly() && !a->IsTXOnly() && !a->IsNoSelect() && a->ServesRadio(*r, f) && choose(a, a)) return true;
+    }
+    for (int i = 0; i < GetCount(); ++i) {
+        CAntenna* a = GetAt(i);
+        if (!(a->IsTXOnly() || a->IsSharedTX()) || a->IsNoSelect() || !a->ServesRadio(*r, f)) continue;
+        for (int j = 0; j < GetCount(); ++j) {
+            CAntenna* b = GetAt(j);
+            if (b->IsRXOnly() && !b->IsNoSelect() && b->ServesRadio(*r, f) && choose(a, b)) return true;
+        }
+    }
+    return false;
 }
 
 void CAntennaList::ClearOutOfBand(CRadio* r, int32_t f) {
@@ -322,6 +335,7 @@ void CAntennaList::Refresh() {
     do {
         m_refreshAgain = false;
         RefreshAltReceivers();
+        RefreshSubReceivers();
         RefreshBlockedRadios();
     } while (m_refreshAgain && ++passes < kMaxRefreshPasses);
     if (m_refreshAgain)
@@ -343,6 +357,20 @@ void CAntennaList::RefreshAltReceivers() {
         CAntenna* const x = r->GetRXAntenna();
         if (x && CanKeep(r, nullptr, x, false, false, r->GetFrequency())) continue;
         AutoSelect(r, r->GetFrequency(), true);
+    }
+}
+
+bool CAntennaList::SubReceiverUnsuited(const CRadio& r) const {
+    const CRadio* const main = r.GetMainRadio();
+    return main && r.GetRXAntenna() && !ReceiverFits(*main, main->GetTXAntenna(), main->GetRXAntenna(), r, r.GetRXAntenna());
+}
+
+void CAntennaList::RefreshSubReceivers() {
+    // A sub-receiver chose beside what its main radio had then: after the main radio moved, it
+    // chooses again where it may no longer listen.
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        CRadio* r = theRadios.GetAt(i);
+        if (SubReceiverUnsuited(*r)) AutoSelect(r, r->GetFrequency(), true);
     }
 }
 

@@ -39,10 +39,6 @@ int32_t RXIndexOf(const CRadio* r) { return r->GetRXAntenna()->GetIndex(); }
 
 CAntenna* At(int32_t index) { return index < 0 ? nullptr : theAntennas.GetAt(index); }
 
-/// The radio a receiver belongs to (a sub-receiver's or an alternate receiver's main radio);
-/// none for any other radio.
-const CRadio* OwnMain(const CRadio& r) { return r.GetMainRadio() ? r.GetMainRadio() : r.GetAltMainRadio(); }
-
 }  // namespace
 
 bool CAntennaList::IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBand) const {
@@ -347,6 +343,7 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
         return true;
     }
     if (!IsUsablePair(r, te, x)) return false;
+    if (PickFreesMainUnsuited(r, x, skipOutOfBand, f)) return false;
 
     if (CRadio* const h = FindInTheWay(r, te, x, skipOutOfBand, txOverride, rxOverride, f)) {
         // A radio keeps its pair only when that very pair is free of conflicts.
@@ -356,9 +353,12 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
         if (!FindMoveAside(r, te, x, h, skipOutOfBand, skipAltReceivers, f, move)) return false;
         // An automatic choice moves the radio's own receiver only to where the receiver may stay
         // beside the pair the radio takes: a receiver the refresh judges again (out of band, or
-        // an alternate receiver) would otherwise be left with nothing.
+        // an alternate receiver) would otherwise be left with nothing, and a receiver whose
+        // press is being carried out would lose its pick (the refresh judges every receiver
+        // against its main radio's pair).
         if (m_autoSelectDepth > 0 && (h == r->GetSubReceiver() || h == r->GetAltReceiver()) &&
-            (h->IsOutOfBand() || h->IsAltReceiver()) && !ReceiverFits(*r, At(move.tx), At(move.rx), *h, At(move.hRX)))
+            (h->IsOutOfBand() || h->IsAltReceiver() || h == m_pressing) &&
+            !ReceiverFits(*r, At(move.tx), At(move.rx), *h, At(move.hRX)))
             return false;
         if (commit) {
             // H is recorded once, from the pair it really had, so that its previous antennas
@@ -439,11 +439,43 @@ bool CAntennaList::IsUsablePair(const CRadio* r, const CAntenna* te, const CAnte
     if (const CRadio* main = OwnMain(*r);
         main && !ReceiverFits(*main, main->GetTXAntenna(), main->GetRXAntenna(), *r, x))
         return false;
-    // An out-of-band main radio choosing again while its receiver's press is carried out: only
-    // what leaves the receiver's pick usable (the same rules, seen from the main radio).
-    if (m_pressing && r->IsOutOfBand() && OwnMain(*m_pressing) == r)
+    // An out-of-band main radio choosing again while its receiver's press is carried out, or one
+    // back on its band trying first what suits the pick: only what leaves the receiver's pick
+    // usable (the same rules, seen from the main radio).
+    if (m_pressing && (r->IsOutOfBand() || m_suitPressingReceiver) && OwnMain(*m_pressing) == r)
         if (const CAntenna* p = m_pressing->GetRXAntenna(); p && !ReceiverFits(*r, te, x, *m_pressing, p)) return false;
     return !((te && te->IsRXOnly()) || (x && x->IsTXOnly()));
+}
+
+bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfBand, int32_t f) {
+    // A receiver's pick that conflicts with what out-of-band radios hold moves them (they choose
+    // again); when they were all that kept its main radio off its band, the main radio chooses
+    // too, and it is the main radio that keeps its band: the pick stays only when the main
+    // radio has a pair there that suits it (which it then prefers), so without one the pick is
+    // refused (its button shows 0).
+    CRadio* const main = OwnMain(*r);
+    if (!main || !x || !skipOutOfBand || !main->IsSameBandBlocked() || x == r->GetRXAntenna()) return false;
+    const int32_t mainF = main->GetFrequency();
+    bool freed = false;
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        const CRadio* const p = theRadios.GetAt(i);
+        // (The radios that may protect the main radio's band, as IsFrequencyProtected counts them.)
+        if (p == main || p == main->GetSubReceiver() || p == main->GetAltReceiver() || !p->GetTXAntenna() ||
+            !p->TXRangeContains(mainF))
+            continue;
+        const bool movesAway = IsSkipped(*r, *p, skipOutOfBand) &&
+                               (HitsSlot(r, x, kReceive, p, true, false, f) || HitsSlot(r, x, kReceive, p, false, false, f));
+        if (!movesAway) return false;
+        freed = true;
+    }
+    if (!freed) return false;
+    auto suits = [&](CAntenna* t, CAntenna* mx) {
+        return ReceiverFits(*main, t, mx, *r, x) && IsUsablePair(main, t, mx) &&
+               !(mx && ConflictsWith(mx->GetIndex(), x->GetIndex())) &&
+               (!t || IsFreeOfConflicts(main, t, kTransmit, true, true, r)) &&
+               (!mx || IsFreeOfConflicts(main, mx, kReceive, true, true, r));
+    };
+    return !EachBandChoice(main, mainF, suits);
 }
 
 bool CAntennaList::HitsSlot(const CRadio* r, const CAntenna* a, bool side, const CRadio* p, bool viaTX,
@@ -545,7 +577,10 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     if (!anyRX || !anyTX) return false;
     // H is moved only onto antennas it may use on that side and that are free of every radio
     // but R (R's new pair is tested against H below). Worked out once per candidate, when first
-    // needed (0 unknown, 1 usable, 2 not).
+    // needed (0 unknown, 1 usable, 2 not). An out-of-band H (counted here as the radio pressing
+    // or as R's own main radio) is judged again by the refresh against the out-of-band radios
+    // too: a place among them would not stay, so they count for it.
+    const bool hSkipsOutOfBand = skipOutOfBand && !h->IsOutOfBand();
     std::vector<uint8_t>& hUsable = m_scratchHFlags;
     if (!useBits) hUsable.assign(htList.size() + hxList.size(), 0);
     auto usableForH = [&](size_t slot, int32_t c, bool asTransmit) {
@@ -557,7 +592,7 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
         if (hUsable[slot] == 0) {
             const CAntenna* const a = At(c);
             hUsable[slot] = (asTransmit ? !a->IsRXOnly() : !a->IsTXOnly()) &&
-                                    IsFreeOfConflicts(h, a, asTransmit, skipOutOfBand, skipAltReceivers, r)
+                                    IsFreeOfConflicts(h, a, asTransmit, hSkipsOutOfBand, skipAltReceivers, r)
                                 ? 1
                                 : 2;
         }
@@ -566,7 +601,7 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     // Does H, put on (a, b), block R's candidate c? A slot it would leave empty, or one whose
     // system it holds, blocks nothing. (H is never an out-of-band radio that is skipped: the
     // scan passed over those.)
-    const bool hIgnored = skipAltReceivers && h->IsAltReceiver();
+    const bool hIgnored = IsAltSkipped(*h, skipAltReceivers);
     const bool txHeld = h->IsTXHeld(), rxHeld = h->IsRXHeld();
     auto hBlocks = [&](int32_t a, int32_t b, int32_t c, bool asTransmit) {
         if (hIgnored) return false;
@@ -810,7 +845,7 @@ bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool as
         const CRadio* const sub = asTransmit ? r->GetSubReceiver() : nullptr;
         auto counts = [&](const Blocker& b) {
             return !b.held && b.radio != r && !(b.outOfBand && IsSkipped(*r, *b.radio, skipOutOfBand)) &&
-                   !(skipAltReceivers && b.altReceiver) && b.radio != (b.viaTX ? main : sub);
+                   !(b.altReceiver && IsAltSkipped(*b.radio, skipAltReceivers)) && b.radio != (b.viaTX ? main : sub);
         };
         for (int32_t e = m_blockerStart[ai]; e < m_blockerStart[ai + 1]; ++e) {
             const Blocker& b = m_blockerEntries[e];
@@ -828,7 +863,7 @@ bool CAntennaList::IsFreeOfConflicts(const CRadio* r, const CAntenna* a, bool as
     const int radios = theRadios.GetCount();
     for (int i = 0; i < radios; ++i) {
         const CRadio* p = theRadios.GetAt(i);
-        if (p == except || p == r || IsSkipped(*r, *p, skipOutOfBand) || (skipAltReceivers && p->IsAltReceiver()))
+        if (p == except || p == r || IsSkipped(*r, *p, skipOutOfBand) || IsAltSkipped(*p, skipAltReceivers))
             continue;
         if (!p->IsTXHeld() && p != main && column[static_cast<size_t>(TXIndexOf(p)) * count]) return false;
         if (!p->IsRXHeld() && p != sub && column[static_cast<size_t>(RXIndexOf(p)) * count]) return false;
@@ -865,14 +900,14 @@ void CAntennaList::ApplyChanges() {
     // A radio kept off a band stays off only while another radio transmits there: whatever
     // ended that (the other radio left the band, moved to an antenna of another band or gave up
     // transmitting), the refresh lets the blocked radio choose again before the switches and
-    // the clients see the result.
-    if (m_protectSameBand) {
-        for (int i = 0; i < theRadios.GetCount(); ++i) {
-            const CRadio* r = theRadios.GetAt(i);
-            if (r->IsSameBandBlocked() && !IsFrequencyProtected(r, r->GetFrequency())) {
-                Refresh();
-                break;
-            }
+    // the clients see the result. The same for a sub-receiver whose main radio moved to a pair
+    // it may not listen beside.
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        const CRadio* r = theRadios.GetAt(i);
+        if ((m_protectSameBand && r->IsSameBandBlocked() && !IsFrequencyProtected(r, r->GetFrequency())) ||
+            SubReceiverUnsuited(*r)) {
+            Refresh();
+            break;
         }
     }
     Settle();

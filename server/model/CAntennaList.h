@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -155,10 +156,14 @@ public:
     void AutoSelectCurrent(CRadio* radio);
     void EnsureRX(CRadio* radio);
     void Reevaluate(CRadio* radio);
-    /// The alternate receivers, then the out-of-band and blocked radios. A refresh asked for
-    /// while one runs is not nested: it becomes one more pass at the end (a bounded number).
+    /// The alternate receivers, the sub-receivers, then the out-of-band and blocked radios. A
+    /// refresh asked for while one runs is not nested: it becomes one more pass at the end (a
+    /// bounded number).
     void Refresh();
     void RefreshAltReceivers();
+    /// Sub-receivers that may no longer listen where they are beside their main radio's pair
+    /// choose again.
+    void RefreshSubReceivers();
     void RefreshBlockedRadios();
     /// After an operator's selection for the radio: the out-of-band radios that now conflict
     /// with it choose again (they move, or are left without antennas).
@@ -304,10 +309,29 @@ private:
     std::vector<uint8_t> m_scratchFlags;
     std::vector<uint8_t> m_scratchHFlags;
     bool m_keepExact = false;       // the trial under way is a CanKeep
+    // The main radio of the receiver pressing chooses only pairs that leave the pick usable.
+    bool m_suitPressingReceiver = false;
+    /// The radio a receiver belongs to (a sub-receiver's or an alternate receiver's main radio);
+    /// none for any other radio.
+    static CRadio* OwnMain(const CRadio& r) {
+        return r.GetMainRadio() ? r.GetMainRadio() : r.GetAltMainRadio();
+    }
+    /// A receiver's new pick x that cannot stay: its main radio is kept off its band only by
+    /// out-of-band radios the pick moves away, and has no pair on its band that suits the pick.
+    bool PickFreesMainUnsuited(CRadio* receiver, CAntenna* x, bool skipOutOfBand, int32_t frequency);
+    /// The pairs an automatic choice tries for a radio that is not a receiver, in band at f, in
+    /// order (the band's history, a plain antenna, a transmit-only with a receive-only antenna),
+    /// until choose takes one; true when it did.
+    bool EachBandChoice(CRadio* radio, int32_t frequency, const std::function<bool(CAntenna*, CAntenna*)>& choose);
     const CRadio* m_pressing = nullptr;   // the radio whose press is being carried out (Press)
     /// Radio p is left out of r's tests: out of band where those are skipped, unless it is r's
     /// own main radio or the radio pressing.
     bool IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBand) const;
+    /// Radio p is an alternate receiver left out where those are skipped, unless it is the
+    /// radio pressing.
+    bool IsAltSkipped(const CRadio& p, bool skipAltReceivers) const {
+        return skipAltReceivers && p.IsAltReceiver() && &p != m_pressing;
+    }
     // The selection core's parts.
     static constexpr bool kTransmit = true;
     static constexpr bool kReceive = false;
@@ -317,6 +341,8 @@ private:
     /// A receiver's antenna may be used beside what its main radio has (or would take).
     bool ReceiverFits(const CRadio& main, const CAntenna* mainTX, const CAntenna* mainRX, const CRadio& receiver,
                       const CAntenna* rx) const;
+    /// A sub-receiver whose antenna no longer suits its main radio's pair.
+    bool SubReceiverUnsuited(const CRadio& radio) const;
     /// The same by antenna index (-1: none).
     bool ReceiverFits(const CRadio& main, int32_t mainTX, int32_t mainRX, const CRadio& receiver, int32_t rx) const;
     /// Radio p's slot (transmit or receive) is in the way of antenna a asked by r on that side.
@@ -432,9 +458,10 @@ private:
     bool m_blockersValid = false;
     bool m_blockerIndexOn = true;
     bool BlockersCurrent() const {
-        // (The index leaves out-of-band radios out: not while one of them is pressing.)
+        // (The index leaves out-of-band radios and alternate receivers out: not while one of
+        // them is pressing.)
         return m_blockerIndexOn && m_blockersValid && m_blockersEpoch == CRadio::GetSelectionEpoch() &&
-               !(m_pressing && m_pressing->IsOutOfBand());
+               !(m_pressing && (m_pressing->IsOutOfBand() || m_pressing->IsAltReceiver()));
     }
     void Settle();
     void UpdateRotatorUsers();

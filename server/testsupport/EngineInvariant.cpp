@@ -68,6 +68,20 @@ std::string FindConflict() {
         // A receiver has no transmit side.
         const CAntenna* const te = r.IsSubReceiver() || r.IsAltReceiver() ? nullptr : r.GetTXAntenna();
         const CAntenna* const x = r.GetRXAntenna();
+        // Its receivers listen beside what it has, wherever it moved since they chose: the
+        // sub-receiver apart from the transmit antenna only with a fast transition (or, kept,
+        // on an antenna that does not conflict), the alternate receiver with a fast transition
+        // from the receive antenna.
+        if (const CRadio* sub = r.GetSubReceiver(); sub && te && sub->GetRXAntenna()) {
+            const CAntenna* const sx = sub->GetRXAntenna();
+            const bool persist = r.PersistsSubReceiver() || sub->PersistsSubReceiver();
+            if ((!persist || Conflict(te, sx)) && !Fast(te, sx))
+                return Name(r) + " tx " + std::to_string(te->GetID()) + " with its sub-receiver " + Name(*sub) +
+                       " rx " + std::to_string(sx->GetID()) + " without a fast transition";
+        }
+        if (const CRadio* alt = r.GetAltReceiver(); alt && x && alt->GetRXAntenna() && !Fast(x, alt->GetRXAntenna()))
+            return Name(r) + " rx " + std::to_string(x->GetID()) + " with its alternate receiver " + Name(*alt) +
+                   " rx " + std::to_string(alt->GetRXAntenna()->GetID()) + " without a fast transition";
         for (int j = 0; j < theRadios.GetCount(); ++j) {
             const CRadio& h = *theRadios.GetAt(j);
             if (j == i) continue;

@@ -19,9 +19,10 @@ namespace testsupport {
 
 /// The first two radios, in band or out of band, whose antennas conflict under the selection
 /// rules (the antennas' own "Conflicts" lists, read both ways; a sub-receiver against its main
-/// radio's transmit antenna; shared transmit antennas with a fast transition between radios
-/// that inhibit each other; members of one shared system), as text like "1/1 tx 3 with 1/2 rx
-/// 4"; empty when there is none.
+/// radio's transmit antenna by the "Fast" rule, an alternate receiver against its main radio's
+/// receive antenna; shared transmit antennas with a fast transition between radios that inhibit
+/// each other; members of one shared system), as text like "1/1 tx 3 with 1/2 rx 4"; empty when
+/// there is none.
 std::string FindConflict();
 
 /// The antennas' own "Fast" lists, read both ways.

@@ -109,6 +109,14 @@ const Case kCases[] = {
      Station({A20(1), A20(5)}, Radios(1)),
      {{'F', 1, 1, 14100}, {'C', 1, 1, 1, 1, 77}, {'C', 1, 1, 8, 7, 5}, {'C', 1, 1, 0, 42, 5}},
      {{1, 1, 1, 1}}},
+    // 1/3, the sub-receiver of 1/1, listens on 2 beside 1 (a fast transition); 1/1 moves to 3,
+    // from which 2 has none: 1/3 chooses again and listens on 4.
+    {"a sub-receiver chooses again when its main radio moves to a pair it may not listen beside",
+     Station({Ant(1, ", \"Fast\": [2]", {{14000, 14350, {{1, 1}}}}), Ant(2, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}}),
+              Ant(3, ", \"Fast\": [4]", {{14000, 14350, {{1, 1}}}}), Ant(4, ", \"Fast\": [3]", {{14000, 14350, {{1, 3}}}})},
+             {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 3, 14100}, {'C', 1, 1, 2, 2, 3}},
+     {{1, 1, 3, 3}, {1, 3, -1, 4}}},
 };
 
 /// Each row run on a harness of its own: the radios end where the row expects, on antennas
@@ -464,9 +472,70 @@ const Case kPressesStand[] = {
              {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 2), Radio(2, 1), Radio(1, 3)}),
      {{'F', 1, 2, 12000}, {'F', 2, 1, 14200}, {'F', 1, 3, 7100}, {'C', 1, 2, 2, 2, 2}},
      {{1, 2, 2, 2}, {2, 1, 1, 1}, {1, 3, -1, -1}}},
+    // 1/3, the alternate receiver of 1/1, listens on 4; it takes 2, which overrides itself,
+    // from 1/2. 1/2 may not come back onto 2 beside the receiver's pick (5, 2's alternate, is
+    // taken by 1/1's 1): it chooses again and takes 3.
+    {"an alternate receiver's override stands against the radio it displaces coming back",
+     Station({Ant(1, ", \"Conflicts\": [5], \"Fast\": [2, 4]", {{14000, 14350, {{1, 1}}}}),
+              Ant(2, ", \"Conflicts\": [2], \"Overrides\": [2], \"Fast\": [1], \"Alternate\": [5]",
+                  {{14000, 14350, {{1, 2}, {1, 3}}}}),
+              Ant(3, "", {{14000, 14350, {{1, 2}}}}), Ant(4, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}}),
+              Ant(5, ", \"Conflicts\": [1]", {{14000, 14350, {{1, 2}}}})},
+             {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 2), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}, {'F', 1, 3, 14100}, {'A', 1, 1, 0}, {'C', 1, 3, 0, 2, 2}},
+     {{1, 1, 1, 1}, {1, 2, 3, 3}, {1, 3, -1, 2}}},
+    // 1/2 on 2 keeps 2/1 off 20 m; 1/3, the alternate receiver of 1/1 (both on 40 m), takes 3,
+    // which overrides 2: 1/2 has nothing else and 2/1 is let onto 20 m, where 4 and its
+    // alternate 6 conflict with the receiver's pick: it takes 5.
+    {"a radio let onto its band by an alternate receiver's override leaves the pick",
+     Station({Ant(1, ", \"Fast\": [3, 7]", {{7000, 7300, {{1, 1}}}}), Ant(2, ", \"Conflicts\": [3]", {{14000, 14350, {{1, 2}}}}),
+              Ant(3, ", \"Conflicts\": [2, 4, 6], \"Overrides\": [2], \"Fast\": [1]", {{7000, 7300, {{1, 3}}}}),
+              Ant(4, ", \"Conflicts\": [3], \"Alternate\": [6]", {{14000, 14350, {{2, 1}}}}),
+              Ant(5, "", {{14000, 14350, {{2, 1}}}}), Ant(6, ", \"Conflicts\": [3]", {{14000, 14350, {{2, 1}}}}),
+              Ant(7, ", \"Fast\": [1]", {{7000, 7300, {{1, 3}}}})},
+             {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 2), Radio(2, 1), Radio(1, 3)}),
+     {{'F', 1, 1, 7100}, {'F', 1, 2, 14200}, {'F', 2, 1, 14100}, {'F', 1, 3, 7100}, {'A', 1, 1, 0},
+      {'C', 1, 3, 0, 2, 3}},
+     {{1, 1, 1, 1}, {1, 2, -1, -1}, {2, 1, 5, 5}, {1, 3, -1, 3}}},
 };
 
 TEST(CAntennaList_Engine, PressesByOutOfBandRadiosAndReceiversStand) { RunTable(kPressesStand); }
+
+// An alternate receiver whose main radio is kept off its band only by an out-of-band radio,
+// on whose antenna the receiver presses: that radio gives way, the main radio's band is free
+// and the main radio chooses again. It keeps its band; the pick stays only where the main
+// radio has a pair there that suits it.
+std::string FreedMainStation(bool suitingPair) {
+    // 1/2, out of band, holds 5 (20 m for it, 40 m for 1/3); 1/1 and 1/3 are on 20 m and 40 m.
+    std::vector<std::string> antennas = {
+        Ant(1, "", {{14000, 14350, {{1, 1}}}}), Ant(4, "", {{7000, 7300, {{1, 3}}}}),
+        Ant(5, std::string(", \"Conflicts\": [5]") + (suitingPair ? ", \"Fast\": [6]" : ""),
+            {{14000, 14350, {{1, 2}}}, {7000, 7300, {{1, 3}}}})};
+    if (suitingPair) antennas.push_back(Ant(6, ", \"Fast\": [5]", {{14000, 14350, {{1, 1}}}}));
+    return Station(antennas, {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 2), Radio(1, 3)});
+}
+const std::vector<Op> kFreedMainSteps = {{'F', 1, 2, 12000}, {'F', 1, 1, 14100}, {'F', 1, 3, 7100},
+                                         {'A', 1, 1, 0},     {'C', 1, 3, 0, 2, 5}};
+const Case kFreedMain[] = {
+    // No antenna of 1/1 on 20 m has a fast transition to 5: the pick is refused, as its button
+    // shows; 1/1 stays kept off 20 m.
+    {"without a pair for the main radio that suits the pick, the pick is refused", FreedMainStation(false),
+     kFreedMainSteps, {{1, 1, -1, -1}, {1, 2, 5, 5}, {1, 3, -1, 4}}},
+    // 6 suits 5: 1/1 takes it rather than 1, and the pick stays.
+    {"the main radio back on its band takes the pair that suits the pick", FreedMainStation(true),
+     kFreedMainSteps, {{1, 1, 6, 6}, {1, 2, -1, -1}, {1, 3, -1, 5}}},
+};
+
+TEST(CAntennaList_Engine, MainRadioFreedByItsReceiversPickKeepsItsBand) {
+    RunTable(kFreedMain);
+    // The button of the refused pick shows 0, that of the kept one 1.
+    for (const bool suiting : {false, true}) {
+        SCOPED_TRACE(suiting ? "suiting pair" : "no suiting pair");
+        EngineHarness h(FreedMainStation(suiting));
+        RunOps(h, {kFreedMainSteps.begin(), kFreedMainSteps.end() - 1});
+        EXPECT_EQ(h.Avail(1, 3, 5).second, suiting ? 1 : 0);
+    }
+}
 
 // A radio kept off a band is kept off only while another radio transmits there: the block ends
 // with its cause, whichever way that ends.
