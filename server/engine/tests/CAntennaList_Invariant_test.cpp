@@ -50,6 +50,12 @@ TEST(CAntennaList_Invariant, HoldsThroughStepsThatOnceFailed) {
         {"both sides picked, held only apart", 35, 6359},
         // A sub-receiver picks an antenna that overrides its own main radio's.
         {"a sub-receiver's override beside its main radio", 22, 17053},
+        // An out-of-band radio presses an antenna an alternate receiver listens on; the receiver,
+        // choosing again, would move it aside onto an antenna another out-of-band radio holds.
+        {"an out-of-band radio's press beside an alternate receiver choosing again", 63, 9304},
+        // A sub-receiver picks what an out-of-band radio holds; its main radio, out of band too,
+        // chooses again and would move the receiver aside where it may not listen beside it.
+        {"a main radio choosing during its sub-receiver's press", 55, 2779},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
