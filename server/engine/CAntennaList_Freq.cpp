@@ -393,7 +393,9 @@ void CAntennaList::YieldOutOfBand(CRadio* r) {
 void CAntennaList::RefreshBlockedRadios() {
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         CRadio* r = theRadios.GetAt(i);
-        if (r->IsOutOfBand()) AutoSelect(r, r->GetFrequency(), false);
+        // (Not the radio whose press is being carried out: its press stands, out of band too,
+        // while it may keep it.)
+        if (r->IsOutOfBand() && r != m_pressing) AutoSelect(r, r->GetFrequency(), false);
         if (r->IsSameBandBlocked() && !IsFrequencyProtected(r, r->GetFrequency())) {
             r->SetSameBandBlocked(false);
             AutoSelect(r, r->GetFrequency(), false);

@@ -343,7 +343,7 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
         return true;
     }
     if (!IsUsablePair(r, te, x)) return false;
-    if (PickFreesMainUnsuited(r, x, skipOutOfBand, f)) return false;
+    if (PickFreesMainUnsuited(r, x, skipOutOfBand, rxOverride, f)) return false;
 
     if (CRadio* const h = FindInTheWay(r, te, x, skipOutOfBand, txOverride, rxOverride, f)) {
         // A radio keeps its pair only when that very pair is free of conflicts.
@@ -447,12 +447,12 @@ bool CAntennaList::IsUsablePair(const CRadio* r, const CAntenna* te, const CAnte
     return !((te && te->IsRXOnly()) || (x && x->IsTXOnly()));
 }
 
-bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfBand, int32_t f) {
-    // A receiver's pick that conflicts with what out-of-band radios hold moves them (they choose
-    // again); when they were all that kept its main radio off its band, the main radio chooses
-    // too, and it is the main radio that keeps its band: the pick stays only when the main
-    // radio has a pair there that suits it (which it then prefers), so without one the pick is
-    // refused (its button shows 0).
+bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfBand, bool overrideOn, int32_t f) {
+    // A receiver's pick that conflicts with what out-of-band radios hold, or that overrides what
+    // other radios hold, moves them (they choose again); when they were all that kept its main
+    // radio off its band, the main radio chooses too, and it is the main radio that keeps its
+    // band: the pick stays only when the main radio has a pair there that suits it (which it
+    // then prefers), so without one the pick is refused (its button shows 0).
     CRadio* const main = OwnMain(*r);
     if (!main || !x || !skipOutOfBand || !main->IsSameBandBlocked() || x == r->GetRXAntenna()) return false;
     const int32_t mainF = main->GetFrequency();
@@ -463,8 +463,10 @@ bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfB
         if (p == main || p == main->GetSubReceiver() || p == main->GetAltReceiver() || !p->GetTXAntenna() ||
             !p->TXRangeContains(mainF))
             continue;
-        const bool movesAway = IsSkipped(*r, *p, skipOutOfBand) &&
-                               (HitsSlot(r, x, kReceive, p, true, false, f) || HitsSlot(r, x, kReceive, p, false, false, f));
+        const bool hit = HitsSlot(r, x, kReceive, p, true, false, f) || HitsSlot(r, x, kReceive, p, false, false, f);
+        const bool displaced = overrideOn && !HitsSlot(r, x, kReceive, p, true, true, f) &&
+                               !HitsSlot(r, x, kReceive, p, false, true, f);
+        const bool movesAway = hit && (IsSkipped(*r, *p, skipOutOfBand) || displaced);
         if (!movesAway) return false;
         freed = true;
     }

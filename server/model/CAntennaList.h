@@ -317,8 +317,9 @@ private:
         return r.GetMainRadio() ? r.GetMainRadio() : r.GetAltMainRadio();
     }
     /// A receiver's new pick x that cannot stay: its main radio is kept off its band only by
-    /// out-of-band radios the pick moves away, and has no pair on its band that suits the pick.
-    bool PickFreesMainUnsuited(CRadio* receiver, CAntenna* x, bool skipOutOfBand, int32_t frequency);
+    /// radios the pick moves away (out of band, or displaced by its override), and has no pair
+    /// on its band that suits the pick.
+    bool PickFreesMainUnsuited(CRadio* receiver, CAntenna* x, bool skipOutOfBand, bool overrideOn, int32_t frequency);
     /// The pairs an automatic choice tries for a radio that is not a receiver, in band at f, in
     /// order (the band's history, a plain antenna, a transmit-only with a receive-only antenna),
     /// until choose takes one; true when it did.

@@ -497,43 +497,63 @@ const Case kPressesStand[] = {
      {{'F', 1, 1, 7100}, {'F', 1, 2, 14200}, {'F', 2, 1, 14100}, {'F', 1, 3, 7100}, {'A', 1, 1, 0},
       {'C', 1, 3, 0, 2, 3}},
      {{1, 1, 1, 1}, {1, 2, -1, -1}, {2, 1, 5, 5}, {1, 3, -1, 3}}},
+    // 1/1 waits out of band on 3 (40 m, its nearest) while 1/2 holds 1; it takes 5, which
+    // overrides 1: 1/2 moves to 4, and 1 is free. The refresh after the press leaves 1/1 on 5.
+    {"a press by an out-of-band radio stands against its own automatic choice in the refresh after it",
+     Station({A20(1, ", \"Conflicts\": [1, 5]"), Ant(3, "", {{7000, 7300, {{1, 1}}}}), Ant(4, "", {{14000, 14350, {{1, 2}}}}),
+              Ant(5, ", \"Conflicts\": [1], \"Overrides\": [1]", {{21000, 21450, {{1, 1}}}})},
+             Radios(2), kNoProtect),
+     {{'F', 1, 2, 14200}, {'F', 1, 1, 14100}, {'C', 1, 1, 2, 2, 5}},
+     {{1, 1, 5, 5}, {1, 2, 4, 4}}},
 };
 
 TEST(CAntennaList_Engine, PressesByOutOfBandRadiosAndReceiversStand) { RunTable(kPressesStand); }
 
-// An alternate receiver whose main radio is kept off its band only by an out-of-band radio,
-// on whose antenna the receiver presses: that radio gives way, the main radio's band is free
-// and the main radio chooses again. It keeps its band; the pick stays only where the main
-// radio has a pair there that suits it.
-std::string FreedMainStation(bool suitingPair) {
-    // 1/2, out of band, holds 5 (20 m for it, 40 m for 1/3); 1/1 and 1/3 are on 20 m and 40 m.
+// An alternate receiver whose main radio is kept off its band only by a radio whose antenna
+// the receiver presses (out of band, or in band and displaced by the pick's override): that
+// radio gives way, the main radio's band is free and the main radio chooses again. It keeps
+// its band; the pick stays only where the main radio has a pair there that suits it.
+std::string FreedMainStation(bool suitingPair, bool byOverride) {
+    // 1/2 holds 5 (20 m for it, 40 m for 1/3); 1/1 and 1/3 are on 20 m and 40 m.
     std::vector<std::string> antennas = {
         Ant(1, "", {{14000, 14350, {{1, 1}}}}), Ant(4, "", {{7000, 7300, {{1, 3}}}}),
-        Ant(5, std::string(", \"Conflicts\": [5]") + (suitingPair ? ", \"Fast\": [6]" : ""),
+        Ant(5,
+            std::string(", \"Conflicts\": [5]") + (suitingPair ? ", \"Fast\": [6]" : "") +
+                (byOverride ? ", \"Overrides\": [5]" : ""),
             {{14000, 14350, {{1, 2}}}, {7000, 7300, {{1, 3}}}})};
     if (suitingPair) antennas.push_back(Ant(6, ", \"Fast\": [5]", {{14000, 14350, {{1, 1}}}}));
     return Station(antennas, {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 2), Radio(1, 3)});
 }
-const std::vector<Op> kFreedMainSteps = {{'F', 1, 2, 12000}, {'F', 1, 1, 14100}, {'F', 1, 3, 7100},
-                                         {'A', 1, 1, 0},     {'C', 1, 3, 0, 2, 5}};
+/// 1/2 out of band (12000) or in band (14200) on 5, 1/1 kept off 20 m, 1/3 on 4; then 1/3's pick.
+std::vector<Op> FreedMainSteps(bool byOverride) {
+    return {{'F', 1, 2, byOverride ? 14200 : 12000}, {'F', 1, 1, 14100}, {'F', 1, 3, 7100}, {'A', 1, 1, 0},
+            {'C', 1, 3, 0, 2, 5}};
+}
 const Case kFreedMain[] = {
     // No antenna of 1/1 on 20 m has a fast transition to 5: the pick is refused, as its button
     // shows; 1/1 stays kept off 20 m.
-    {"without a pair for the main radio that suits the pick, the pick is refused", FreedMainStation(false),
-     kFreedMainSteps, {{1, 1, -1, -1}, {1, 2, 5, 5}, {1, 3, -1, 4}}},
+    {"without a pair for the main radio that suits the pick, the pick is refused", FreedMainStation(false, false),
+     FreedMainSteps(false), {{1, 1, -1, -1}, {1, 2, 5, 5}, {1, 3, -1, 4}}},
+    {"without a pair for the main radio that suits an overriding pick, the pick is refused",
+     FreedMainStation(false, true), FreedMainSteps(true), {{1, 1, -1, -1}, {1, 2, 5, 5}, {1, 3, -1, 4}}},
     // 6 suits 5: 1/1 takes it rather than 1, and the pick stays.
-    {"the main radio back on its band takes the pair that suits the pick", FreedMainStation(true),
-     kFreedMainSteps, {{1, 1, 6, 6}, {1, 2, -1, -1}, {1, 3, -1, 5}}},
+    {"the main radio back on its band takes the pair that suits the pick", FreedMainStation(true, false),
+     FreedMainSteps(false), {{1, 1, 6, 6}, {1, 2, -1, -1}, {1, 3, -1, 5}}},
+    {"the main radio let back on its band by an override takes the pair that suits the pick",
+     FreedMainStation(true, true), FreedMainSteps(true), {{1, 1, 6, 6}, {1, 2, -1, -1}, {1, 3, -1, 5}}},
 };
 
 TEST(CAntennaList_Engine, MainRadioFreedByItsReceiversPickKeepsItsBand) {
     RunTable(kFreedMain);
     // The button of the refused pick shows 0, that of the kept one 1.
     for (const bool suiting : {false, true}) {
-        SCOPED_TRACE(suiting ? "suiting pair" : "no suiting pair");
-        EngineHarness h(FreedMainStation(suiting));
-        RunOps(h, {kFreedMainSteps.begin(), kFreedMainSteps.end() - 1});
-        EXPECT_EQ(h.Avail(1, 3, 5).second, suiting ? 1 : 0);
+        for (const bool byOverride : {false, true}) {
+            SCOPED_TRACE(std::string(suiting ? "suiting pair" : "no suiting pair") + (byOverride ? ", override" : ""));
+            EngineHarness h(FreedMainStation(suiting, byOverride));
+            const std::vector<Op> steps = FreedMainSteps(byOverride);
+            RunOps(h, {steps.begin(), steps.end() - 1});
+            EXPECT_EQ(h.Avail(1, 3, 5).second, suiting ? 1 : 0);
+        }
     }
 }
 
