@@ -448,36 +448,44 @@ bool CAntennaList::IsUsablePair(const CRadio* r, const CAntenna* te, const CAnte
 }
 
 bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfBand, bool overrideOn, int32_t f) {
-    // A receiver's pick that conflicts with what out-of-band radios hold, or that overrides what
-    // other radios hold, moves them (they choose again); when they were all that kept its main
-    // radio off its band, the main radio chooses too, and it is the main radio that keeps its
-    // band: the pick stays only when the main radio has a pair there that suits it (which it
-    // then prefers), so without one the pick is refused (its button shows 0).
+    // The main radio chooses again during the pick: when the pick moves away every radio that
+    // kept it off its band (out-of-band radios it conflicts with choose again, radios its
+    // override displaces are settled elsewhere), or when the pick overrides and the main radio,
+    // in band without antennas, is judged again with every other radio. It is the main radio
+    // that keeps its band: the pick stays only when the main radio has a pair there that suits
+    // it (which it then prefers) or none at all, so otherwise the pick is refused (its button
+    // shows 0).
     CRadio* const main = OwnMain(*r);
-    if (!main || !x || !skipOutOfBand || !main->IsSameBandBlocked() || x == r->GetRXAntenna()) return false;
+    if (!main || !x || !skipOutOfBand || x == r->GetRXAntenna()) return false;
     const int32_t mainF = main->GetFrequency();
-    bool freed = false;
-    for (int i = 0; i < theRadios.GetCount(); ++i) {
-        const CRadio* const p = theRadios.GetAt(i);
-        // (The radios that may protect the main radio's band, as IsFrequencyProtected counts them.)
-        if (p == main || p == main->GetSubReceiver() || p == main->GetAltReceiver() || !p->GetTXAntenna() ||
-            !p->TXRangeContains(mainF))
-            continue;
-        const bool hit = HitsSlot(r, x, kReceive, p, true, false, f) || HitsSlot(r, x, kReceive, p, false, false, f);
-        const bool displaced = overrideOn && !HitsSlot(r, x, kReceive, p, true, true, f) &&
-                               !HitsSlot(r, x, kReceive, p, false, true, f);
-        const bool movesAway = hit && (IsSkipped(*r, *p, skipOutOfBand) || displaced);
-        if (!movesAway) return false;
-        freed = true;
+    if (main->IsSameBandBlocked()) {
+        bool freed = false;
+        for (int i = 0; i < theRadios.GetCount(); ++i) {
+            const CRadio* const p = theRadios.GetAt(i);
+            // (The radios that may protect the main radio's band, as IsFrequencyProtected counts
+            // them.)
+            if (p == main || p == main->GetSubReceiver() || p == main->GetAltReceiver() || !p->GetTXAntenna() ||
+                !p->TXRangeContains(mainF))
+                continue;
+            const bool hit = HitsSlot(r, x, kReceive, p, true, false, f) || HitsSlot(r, x, kReceive, p, false, false, f);
+            const bool displaced = overrideOn && !HitsSlot(r, x, kReceive, p, true, true, f) &&
+                                   !HitsSlot(r, x, kReceive, p, false, true, f);
+            if (!hit || !(IsSkipped(*r, *p, skipOutOfBand) || displaced)) return false;
+            freed = true;
+        }
+        if (!freed) return false;
+    } else if (!overrideOn || main->GetTXAntenna() || main->GetRXAntenna() || main->IsOutOfBand()) {
+        return false;
     }
-    if (!freed) return false;
     auto suits = [&](CAntenna* t, CAntenna* mx) {
         return ReceiverFits(*main, t, mx, *r, x) && IsUsablePair(main, t, mx) &&
                !(mx && ConflictsWith(mx->GetIndex(), x->GetIndex())) &&
                (!t || IsFreeOfConflicts(main, t, kTransmit, true, true, r)) &&
                (!mx || IsFreeOfConflicts(main, mx, kReceive, true, true, r));
     };
-    return !EachBandChoice(main, mainF, suits);
+    if (EachBandChoice(main, mainF, suits)) return false;
+    // (Any pair it may use at all counts: whether others are in its way is not worked out here.)
+    return EachBandChoice(main, mainF, [&](CAntenna* t, CAntenna* mx) { return IsUsablePair(main, t, mx); });
 }
 
 bool CAntennaList::HitsSlot(const CRadio* r, const CAntenna* a, bool side, const CRadio* p, bool viaTX,
@@ -581,8 +589,9 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     // but R (R's new pair is tested against H below). Worked out once per candidate, when first
     // needed (0 unknown, 1 usable, 2 not). An out-of-band H (counted here as the radio pressing
     // or as R's own main radio) is judged again by the refresh against the out-of-band radios
-    // too: a place among them would not stay, so they count for it.
+    // and the alternate receivers too: a place among them would not stay, so they count for it.
     const bool hSkipsOutOfBand = skipOutOfBand && !h->IsOutOfBand();
+    const bool hSkipsAltReceivers = skipAltReceivers && !h->IsOutOfBand();
     std::vector<uint8_t>& hUsable = m_scratchHFlags;
     if (!useBits) hUsable.assign(htList.size() + hxList.size(), 0);
     auto usableForH = [&](size_t slot, int32_t c, bool asTransmit) {
@@ -594,7 +603,7 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
         if (hUsable[slot] == 0) {
             const CAntenna* const a = At(c);
             hUsable[slot] = (asTransmit ? !a->IsRXOnly() : !a->IsTXOnly()) &&
-                                    IsFreeOfConflicts(h, a, asTransmit, hSkipsOutOfBand, skipAltReceivers, r)
+                                    IsFreeOfConflicts(h, a, asTransmit, hSkipsOutOfBand, hSkipsAltReceivers, r)
                                 ? 1
                                 : 2;
         }
@@ -616,13 +625,17 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     const bool hIsMain =
         (r->IsSubReceiver() && h == r->GetMainRadio()) || (r->IsAltReceiver() && h == r->GetAltMainRadio());
     auto suitsMain = [&](int32_t a, int32_t b, int32_t rr) { return !hIsMain || ReceiverFits(*h, a, b, *r, rr); };
+    // The main radio of a receiver whose press is being carried out is moved only where the
+    // receiver's pick stays usable.
+    const CAntenna* const pick = m_pressing && m_pressing != r && OwnMain(*m_pressing) == h ? m_pressing->GetRXAntenna() : nullptr;
+    auto keepsPick = [&](int32_t a, int32_t b) { return !pick || ReceiverFits(*h, a, b, *m_pressing, pick->GetIndex()); };
     for (size_t k = 0; k < hxList.size(); ++k) {
         const int32_t b = hxList[k];
         if (!usableForH(htList.size() + k, b, false)) continue;
         for (size_t n = 0; n < htList.size(); ++n) {
             const int32_t a = htList[n];
             if (a >= 0 && b >= 0 && a != b && !IsFast(a, b)) continue;
-            if (!usableForH(n, a, true)) continue;
+            if (!keepsPick(a, b) || !usableForH(n, a, true)) continue;
             for (size_t i = 0; i < xList.size(); ++i) {
                 const int32_t rr = xList[i];
                 const CAntenna* const rx = At(rr);

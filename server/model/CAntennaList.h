@@ -316,9 +316,10 @@ private:
     static CRadio* OwnMain(const CRadio& r) {
         return r.GetMainRadio() ? r.GetMainRadio() : r.GetAltMainRadio();
     }
-    /// A receiver's new pick x that cannot stay: its main radio is kept off its band only by
-    /// radios the pick moves away (out of band, or displaced by its override), and has no pair
-    /// on its band that suits the pick.
+    /// A receiver's new pick x that cannot stay: its main radio chooses again during the pick
+    /// (it is kept off its band only by radios the pick moves away, out of band or displaced by
+    /// its override; or, in band without antennas, it is judged again after the override) and
+    /// has pairs on its band, none of which suits the pick.
     bool PickFreesMainUnsuited(CRadio* receiver, CAntenna* x, bool skipOutOfBand, bool overrideOn, int32_t frequency);
     /// The pairs an automatic choice tries for a radio that is not a receiver, in band at f, in
     /// order (the band's history, a plain antenna, a transmit-only with a receive-only antenna),

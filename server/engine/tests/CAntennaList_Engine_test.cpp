@@ -505,6 +505,18 @@ const Case kPressesStand[] = {
              Radios(2), kNoProtect),
      {{'F', 1, 2, 14200}, {'F', 1, 1, 14100}, {'C', 1, 1, 2, 2, 5}},
      {{1, 1, 5, 5}, {1, 2, 4, 4}}},
+    // 1/3, the sub-receiver of 1/1 (on 1), takes 6, which conflicts with 7, where 1/2 waits out
+    // of band; 1/2 yields, and 1 is the nearest antenna left to it, but moving 1/1 onto 2 (1's
+    // alternate) would leave 1/3 beside a transmit antenna without a fast transition to 6: 1/1
+    // stays and 1/2 is left without antennas.
+    {"a receiver's main radio is not moved aside during its press where the pick cannot stay",
+     Station({Ant(1, ", \"Conflicts\": [1], \"Fast\": [5, 6], \"Alternate\": [2]", {{14000, 14350, kBoth}}),
+              Ant(2, "", {{14000, 14350, {{1, 1}}}}), Ant(5, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}}),
+              Ant(6, ", \"Conflicts\": [6, 7], \"Fast\": [1]", {{14000, 14350, {{1, 3}}}}),
+              Ant(7, ", \"Conflicts\": [6]", {{21000, 21450, {{1, 2}}}})},
+             {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 2), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 2, 18000}, {'F', 1, 1, 14100}, {'F', 1, 3, 14100}, {'C', 1, 3, 0, 2, 6}},
+     {{1, 1, 1, 1}, {1, 2, -1, -1}, {1, 3, -1, 6}}},
 };
 
 TEST(CAntennaList_Engine, PressesByOutOfBandRadiosAndReceiversStand) { RunTable(kPressesStand); }

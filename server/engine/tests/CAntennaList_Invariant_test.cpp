@@ -56,6 +56,12 @@ TEST(CAntennaList_Invariant, HoldsThroughStepsThatOnceFailed) {
         // A sub-receiver picks what an out-of-band radio holds; its main radio, out of band too,
         // chooses again and would move the receiver aside where it may not listen beside it.
         {"a main radio choosing during its sub-receiver's press", 55, 2779},
+        // A sub-receiver's overriding pick; its main radio, in band without antennas, is judged
+        // again with the radios the override displaced and takes a pair the pick does not suit.
+        {"a sub-receiver's override while its main radio has no antennas", 266, 33},
+        // An out-of-band radio's press lets a radio onto its band, which moves the pressing radio
+        // aside onto an antenna an alternate receiver listens on.
+        {"an out-of-band radio's press moved aside beside an alternate receiver", 293, 1401},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
