@@ -362,7 +362,8 @@ void CAntennaList::RefreshAltReceivers() {
 
 bool CAntennaList::SubReceiverUnsuited(const CRadio& r) const {
     const CRadio* const main = r.GetMainRadio();
-    return main && r.GetRXAntenna() && !ReceiverFits(*main, main->GetTXAntenna(), main->GetRXAntenna(), r, r.GetRXAntenna());
+    return main && r.GetRXAntenna() &&
+           !ReceiverFits(*main, main->GetTXAntenna(), main->GetRXAntenna(), r, r.GetRXAntenna());
 }
 
 void CAntennaList::RefreshSubReceivers() {

@@ -467,7 +467,8 @@ bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfB
             if (p == main || p == main->GetSubReceiver() || p == main->GetAltReceiver() || !p->GetTXAntenna() ||
                 !p->TXRangeContains(mainF))
                 continue;
-            const bool hit = HitsSlot(r, x, kReceive, p, true, false, f) || HitsSlot(r, x, kReceive, p, false, false, f);
+            const bool hit =
+                HitsSlot(r, x, kReceive, p, true, false, f) || HitsSlot(r, x, kReceive, p, false, false, f);
             const bool displaced = overrideOn && !HitsSlot(r, x, kReceive, p, true, true, f) &&
                                    !HitsSlot(r, x, kReceive, p, false, true, f);
             if (!hit || !(IsSkipped(*r, *p, skipOutOfBand) || displaced)) return false;
@@ -627,8 +628,11 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     auto suitsMain = [&](int32_t a, int32_t b, int32_t rr) { return !hIsMain || ReceiverFits(*h, a, b, *r, rr); };
     // The main radio of a receiver whose press is being carried out is moved only where the
     // receiver's pick stays usable.
-    const CAntenna* const pick = m_pressing && m_pressing != r && OwnMain(*m_pressing) == h ? m_pressing->GetRXAntenna() : nullptr;
-    auto keepsPick = [&](int32_t a, int32_t b) { return !pick || ReceiverFits(*h, a, b, *m_pressing, pick->GetIndex()); };
+    const CAntenna* const pick =
+        m_pressing && m_pressing != r && OwnMain(*m_pressing) == h ? m_pressing->GetRXAntenna() : nullptr;
+    auto keepsPick = [&](int32_t a, int32_t b) {
+        return !pick || ReceiverFits(*h, a, b, *m_pressing, pick->GetIndex());
+    };
     for (size_t k = 0; k < hxList.size(); ++k) {
         const int32_t b = hxList[k];
         if (!usableForH(htList.size() + k, b, false)) continue;

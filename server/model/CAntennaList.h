@@ -169,8 +169,9 @@ public:
     /// with it choose again (they move, or are left without antennas).
     void YieldOutOfBand(CRadio* radio);
     /// While an operator's press for a radio is carried out (its selection, the yielding and the
-    /// refresh after it), what the radio takes stands: it counts in every test, out of band too,
-    /// and its main radio (when it is a receiver) chooses only what leaves its pick usable.
+    /// refresh after it), what the radio takes stands: it counts in every test, out of band or
+    /// an alternate receiver too, and its main radio (when it is a receiver) chooses, or is
+    /// moved to, what leaves its pick usable where it can.
     ///   CAntennaList::Press press(theAntennas, radio);
     class Press {
     public:
