@@ -38,6 +38,10 @@ private:
 /// window of another test that comes up meanwhile cannot take the keys.
 void Keys(const std::string& window, const std::string& keys);
 
+/// The text of the display's PRIMARY selection (what the window that owns it has selected, as a
+/// text entry selects it on Ctrl+A), or "" when nobody owns it or no answer came in timeoutMs.
+std::string PrimarySelection(int timeoutMs = 2000);
+
 /// Clicks at a point of the window: buttons "1" left, "3" right, "--repeat 2 1" a double
 /// click. The window is raised first, since another program's window may lie over it, and the
 /// pointer moves within it before the click, since a window that came up under a resting
