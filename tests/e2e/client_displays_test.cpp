@@ -169,14 +169,15 @@ TEST_F(DisplaysOverTheBus, AHeadingBeingTypedIsNotOverwrittenByPositionReports) 
         testkit::Keys(window, "ctrl+a");
         return testkit::PrimarySelection();
     };
-    // The operator types a heading into the entry (again, when the keys went elsewhere)...
+    // The operator types a heading into the entry (again, when the keys went elsewhere: on a
+    // display where windows keep coming up that can take a few rounds)...
     std::string shown;
     ASSERT_TRUE(testkit::WaitUntil(
         [&] {
             testkit::Keys(window, "ctrl+a 4 5");
             return (shown = entry()) == "45";
         },
-        kWaitMs))
+        3 * kWaitMs))
         << shown;
     // ...while the rotator turns: the reports leave the typed heading alone...
     for (int degrees : {130, 140, 150}) {
