@@ -1,6 +1,6 @@
 // Working a program's windows on the shared X display: xdotool through a bounded shell, the
-// visible windows of a process, and the keyboard turn that keeps two tests from typing into
-// each other's windows.
+// visible windows of a process, the keyboard turn that keeps two tests from typing into each
+// other's windows, and the display's selection (what a text entry holds, read back after Ctrl+A).
 #pragma once
 
 #include <sys/types.h>
