@@ -16,7 +16,7 @@ const char kWidestDaemon[] = "255.255.255.255:65535";
 
 LoggerDialogForm::LoggerDialogForm(wxWindow* parent, const wxString& title, const wxSize& size,
                                    int radios)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size, wxDEFAULT_DIALOG_STYLE) {
+    : ClientDialog(parent, wxID_ANY, title, wxDefaultPosition, size, wxDEFAULT_DIALOG_STYLE) {
     m_top = new wxBoxSizer(wxVERTICAL);
     m_top->Add(0, 10, 0, 0, 5);
     for (int i = 0; i < radios; ++i) {

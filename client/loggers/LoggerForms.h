@@ -6,7 +6,6 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -14,8 +13,10 @@
 
 #include <vector>
 
+#include "client/shell/ClientDialog.h"
+
 /// The part that every logger form shares: the radio grids and the buttons.
-class LoggerDialogForm : public wxDialog {
+class LoggerDialogForm : public ClientDialog {
 public:
     ~LoggerDialogForm() override;
 

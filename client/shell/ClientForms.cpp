@@ -15,7 +15,7 @@ namespace {
 
 wxfb_ConfigDialog::wxfb_ConfigDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                                      const wxPoint& pos, const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style) {
+    : ClientDialog(parent, id, title, pos, size, style) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     m_tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT);
@@ -64,7 +64,7 @@ wxfb_ConfigDialog::~wxfb_ConfigDialog() {
 
 wxfb_NetworkDialog::wxfb_NetworkDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                                        const wxPoint& pos, const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style) {
+    : ClientDialog(parent, id, title, pos, size, style) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     m_addressLabel = new wxStaticText(this, wxID_ANY, "Address");
     m_addressLabel->Wrap(-1);
@@ -98,7 +98,7 @@ wxfb_NetworkDialog::~wxfb_NetworkDialog() {
 
 wxfb_ManualEntry::wxfb_ManualEntry(wxWindow* parent, wxWindowID id, const wxString& title,
                                    const wxPoint& pos, const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style) {
+    : ClientDialog(parent, id, title, pos, size, style) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(0, 10, 0, 0, 5);
     auto* grid = new wxFlexGridSizer(3, 2, 0, 0);

@@ -4,17 +4,18 @@
 #pragma once
 
 #include <wx/button.h>
-#include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include "client/shell/ClientDialog.h"
+
 /// Gives a dialog the size of its design, or what its controls need when that is more.
 void SizeAtLeast(wxWindow* window, const wxSize& design);
 
-class wxfb_ConfigDialog : public wxDialog {
+class wxfb_ConfigDialog : public ClientDialog {
 public:
     wxfb_ConfigDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                       const wxPoint& pos, const wxSize& size, long style);
@@ -39,7 +40,7 @@ protected:
     virtual void OnCancel(wxMouseEvent& event) { event.Skip(); }
 };
 
-class wxfb_NetworkDialog : public wxDialog {
+class wxfb_NetworkDialog : public ClientDialog {
 public:
     wxfb_NetworkDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                        const wxPoint& pos, const wxSize& size, long style);
@@ -58,7 +59,7 @@ protected:
     virtual void OnCancel(wxMouseEvent& event) { event.Skip(); }
 };
 
-class wxfb_ManualEntry : public wxDialog {
+class wxfb_ManualEntry : public ClientDialog {
 public:
     wxfb_ManualEntry(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                      const wxSize& size, long style);

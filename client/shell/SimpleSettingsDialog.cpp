@@ -9,7 +9,7 @@
 
 SimpleSettingsDialog::SimpleSettingsDialog(const wxString& title, const wxSize& design,
                                            const std::string& name)
-    : wxDialog(wxTheApp->GetTopWindow(), wxID_ANY, title, wxDefaultPosition, design,
+    : ClientDialog(wxTheApp->GetTopWindow(), wxID_ANY, title, wxDefaultPosition, design,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(new wxStaticText(this, wxID_ANY, "Name"), 0, wxALL, 5);

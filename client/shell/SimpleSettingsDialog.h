@@ -2,12 +2,13 @@
 // dialogs exist: it edits the object's name. Modal over the application's top window.
 #pragma once
 
-#include <wx/dialog.h>
 #include <wx/textctrl.h>
 
 #include <string>
 
-class SimpleSettingsDialog : public wxDialog {
+#include "client/shell/ClientDialog.h"
+
+class SimpleSettingsDialog : public ClientDialog {
 public:
     SimpleSettingsDialog(const wxString& title, const wxSize& design, const std::string& name);
     std::string Name() const;

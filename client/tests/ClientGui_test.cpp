@@ -544,17 +544,25 @@ private:
     std::string m_text;
 };
 
-// Every settings dialog, opened as the operator opens them over a running configuration: the
-// toolkit has nothing to complain about (no Gtk-CRITICAL or Gtk-WARNING line).
+// The program started, a configuration of every window loaded (its windows without a stored
+// size, a display without sections among them), and every settings dialog opened as the operator
+// opens them: the toolkit has nothing to complain about (no Gtk-CRITICAL or Gtk-WARNING line).
 TEST_F(ClientGui, DialogsOpenWithoutToolkitComplaints) {
-    OpenWindow("[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=1\n"
-               "[configurable/1]\nid=2\ntype=6\nname=Sel\nstation=1\nradio=1\nshowtrbuttons=1\n"
-               "showlogger=1\n[configurable/2]\nid=3\ntype=5\nname=Disp\n"
-               "[configurable/3]\nid=4\ntype=7\nname=Rot\nshowifnorotator=1\n"
-               "digitalallowinput=1\nbuttons=2\nselectionbuttons=1\ncompassshownames=1\n"
-               "compassnumber=2\n");
-    wxtest::PumpFor(500);
     StandardErrorCapture capture;
+    OpenWindow(kSelector);
+    // Windows built once the window manager has told the toolkit how large its decorations are
+    // (a configuration loaded or confirmed while the program runs) are sized with them.
+    PumpUntil([&] { return window->GetSize() != window->GetClientSize(); });
+    window->ImportConfiguration(dir.Write(
+        "all.ZEVOCL",
+        "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=1\n"
+        "[configurable/1]\nid=2\ntype=6\nname=Sel\nstation=1\nradio=1\nshowtrbuttons=1\n"
+        "showlogger=1\n[configurable/2]\nid=3\ntype=5\nname=Disp\n"
+        "[configurable/3]\nid=4\ntype=7\nname=Rot\nshowifnorotator=1\n"
+        "digitalallowinput=1\nbuttons=2\nselectionbuttons=1\ncompassshownames=1\n"
+        "compassnumber=2\n"));
+    EXPECT_EQ(LiveTypes(), (std::vector<int>{1, 6, 5, 7}));
+    wxtest::PumpFor(500);
     auto cancelShown = [] {
         wxtest::Answer([](wxDialog* d) {
             wxtest::PumpFor(300);   // laid out and painted

@@ -80,6 +80,29 @@ protected:
     std::unique_ptr<DisplayServer> server;
 };
 
+// A settings dialog that is the program's first window (this test runs first) opens before the
+// window manager has told the toolkit how large its decorations are: it is still shown at once and
+// at its size, never laid out into a size of nothing with its spin controls squeezed.
+TEST_F(DisplayWindows, AFirstWindowThatIsADialogShowsAtItsSize) {
+    Rotator rotator;
+    std::vector<wxSize> seen;
+    wxSize needed;
+    wxtest::Answer([&](wxDialog* d) {
+        needed = d->GetSizer()->GetMinSize();
+        for (int i = 0; i < 30; ++i) {
+            seen.push_back(d->GetClientSize());
+            wxtest::PumpFor(10);
+        }
+        Press(d->FindWindow(wxID_CANCEL));
+    });
+    EXPECT_FALSE(rotator.Configure());
+    ASSERT_FALSE(seen.empty());
+    for (const wxSize& client : seen) {
+        EXPECT_GE(client.x, needed.x);
+        EXPECT_GE(client.y, needed.y);
+    }
+}
+
 TEST_F(DisplayWindows, TheAntennaDisplayShowsItsSectionsAndSelectsByAClick) {
     auto* display = new AntDisplay();
     display->SetName("Antennas");
@@ -452,6 +475,40 @@ TEST_F(DisplayWindows, RotatorDialogCancelChangesNothing) {
     wxtest::Answer([](wxDialog* d) { Press(d->FindWindow(wxID_OK)); });
     EXPECT_TRUE(rotator.Configure());
     EXPECT_EQ(rotator.w, -1);
+}
+
+// The rotator display's dialog has the settings in its controls, and the size they need (a long
+// picture file name widens it), before it goes on screen: the toolkit initialises a dialog only
+// after handing it to the window manager, and a dialog widened then could be mapped at its first,
+// narrower size on a loaded machine, its spin controls squeezed.
+TEST_F(DisplayWindows, RotatorDialogIsFilledAndSizedBeforeItIsShown) {
+    struct Seen : wxEventFilter {
+        int FilterEvent(wxEvent& event) override {
+            auto* d = dynamic_cast<RotatorDialog*>(event.GetEventObject());
+            if (d && event.GetEventType() == wxEVT_INIT_DIALOG && !initialised) {
+                initialised = true;
+                shownWhenInitialised = d->IsShown();
+            }
+            return Event_Skip;
+        }
+        bool initialised = false;
+        bool shownWhenInitialised = true;
+    } seen;
+    wxEvtHandler::AddFilter(&seen);
+    Rotator rotator;
+    rotator.SetName("Beam");
+    rotator.settings.compass = 4;
+    rotator.settings.compassfile = "/srv/station/pictures/" + std::string(150, 'p') + ".png";
+    wxtest::Answer([&](wxDialog* d) {
+        wxtest::PumpFor(200);
+        EXPECT_GE(d->GetClientSize().x, d->GetSizer()->GetMinSize().x);
+        EXPECT_GE(d->GetClientSize().y, d->GetSizer()->GetMinSize().y);
+        Press(d->FindWindow(wxID_CANCEL));
+    });
+    rotator.Configure();
+    wxEvtHandler::RemoveFilter(&seen);
+    ASSERT_TRUE(seen.initialised);
+    EXPECT_FALSE(seen.shownWhenInitialised);
 }
 
 }  // namespace

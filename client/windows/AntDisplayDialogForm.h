@@ -5,16 +5,16 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dialog.h>
 #include <wx/spinctrl.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include "client/shell/ClientDialog.h"
 #include "client/windows/DialogHelpers.h"
 
-class wxfb_AntDisplayDialog : public wxDialog {
+class wxfb_AntDisplayDialog : public ClientDialog {
 public:
     wxfb_AntDisplayDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                           const wxPoint& pos, const wxSize& size, long style);

@@ -56,11 +56,7 @@ AntDisplayFrame::AntDisplayFrame(AntDisplayCore& display, bool* windowOpen,
     }
     Bind(wxEVT_LEFT_DOWN, &AntDisplayFrame::OnFrameClick, this);
     Bind(wxEVT_CLOSE_WINDOW, &AntDisplayFrame::OnClose, this);
-    if (geometry.width == -1 && geometry.height == -1) {
-        SetSizerAndFit(main);
-    } else {
-        SetSizer(main, true);
-    }
+    SetContents(main);
     Place();
     Layout();
 }

@@ -29,7 +29,7 @@ wxStaticBitmap* Swatch(wxWindow* parent) {
 wxfb_AntSelectorDialog::wxfb_AntSelectorDialog(wxWindow* parent, wxWindowID id,
                                                const wxString& title, const wxPoint& pos,
                                                const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style) {
+    : ClientDialog(parent, id, title, pos, size, style) {
     SetSizeHints(wxDefaultSize, wxDefaultSize);
     auto* top = new wxBoxSizer(wxVERTICAL);
     const int flags = wxALL | wxALIGN_CENTER_VERTICAL;

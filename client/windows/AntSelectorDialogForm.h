@@ -6,15 +6,15 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dialog.h>
 #include <wx/spinctrl.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "client/shell/ClientDialog.h"
 #include "client/windows/DialogHelpers.h"
 
-class wxfb_AntSelectorDialog : public wxDialog {
+class wxfb_AntSelectorDialog : public ClientDialog {
 public:
     wxfb_AntSelectorDialog(wxWindow* parent, wxWindowID id = wxID_ANY,
                            const wxString& title = "Configure Antenna Selector",

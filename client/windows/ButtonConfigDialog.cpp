@@ -33,7 +33,7 @@ wxStaticBoxSizer* Group(wxWindow* parent, const wxString& title, int orient = wx
 
 ButtonConfigDialog::ButtonConfigDialog(wxWindow* parent, wxWindowID id, const ColourRoles& roles,
                                        const wxString& title, const ButtonStyle& style)
-    : wxDialog(parent, id, title) {
+    : ClientDialog(parent, id, title) {
     working = style;
     working.colourRoles = &roles;
     m_sampleStyle = working;

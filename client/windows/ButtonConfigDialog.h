@@ -6,7 +6,6 @@
 
 #include <wx/choice.h>
 #include <wx/checkbox.h>
-#include <wx/dialog.h>
 #include <wx/gbsizer.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
@@ -16,10 +15,11 @@
 #include <array>
 #include <string>
 
+#include "client/shell/ClientDialog.h"
 #include "client/windows/Button.h"
 #include "client/windows/ButtonStyle.h"
 
-class ButtonConfigDialog : public wxDialog {
+class ButtonConfigDialog : public ClientDialog {
 public:
     static constexpr int kFirstColourId = 2000;
 

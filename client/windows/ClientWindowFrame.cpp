@@ -57,9 +57,21 @@ void ClientWindowFrame::Detach() {
     m_windowOpen = nullptr;
 }
 
-void ClientWindowFrame::Place(bool moveUnsized) {
+void ClientWindowFrame::SetContents(wxSizer* contents) {
     // A window with nothing in it (a display without sections) would shrink to a pixel that
-    // cannot be grabbed or closed: it keeps room for its title bar's buttons and a grip.
+    // cannot be grabbed or closed. Fitted to nothing it would even be asked for an inside of
+    // no width at all once the toolkit knows the decorations' size (GTK complains with a
+    // Gtk-CRITICAL line): the room is kept before the window is fitted.
+    if (contents->IsEmpty()) contents->SetMinSize(FromDIP(kEmptyWindow));
+    if (m_stored.width == -1 && m_stored.height == -1) {
+        SetSizerAndFit(contents);
+    } else {
+        SetSizer(contents, true);
+    }
+}
+
+void ClientWindowFrame::Place(bool moveUnsized) {
+    // A window with nothing in it keeps room for its title bar's buttons and a grip.
     if (GetSizer() && GetSizer()->IsEmpty()) SetMinClientSize(FromDIP(kEmptyWindow));
     const Geometry& g = m_stored;
     if (g.width != -1 || g.height != -1) {

@@ -8,7 +8,8 @@
 // - window messages: exported on the session bus (WindowMessageService) under the owner's id;
 //   WM_APP gives the focus back to the logging program, other numbers go to AppMessage;
 // - closing clears the owner's window-open flag; every restore clears iconizedByLogger.
-// A derived window builds its contents in its constructor and then calls Place().
+// A derived window builds its contents in its constructor, hands them to SetContents (or sets
+// its own sizer) and then calls Place().
 // User-interface thread only.
 #pragma once
 
@@ -38,6 +39,10 @@ public:
     /// The owner lets the window go (before destroying it): its flag is no longer touched and
     /// no more window messages arrive.
     void Detach();
+    /// Takes the contents a derived window has built, fitted to them (and no smaller) unless a
+    /// width or height is stored. Contents with nothing in them keep room for the title bar's
+    /// buttons and a grip.
+    void SetContents(wxSizer* contents);
     /// Position and size from the stored geometry (when a width or height is stored), else the
     /// size that fits the contents, at the stored position too when moveUnsized and it lies on
     /// a display; then maximised or minimised as stored. A derived window calls it once its

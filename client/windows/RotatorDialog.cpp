@@ -28,7 +28,19 @@ wxString FullPath(const wxString& path) {
 
 }  // namespace
 
+bool RotatorDialog::Show(bool show) {
+    // The toolkit initialises a dialog only once it has handed the window to the window
+    // manager, and the settings widen this one (the font samples, the picture's file name). A
+    // window manager slow to map it (a loaded machine) would place it at the narrower size it
+    // was asked for first, and the toolkit would squeeze the spin controls into that (GTK
+    // complains with Gtk-CRITICAL lines): the settings are shown, and the dialog sized, first.
+    if (show && !m_filled) InitDialog();
+    return wxfb_RotatorDialog::Show(show);
+}
+
 void RotatorDialog::OnInitDialog(wxInitDialogEvent&) {
+    if (m_filled) return;
+    m_filled = true;
     const RotatorSettings& s = settings;
     m_title->SetValue(Utf8(s.name));
     m_showRotatorName->SetValue(s.showrotatorname);

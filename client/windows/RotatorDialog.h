@@ -17,6 +17,9 @@ public:
     void RebuildButtonList();
     /// Picks the colour of pointer index 0 to 3.
     void PickPointerColour(int index, wxStaticBitmap* swatch);
+    /// Shows the settings in the controls and takes the size they need before the dialog goes
+    /// on screen.
+    bool Show(bool show = true) override;
 
 protected:
     void OnInitDialog(wxInitDialogEvent& event) override;
@@ -64,4 +67,6 @@ private:
     /// The action of the selected button, or null when none is selected.
     int* SelectedAction();
     void SetAction(int action, bool headingEnabled);
+
+    bool m_filled = false;   // the settings are in the controls
 };

@@ -36,7 +36,7 @@ void wxfb_RotatorDialog::Connect(C* control, const wxEventTypeTag<E>& type,
 
 wxfb_RotatorDialog::wxfb_RotatorDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                                        const wxPoint& pos, const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style) {
+    : ClientDialog(parent, id, title, pos, size, style) {
     SetSizeHints(wxDefaultSize, wxDefaultSize);
     auto* top = new wxBoxSizer(wxVERTICAL);
 

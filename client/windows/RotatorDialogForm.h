@@ -6,7 +6,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dialog.h>
 #include <wx/filepicker.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
@@ -17,9 +16,10 @@
 #include <functional>
 #include <vector>
 
+#include "client/shell/ClientDialog.h"
 #include "client/windows/DialogHelpers.h"
 
-class wxfb_RotatorDialog : public wxDialog {
+class wxfb_RotatorDialog : public ClientDialog {
 public:
     wxfb_RotatorDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                        const wxSize& size, long style);

@@ -81,11 +81,7 @@ RotatorFrame::RotatorFrame(RotatorCore& display, bool* windowOpen, const Geometr
     if (selection) content->Add(selection, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
 
     Bind(wxEVT_CLOSE_WINDOW, &RotatorFrame::OnClose, this);
-    if (geometry.width == -1 && geometry.height == -1) {
-        SetSizerAndFit(content);
-    } else {
-        SetSizer(content, true);
-    }
+    SetContents(content);
     Place(true);   // a rotator display also goes back to a stored position without a size
     Layout();
     display.WindowOpened(this);

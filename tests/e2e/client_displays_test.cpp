@@ -162,16 +162,39 @@ TEST_F(DisplaysOverTheBus, AHeadingBeingTypedIsNotOverwrittenByPositionReports) 
     ASSERT_FALSE(window.empty()) << client->Output();
     conn->Take();
     testkit::KeyboardTurn turn;
-    // The operator types a heading into the entry while the rotator turns...
-    testkit::Keys(window, "ctrl+a 4 5");
+    // What the entry holds, read back as the selection that Ctrl+A makes in it. The keyboard
+    // goes to the window first: a window that came up meanwhile (another test's) may have
+    // taken it, and then the keys went there.
+    auto entry = [&] {
+        testkit::Keys(window, "ctrl+a");
+        return testkit::PrimarySelection();
+    };
+    // The operator types a heading into the entry (again, when the keys went elsewhere: on a
+    // display where windows keep coming up that can take a few rounds)...
+    std::string shown;
+    ASSERT_TRUE(testkit::WaitUntil(
+        [&] {
+            testkit::Keys(window, "ctrl+a 4 5");
+            return (shown = entry()) == "45";
+        },
+        3 * kWaitMs))
+        << shown;
+    // ...while the rotator turns: the reports leave the typed heading alone...
     for (int degrees : {130, 140, 150}) {
         ASSERT_TRUE(position(degrees));
         ASSERT_TRUE(Answers(4, kWmApp + 1, 1, 0, "(" + std::to_string(degrees) + ",)"));
     }
-    testkit::WaitUntil([] { return false; }, 200);   // the window shows the last report
+    EXPECT_TRUE(testkit::WaitUntil([&] { return (shown = entry()) == "45" || shown == "150"; },
+                                   kWaitMs));
+    EXPECT_EQ(shown, "45");
     // ...and Enter turns it to the typed heading.
-    testkit::Keys(window, "Return");
-    ASSERT_TRUE(conn->ReadUntil("\"Direction\"", kWaitMs)) << client->Output();
+    ASSERT_TRUE(testkit::WaitUntil(
+        [&] {
+            testkit::Keys(window, "Return");
+            return conn->ReadUntil("\"Direction\"", 1000);
+        },
+        kWaitMs))
+        << client->Output();
     conn->ReadUntil("}", 500);
     const std::string sent = conn->Take();
     EXPECT_NE(sent.find("\"Rotator\" : 5, \"Direction\" : 45 "), std::string::npos) << sent;

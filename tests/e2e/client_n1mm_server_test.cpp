@@ -112,10 +112,19 @@ TEST_F(ClientN1mmServer, RadioInfoMovesTheFocusAndTheSelectionOfTheRadioThatMove
         [&] { return server->CountOutput("Station 1 Radio 1 - TX ") >= 2; }, kWaitMs))
         << server->Output();
     EXPECT_EQ(server->CountOutput("Station 1 Radio 2 - TX "), radio2Selections) << server->Output();
-    // The focus went back to radio 1's entry window, with its 40 m buttons.
+    // The focus went back to radio 1's entry window, with its 40 m buttons. The focus moves as
+    // the datagram comes; the buttons come with the server's answer to the new frequency, which
+    // the client may handle only after it has answered a window message or two (a client held
+    // up on a loaded machine answers the bus before it reads the server's bytes).
     EXPECT_TRUE(WaitForShown("(1,) (1,)")) << Shown() << client->Output();
-    EXPECT_EQ(bus.Call("/org/zevo/Client/window/3", "org.zevo.Window.SendMessage", "32769 3 0"),
-              "(7000,)");
+    const std::string path = "/org/zevo/Client/window/3";
+    std::string lower;
+    EXPECT_TRUE(testkit::WaitUntil(
+        [&] {
+            return (lower = bus.Call(path, "org.zevo.Window.SendMessage", "32769 3 0")) == "(7000,)";
+        },
+        kWaitMs))
+        << lower << client->Output();
     EXPECT_TRUE(client->Running());
     EXPECT_TRUE(server->Running());
 }

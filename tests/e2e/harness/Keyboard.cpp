@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,6 +55,42 @@ KeyboardTurn::~KeyboardTurn() {
 
 void Keys(const std::string& window, const std::string& keys) {
     Shell("xdotool windowfocus --sync " + window + " key --delay 150 " + keys);
+}
+
+std::string PrimarySelection(int timeoutMs) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return "";
+    const Window own = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(display, "ZEVO_TEST_SELECTION", False);
+    XConvertSelection(display, XA_PRIMARY, utf8, property, own, CurrentTime);
+    XFlush(display);
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < end) {
+        if (!XPending(display)) {
+            usleep(5000);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != SelectionNotify || event.xselection.selection != XA_PRIMARY) continue;
+        answered = true;
+        if (event.xselection.property == None) break;   // nobody owns it
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, own, property, 0, 1 << 16, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data) == Success && data) {
+            if (format == 8) text.assign(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+    }
+    XDestroyWindow(display, own);
+    XCloseDisplay(display);
+    return text;
 }
 
 void Click(const std::string& window, int x, int y, const std::string& buttons) {

@@ -1,6 +1,6 @@
 // Working a program's windows on the shared X display: xdotool through a bounded shell, the
-// visible windows of a process, and the keyboard turn that keeps two tests from typing into
-// each other's windows.
+// visible windows of a process, the keyboard turn that keeps two tests from typing into each
+// other's windows, and the display's selection (what a text entry holds, read back after Ctrl+A).
 #pragma once
 
 #include <sys/types.h>
@@ -37,6 +37,10 @@ private:
 /// Focus and the first key go in one call: once a menu is open it holds the keyboard, so a
 /// window of another test that comes up meanwhile cannot take the keys.
 void Keys(const std::string& window, const std::string& keys);
+
+/// The text of the display's PRIMARY selection (what the window that owns it has selected, as a
+/// text entry selects it on Ctrl+A), or "" when nobody owns it or no answer came in timeoutMs.
+std::string PrimarySelection(int timeoutMs = 2000);
 
 /// Clicks at a point of the window: buttons "1" left, "3" right, "--repeat 2 1" a double
 /// click. The window is raised first, since another program's window may lie over it, and the
