@@ -4,7 +4,7 @@
 //
 // In-process (always): the selector's window is shown; each State's text goes through the
 // client's JSON parser and message decoding to the window, then the event loop runs until every
-// changed button has painted and a round trip to the X server has seen the drawing done. Per
+// changed cell has painted and a round trip to the X server has seen the drawing done. Per
 // State: the latency (median, 95th percentile, largest), the paints, and the process's
 // processor time over the whole run (idle time between States included) divided by the States.
 //
@@ -145,13 +145,15 @@ void InProcess(int changing) {
     SelectorSink sink;
     bool open = false;
     auto* frame = new AntSelectorFrame(&open, "bench", settings, {}, &sink);
-    int paints = 0;
-    for (int i = 0; i < kSide * kSide; ++i) {
-        frame->GridButton(i)->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& e) {
-            ++paints;
-            e.Skip();
-        });
-    }
+    int paints = 0;   // cells painted
+    ButtonGrid* cells = frame->Cells();
+    cells->Bind(wxEVT_PAINT, [&paints, cells](wxPaintEvent& e) {
+        const wxRegion& update = cells->GetUpdateRegion();
+        for (int i = 0; i < cells->Count(); ++i) {
+            if (update.Contains(cells->CellRect(i)) != wxOutRegion) ++paints;
+        }
+        e.Skip();
+    });
     Decoder decoder;
     auto* configuration = static_cast<MessageConfiguration*>(decoder.Decode(ConfigurationText()));
     frame->SetConfig(configuration);

@@ -1,0 +1,167 @@
+#include "client/windows/ButtonGrid.h"
+
+#include <wx/dcclient.h>
+#include <wx/region.h>
+
+#include <algorithm>
+
+wxBEGIN_EVENT_TABLE(ButtonGrid, wxWindow)
+    EVT_PAINT(ButtonGrid::OnPaint)
+    EVT_LEFT_DOWN(ButtonGrid::OnMouse)
+    EVT_LEFT_UP(ButtonGrid::OnMouse)
+    EVT_LEFT_DCLICK(ButtonGrid::OnMouse)
+    EVT_MOTION(ButtonGrid::OnMouse)
+    EVT_ENTER_WINDOW(ButtonGrid::OnMouse)
+    EVT_LEAVE_WINDOW(ButtonGrid::OnMouse)
+    EVT_MOUSE_CAPTURE_LOST(ButtonGrid::OnCaptureLost)
+wxEND_EVENT_TABLE()
+
+ButtonGrid::ButtonGrid(wxWindow* parent, const ButtonStyle& style, int cells)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE),
+      m_style(style),
+      m_cells(static_cast<size_t>(std::max(cells, 0))),
+      m_cellSize(style.width, style.height) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    const int state = style.HasRole(0) ? 0 : 1;
+    for (Cell& cell : m_cells) {
+        cell.tx = cell.rx = state;
+        Redraw(cell);
+    }
+}
+
+void ButtonGrid::AddCell(wxSizer* sizer, int index) {
+    m_cells[index].place = sizer->Add(m_cellSize.x, m_cellSize.y);
+}
+
+bool ButtonGrid::Redraw(Cell& cell) {
+    return cell.faces.Update(m_style, cell.label, cell.tx, cell.rx,
+                             GetParent()->GetBackgroundColour());
+}
+
+void ButtonGrid::SetCell(int index, const wxString& label, int tx, int rx) {
+    Cell& cell = m_cells[index];
+    cell.label = label;
+    cell.tx = tx;
+    cell.rx = rx;
+    if (cell.label.empty()) {
+        if (m_hover == index) m_hover = -1;
+        if (m_down == index) m_down = -1;
+    }
+    if (Redraw(cell)) RefreshCell(index);
+}
+
+void ButtonGrid::ApplyStyle() {
+    const wxSize size(m_style.width, m_style.height);
+    for (Cell& cell : m_cells) Redraw(cell);
+    if (size != m_cellSize) {
+        m_cellSize = size;
+        for (Cell& cell : m_cells) {
+            if (cell.place) cell.place->SetMinSize(size);
+        }
+        InvalidateBestSize();
+        GetParent()->Layout();
+    }
+    Refresh(false);
+}
+
+bool ButtonGrid::Layout() {
+    const bool done = wxWindow::Layout();
+    bool moved = false;
+    for (Cell& cell : m_cells) {
+        if (!cell.place) continue;
+        const wxRect rect = cell.place->GetRect();
+        moved = moved || rect != cell.rect;
+        cell.rect = rect;
+    }
+    if (moved) Refresh(false);
+    return done;
+}
+
+int ButtonGrid::CellAt(const wxPoint& point) const {
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        if (!m_cells[i].label.empty() && m_cells[i].rect.Contains(point)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+const wxBitmap& ButtonGrid::Shown(int index) const {
+    const ButtonFaces& faces = m_cells[index].faces;
+    if (m_cells[index].label.empty()) return faces.Normal();
+    // While the left button is held, only the cell it went down on shows the pointer.
+    if (m_down >= 0) return m_down == index ? faces.Face(m_hover == index, true) : faces.Normal();
+    return faces.Face(m_hover == index, false);
+}
+
+void ButtonGrid::RefreshCell(int index) {
+    if (index >= 0 && !m_cells[index].rect.IsEmpty()) RefreshRect(m_cells[index].rect, false);
+}
+
+void ButtonGrid::OnPaint(wxPaintEvent&) {
+    // Only the cells the update region touches are drawn, each as its finished image; what is
+    // left of the region (the gaps and margins, after an exposure) takes the window's colour.
+    const wxRegion& update = GetUpdateRegion();
+    std::vector<int> touched;
+    wxRegion blank(update);
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        const wxRect& rect = m_cells[i].rect;
+        if (rect.IsEmpty() || update.Contains(rect) == wxOutRegion) continue;
+        touched.push_back(static_cast<int>(i));
+        blank.Subtract(rect);
+    }
+    if (!blank.IsEmpty()) {
+        wxPaintDC dc(this);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(GetParent()->GetBackgroundColour()));
+        for (wxRegionIterator it(blank); it; ++it) dc.DrawRectangle(it.GetRect());
+    }
+#ifdef __WXGTK3__
+    // Straight onto GTK's drawing context: a device context would first set up a graphics
+    // context of its own with the window's font, colours and pen, which costs more than the
+    // copies.
+    if (cairo_t* cr = GTKPaintContext()) {
+        for (int index : touched) {
+            const wxBitmap& image = Shown(index);
+            if (image.IsOk()) image.Draw(cr, m_cells[index].rect.x, m_cells[index].rect.y, false);
+        }
+        return;
+    }
+#endif
+    wxPaintDC dc(this);
+    for (int index : touched) {
+        const wxBitmap& image = Shown(index);
+        if (image.IsOk()) dc.DrawBitmap(image, m_cells[index].rect.GetPosition(), false);
+    }
+}
+
+void ButtonGrid::OnCaptureLost(wxMouseCaptureLostEvent&) {
+    const int down = m_down;
+    m_down = -1;
+    RefreshCell(down);
+}
+
+void ButtonGrid::OnMouse(wxMouseEvent& event) {
+    const int wasDown = m_down, wasHover = m_hover;
+    const int at = CellAt(event.GetPosition());
+    if (event.Leaving()) {
+        m_hover = -1;
+    } else if (event.Entering() || event.Moving() || event.Dragging()) {
+        m_hover = at;
+    }
+    if (event.LeftDown() || event.LeftDClick()) {
+        if (at >= 0) {
+            m_down = at;
+            m_hover = at;
+            if (!HasCapture()) CaptureMouse();
+        }
+    } else if (event.LeftUp()) {
+        if (HasCapture()) ReleaseMouse();
+        m_down = -1;
+        m_hover = at;
+    }
+    if (m_down != wasDown || m_hover != wasHover) {
+        for (int index : {wasDown, wasHover, m_down, m_hover}) RefreshCell(index);
+    }
+    event.Skip();
+}
