@@ -103,6 +103,10 @@ AntSelectorFrame::AntSelectorFrame(bool* windowOpen, const wxString& title,
     SetOwnFont(GetFont());
     SetOwnForegroundColour(GetForegroundColour());
     m_doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+    // The window's colour is painted by GTK's own background (from the colour set below), as
+    // it would be after an unhandled erase event, without the device context the toolkit
+    // builds for one at every repaint.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     SetBackgroundColour(WindowColour(settings.backgroundcolor));
 
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -240,6 +244,7 @@ void AntSelectorFrame::ShowAll() {
     }
     Freeze();
     for (int i = 0; i < m_grid.CellCount(); ++i) ShowButton(i);
+    m_cells->RepaintChanged();
     ShowLabels();
     Thaw();
 }
@@ -249,6 +254,7 @@ void AntSelectorFrame::SetState(const MessageState& state) {
     m_grid.SetState(state, &changed);
     ShowLabels();
     for (int index : changed) ShowButton(index);
+    m_cells->RepaintChanged();
 }
 
 void AntSelectorFrame::SetTR(int value) {

@@ -1,6 +1,7 @@
 #include "client/windows/ButtonGrid.h"
 
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/region.h>
 
 #include <algorithm>
@@ -47,7 +48,13 @@ void ButtonGrid::SetCell(int index, const wxString& label, int tx, int rx) {
         if (m_hover == index) m_hover = -1;
         if (m_down == index) m_down = -1;
     }
-    if (Redraw(cell)) RefreshCell(index);
+    if (Redraw(cell) && !cell.rect.IsEmpty()) m_changed.Union(cell.rect);
+}
+
+void ButtonGrid::RepaintChanged() {
+    if (m_changed.IsEmpty()) return;
+    RefreshRect(m_changed, false);
+    m_changed = wxRect();
 }
 
 void ButtonGrid::ApplyStyle() {
@@ -61,6 +68,7 @@ void ButtonGrid::ApplyStyle() {
         InvalidateBestSize();
         GetParent()->Layout();
     }
+    m_changed = wxRect();
     Refresh(false);
 }
 
@@ -73,7 +81,10 @@ bool ButtonGrid::Layout() {
         moved = moved || rect != cell.rect;
         cell.rect = rect;
     }
-    if (moved) Refresh(false);
+    if (moved) {
+        m_changed = wxRect();
+        Refresh(false);
+    }
     return done;
 }
 
@@ -110,17 +121,24 @@ void ButtonGrid::OnPaint(wxPaintEvent&) {
         touched.push_back(static_cast<int>(i));
         blank.Subtract(rect);
     }
-    if (!blank.IsEmpty()) {
-        wxPaintDC dc(this);
-        dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.SetBrush(wxBrush(GetParent()->GetBackgroundColour()));
-        for (wxRegionIterator it(blank); it; ++it) dc.DrawRectangle(it.GetRect());
-    }
 #ifdef __WXGTK3__
     // Straight onto GTK's drawing context: a device context would first set up a graphics
     // context of its own with the window's font, colours and pen, which costs more than the
-    // copies.
+    // copies. The toolkit clips the drawing to what is being repainted; the blank parts come
+    // from an image of the window's colour, which that clip cuts down to them.
     if (cairo_t* cr = GTKPaintContext()) {
+        if (!blank.IsEmpty()) {
+            const wxColour background = GetParent()->GetBackgroundColour();
+            const wxSize size = GetClientSize();
+            if (!m_backdrop.IsOk() || m_backdrop.GetSize() != size || m_backdropColour != background) {
+                m_backdrop = wxBitmap(std::max(size.x, 1), std::max(size.y, 1));
+                wxMemoryDC dc(m_backdrop);
+                dc.SetBackground(wxBrush(background));
+                dc.Clear();
+                m_backdropColour = background;
+            }
+            m_backdrop.Draw(cr, 0, 0, false);
+        }
         for (int index : touched) {
             const wxBitmap& image = Shown(index);
             if (image.IsOk()) image.Draw(cr, m_cells[index].rect.x, m_cells[index].rect.y, false);
@@ -129,6 +147,9 @@ void ButtonGrid::OnPaint(wxPaintEvent&) {
     }
 #endif
     wxPaintDC dc(this);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(GetParent()->GetBackgroundColour()));
+    for (wxRegionIterator it(blank); it; ++it) dc.DrawRectangle(it.GetRect());
     for (int index : touched) {
         const wxBitmap& image = Shown(index);
         if (image.IsOk()) dc.DrawBitmap(image, m_cells[index].rect.GetPosition(), false);

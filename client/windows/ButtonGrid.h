@@ -27,9 +27,13 @@ public:
     /// Adds the place of a cell to a sizer of the window's own: a spacer of the style's size.
     void AddCell(wxSizer* sizer, int index);
 
-    /// Shows a cell's label and states. Its images are redrawn only when its look changed, and
-    /// only its rectangle is repainted.
+    /// Shows a cell's label and states. Its images are redrawn only when its look changed; its
+    /// rectangle is repainted at the next RepaintChanged.
     void SetCell(int index, const wxString& label, int tx, int rx);
+    /// Repaints the cells changed since the last call: the box around them, asked of the
+    /// toolkit once (it repaints that box whatever the shape of what was asked, and each
+    /// request costs it a pass over its windows).
+    void RepaintChanged();
     /// Takes a changed style or window colour into every cell and repaints the window.
     void ApplyStyle();
 
@@ -72,6 +76,9 @@ private:
     const ButtonStyle& m_style;
     std::vector<Cell> m_cells;
     wxSize m_cellSize;   // the style's size the spacers have
+    wxRect m_changed;            // the box around the cells changed since the last repaint
+    wxBitmap m_backdrop;         // the window's colour at its size, for what no cell covers
+    wxColour m_backdropColour;
     int m_hover = -1;    // the enabled cell under the pointer
     int m_down = -1;     // the cell the left button went down on, while it is held
 };
