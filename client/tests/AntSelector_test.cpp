@@ -461,59 +461,74 @@ TEST(SelectorPaint, CellsStandWhereTheButtonsStood) {
     }
 }
 
-// A State repaints only the cells it changed: not the window, not the other cells. On a display
-// that other programs and the window manager share, parts of the window are exposed at any
-// time; so what is pending is painted first, and then only what the State invalidated is
-// painted, at once, with no event read from the display in between.
-TEST(SelectorPaint, AStateRepaintsOnlyTheCellsItChanged) {
+// A State shows only the cells it changed: a few are drawn onto the window at once, with no
+// repaint of anything; many have the box around them repainted. On a display that other
+// programs and the window manager share, parts of the window are exposed at any time; so what
+// is pending is painted first, and then only what the State asked for is painted, at once, with
+// no event read from the display in between.
+TEST(SelectorPaint, AStateDrawsOnlyTheCellsItChanged) {
     SKIP_WITHOUT_DISPLAY();
-    SelectorSettings settings;
-    ShownSelector selector(settings, 4, 4);
-    ASSERT_TRUE(selector.shown);
-    AntSelectorFrame* frame = selector.frame;
-    std::vector<ConfigurationItem> antennas;
-    for (int i = 0; i < 16; ++i) antennas.push_back(Antenna(i + 1, "A", i / 4, i % 4));
-    Held configuration(NewConfiguration(1, 1, 0, 0, antennas));
-    frame->SetConfig(configuration.get());
-    ButtonGrid* cells = selector.cells();
-    wxRegion painted;
-    cells->Bind(wxEVT_PAINT, [&painted, cells](wxPaintEvent& e) {
-        painted.Union(cells->GetUpdateRegion());
-        e.Skip();
-    });
-    auto state = [](int first) {   // antennas 1 and 2 selected or available, the others available
-        std::vector<StateAntenna> list;
-        for (int i = 0; i < 16; ++i) {
-            const int s = i < 2 ? first : 1;
-            list.push_back({i + 1, s, s, false});
-        }
-        return NewState(1, 1, list);
+    struct Case {
+        int changing;   // the first cells of a 5 x 4 grid
+        bool atOnce;
     };
-    for (int first : {1, 2, 1, 2}) {
-        MessageState* s = state(first);
+    for (const Case& c : {Case{2, true}, Case{int(ButtonGrid::kMostDrawnAtOnce), true}, Case{20, false}}) {
+        SCOPED_TRACE(testing::Message() << c.changing << " changing");
+        SelectorSettings settings;
+        ShownSelector selector(settings, 5, 4);
+        ASSERT_TRUE(selector.shown);
+        AntSelectorFrame* frame = selector.frame;
+        std::vector<ConfigurationItem> antennas;
+        for (int i = 0; i < 20; ++i) antennas.push_back(Antenna(i + 1, "A", i / 4, i % 4));
+        Held configuration(NewConfiguration(1, 1, 0, 0, antennas));
+        frame->SetConfig(configuration.get());
+        ButtonGrid* cells = selector.cells();
+        wxRegion painted;
+        int paints = 0;
+        cells->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+            ++paints;
+            painted.Union(cells->GetUpdateRegion());
+            e.Skip();
+        });
+        // The first cells selected or available, the others available.
+        auto state = [&c](int first) {
+            std::vector<StateAntenna> list;
+            for (int i = 0; i < 20; ++i) {
+                const int s = i < c.changing ? first : 1;
+                list.push_back({i + 1, s, s, false});
+            }
+            return NewState(1, 1, list);
+        };
+        for (int first : {1, 2, 1, 2}) {
+            MessageState* s = state(first);
+            frame->SetState(*s);
+            s->Release();
+            wxtest::PumpFor(200);
+        }
+        frame->Update();
+        painted.Clear();
+        paints = 0;
+        const unsigned long drawn = cells->CellsDrawn();
+        MessageState* s = state(1);
         frame->SetState(*s);
         s->Release();
-        wxtest::PumpFor(200);
+        frame->Update();
+        EXPECT_EQ(cells->CellsDrawn() - drawn, static_cast<unsigned long>(c.changing));
+        if (c.atOnce) {
+            EXPECT_EQ(paints, 0);
+            continue;
+        }
+        // The toolkit hands the window the box around what was asked for.
+        const wxRect box = cells->CellRect(0).Union(cells->CellRect(c.changing - 1));
+        std::vector<wxRect> boxes;
+        for (wxRegionIterator it(painted); it; ++it) boxes.push_back(it.GetRect());
+        ASSERT_FALSE(boxes.empty()) << "nothing painted";
+        wxRegion difference(painted);
+        difference.Xor(box);
+        EXPECT_TRUE(difference.IsEmpty()) << "painted " << boxes.size() << " boxes, the first at "
+                                          << boxes[0].x << "," << boxes[0].y << " "
+                                          << boxes[0].width << "x" << boxes[0].height;
     }
-    frame->Update();
-    painted.Clear();
-    MessageState* s = state(1);
-    frame->SetState(*s);
-    s->Release();
-    frame->Update();
-    // The toolkit hands the window the box around what was invalidated: the two cells side by
-    // side and the gap between them.
-    wxRegion expected(cells->CellRect(0));
-    expected.Union(cells->CellRect(1));
-    expected = wxRegion(expected.GetBox());
-    std::vector<wxRect> boxes;
-    for (wxRegionIterator it(painted); it; ++it) boxes.push_back(it.GetRect());
-    ASSERT_FALSE(boxes.empty()) << "nothing painted";
-    wxRegion difference(painted);
-    difference.Xor(expected);
-    EXPECT_TRUE(difference.IsEmpty()) << "painted " << boxes.size() << " boxes, the first at "
-                                      << boxes[0].x << "," << boxes[0].y << " "
-                                      << boxes[0].width << "x" << boxes[0].height;
 }
 
 // What the window shows: each cell's face at its place on the window's colour, the rollover face
@@ -573,6 +588,20 @@ TEST(SelectorPaint, EachCellShowsItsFaceForThePointer) {
     EXPECT_EQ(shown(dipole), face(dipoleFaces.Normal()));
     selector.Mouse(wxEVT_LEAVE_WINDOW, wxPoint(-1, -1));
     EXPECT_EQ(shown(yagi), face(cells->Faces(0).Normal()));
+    // A State's few changes are on the display before the event loop runs again.
+    state = NewState(1, 1, {{7, 1, 1, false}, {8, 2, 2, false}});
+    frame->SetState(*state);
+    state->Release();
+    wxBitmap pixels(2, 1);
+    {
+        wxClientDC screen(cells);
+        wxMemoryDC memory(pixels);
+        memory.Blit(0, 0, 1, 1, &screen, yagi.x, yagi.y);
+        memory.Blit(1, 0, 1, 1, &screen, dipole.x, dipole.y);
+    }
+    const wxImage now = pixels.ConvertToImage();
+    EXPECT_EQ(wxtest::Pixel(now, 0, 0), unsigned(MakeColour(0, 160, 0)));
+    EXPECT_EQ(wxtest::Pixel(now, 1, 0), unsigned(MakeColour(0, 0, 200)));
 }
 
 TEST(ButtonConfigDialog, GroupsFollowTheRoles) {

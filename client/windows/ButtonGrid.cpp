@@ -4,6 +4,8 @@
 #include <wx/dcmemory.h>
 #include <wx/region.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 
 wxBEGIN_EVENT_TABLE(ButtonGrid, wxWindow)
@@ -48,13 +50,54 @@ void ButtonGrid::SetCell(int index, const wxString& label, int tx, int rx) {
         if (m_hover == index) m_hover = -1;
         if (m_down == index) m_down = -1;
     }
-    if (Redraw(cell) && !cell.rect.IsEmpty()) m_changed.Union(cell.rect);
+    if (Redraw(cell) && !cell.rect.IsEmpty()) {
+        if (m_changedCells.empty()) m_changed = cell.rect;
+        m_changed.Union(cell.rect);
+        m_changedCells.push_back(index);
+    }
 }
 
 void ButtonGrid::RepaintChanged() {
-    if (m_changed.IsEmpty()) return;
-    RefreshRect(m_changed, false);
-    m_changed = wxRect();
+    if (m_changedCells.empty()) return;
+    // Each cell drawn at once is a picture sent to the display on its own; a repaint sends one
+    // picture of the box around them all, after the toolkit's pass over its windows, which
+    // costs about as much as a dozen or two of cells sent alone.
+    if (m_changedCells.size() > kMostDrawnAtOnce || !DrawNow(m_changedCells)) {
+        RefreshRect(m_changed, false);
+        // Painted now rather than at the toolkit's next frame, up to a frame later.
+        if (!IsFrozen() && IsShownOnScreen()) Update();
+    }
+    m_changedCells.clear();
+}
+
+bool ButtonGrid::DrawNow(const std::vector<int>& cells) {
+#ifdef __WXGTK3__
+    // GTK is already loaded by wx; its functions are looked up in the process rather than
+    // linked against its development files.
+    using CreateFn = cairo_t* (*)(GdkWindow* window);
+    using DestroyFn = void (*)(cairo_t* cr);
+    using FlushFn = void (*)();
+    static const auto create = reinterpret_cast<CreateFn>(dlsym(RTLD_DEFAULT, "gdk_cairo_create"));
+    static const auto destroy = reinterpret_cast<DestroyFn>(dlsym(RTLD_DEFAULT, "cairo_destroy"));
+    static const auto flush = reinterpret_cast<FlushFn>(dlsym(RTLD_DEFAULT, "gdk_flush"));
+    if (!create || !destroy || !flush || IsFrozen() || !IsShownOnScreen()) return false;
+    GdkWindow* window = GTKGetDrawingWindow();
+    if (!window) return false;
+    cairo_t* cr = create(window);
+    if (!cr) return false;
+    for (int index : cells) {
+        const wxBitmap& image = Shown(index);
+        if (!image.IsOk()) continue;
+        image.Draw(cr, m_cells[index].rect.x, m_cells[index].rect.y, false);
+        ++m_cellsDrawn;
+    }
+    destroy(cr);
+    flush();
+    return true;
+#else
+    (void)cells;
+    return false;
+#endif
 }
 
 void ButtonGrid::ApplyStyle() {
@@ -68,7 +111,7 @@ void ButtonGrid::ApplyStyle() {
         InvalidateBestSize();
         GetParent()->Layout();
     }
-    m_changed = wxRect();
+    m_changedCells.clear();
     Refresh(false);
 }
 
@@ -82,7 +125,7 @@ bool ButtonGrid::Layout() {
         cell.rect = rect;
     }
     if (moved) {
-        m_changed = wxRect();
+        m_changedCells.clear();
         Refresh(false);
     }
     return done;
@@ -141,7 +184,9 @@ void ButtonGrid::OnPaint(wxPaintEvent&) {
         }
         for (int index : touched) {
             const wxBitmap& image = Shown(index);
-            if (image.IsOk()) image.Draw(cr, m_cells[index].rect.x, m_cells[index].rect.y, false);
+            if (!image.IsOk()) continue;
+            image.Draw(cr, m_cells[index].rect.x, m_cells[index].rect.y, false);
+            ++m_cellsDrawn;
         }
         return;
     }
@@ -152,7 +197,9 @@ void ButtonGrid::OnPaint(wxPaintEvent&) {
     for (wxRegionIterator it(blank); it; ++it) dc.DrawRectangle(it.GetRect());
     for (int index : touched) {
         const wxBitmap& image = Shown(index);
-        if (image.IsOk()) dc.DrawBitmap(image, m_cells[index].rect.GetPosition(), false);
+        if (!image.IsOk()) continue;
+        dc.DrawBitmap(image, m_cells[index].rect.GetPosition(), false);
+        ++m_cellsDrawn;
     }
 }
 

@@ -23,6 +23,9 @@ public:
     /// "Unavailable" role, else 1). The style is the owner's and must outlive the window.
     ButtonGrid(wxWindow* parent, const ButtonStyle& style, int cells);
 
+    /// The most changed cells drawn at once rather than repainted.
+    static constexpr size_t kMostDrawnAtOnce = 16;
+
     int Count() const { return static_cast<int>(m_cells.size()); }
     /// Adds the place of a cell to a sizer of the window's own: a spacer of the style's size.
     void AddCell(wxSizer* sizer, int index);
@@ -30,9 +33,11 @@ public:
     /// Shows a cell's label and states. Its images are redrawn only when its look changed; its
     /// rectangle is repainted at the next RepaintChanged.
     void SetCell(int index, const wxString& label, int tx, int rx);
-    /// Repaints the cells changed since the last call: the box around them, asked of the
-    /// toolkit once (it repaints that box whatever the shape of what was asked, and each
-    /// request costs it a pass over its windows).
+    /// Shows the cells changed since the last call. A few cells on a window that is shown and
+    /// not frozen are drawn at once, straight onto it, without a repaint of the window (which
+    /// costs the toolkit a pass over its windows and a picture of the whole box around what
+    /// changed). More cells, or a window that cannot be drawn on now, have the box around them
+    /// repainted, at once when the window is shown and not frozen.
     void RepaintChanged();
     /// Takes a changed style or window colour into every cell and repaints the window.
     void ApplyStyle();
@@ -47,6 +52,8 @@ public:
     const wxRect& CellRect(int index) const { return m_cells[index].rect; }
     /// The enabled cell at a point of the window; -1 in a gap, on a blank cell or outside.
     int CellAt(const wxPoint& point) const;
+    /// How many cell images the window has drawn, in repaints and at once.
+    unsigned long CellsDrawn() const { return m_cellsDrawn; }
 
     bool Layout() override;
     bool AcceptsFocus() const override { return false; }
@@ -67,6 +74,8 @@ private:
     /// Redraws a cell's images when its look changed; true when they did.
     bool Redraw(Cell& cell);
     void RefreshCell(int index);
+    /// Draws the cells' faces onto the window now; false when it cannot.
+    bool DrawNow(const std::vector<int>& cells);
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
@@ -76,7 +85,9 @@ private:
     const ButtonStyle& m_style;
     std::vector<Cell> m_cells;
     wxSize m_cellSize;   // the style's size the spacers have
-    wxRect m_changed;            // the box around the cells changed since the last repaint
+    std::vector<int> m_changedCells;   // changed since they were last shown
+    wxRect m_changed;                  // the box around them
+    unsigned long m_cellsDrawn = 0;
     wxBitmap m_backdrop;         // the window's colour at its size, for what no cell covers
     wxColour m_backdropColour;
     int m_hover = -1;    // the enabled cell under the pointer
