@@ -76,11 +76,16 @@ bool ButtonGrid::DrawNow(const std::vector<int>& cells) {
     // linked against its development files.
     using CreateFn = cairo_t* (*)(GdkWindow* window);
     using DestroyFn = void (*)(cairo_t* cr);
-    using FlushFn = void (*)();
+    using DisplayFn = void* (*)(GdkWindow* window);
+    using FlushFn = void (*)(void* display);
     static const auto create = reinterpret_cast<CreateFn>(dlsym(RTLD_DEFAULT, "gdk_cairo_create"));
     static const auto destroy = reinterpret_cast<DestroyFn>(dlsym(RTLD_DEFAULT, "cairo_destroy"));
-    static const auto flush = reinterpret_cast<FlushFn>(dlsym(RTLD_DEFAULT, "gdk_flush"));
-    if (!create || !destroy || !flush || IsFrozen() || !IsShownOnScreen()) return false;
+    static const auto display =
+        reinterpret_cast<DisplayFn>(dlsym(RTLD_DEFAULT, "gdk_window_get_display"));
+    static const auto flush = reinterpret_cast<FlushFn>(dlsym(RTLD_DEFAULT, "gdk_display_flush"));
+    if (!create || !destroy || !display || !flush || IsFrozen() || !IsShownOnScreen()) {
+        return false;
+    }
     GdkWindow* window = GTKGetDrawingWindow();
     if (!window) return false;
     cairo_t* cr = create(window);
@@ -92,7 +97,8 @@ bool ButtonGrid::DrawNow(const std::vector<int>& cells) {
         ++m_cellsDrawn;
     }
     destroy(cr);
-    flush();
+    // Sent to the display now; not waited for.
+    flush(display(window));
     return true;
 #else
     (void)cells;
