@@ -59,9 +59,6 @@ void ButtonGrid::SetCell(int index, const wxString& label, int tx, int rx) {
 
 void ButtonGrid::RepaintChanged() {
     if (m_changedCells.empty()) return;
-    // Each cell drawn at once is a picture sent to the display on its own; a repaint sends one
-    // picture of the box around them all, after the toolkit's pass over its windows, which
-    // costs about as much as a dozen or two of cells sent alone.
     if (m_changedCells.size() > kMostDrawnAtOnce || !DrawNow(m_changedCells)) {
         RefreshRect(m_changed, false);
         // Painted now rather than at the toolkit's next frame, up to a frame later.
@@ -72,8 +69,9 @@ void ButtonGrid::RepaintChanged() {
 
 bool ButtonGrid::DrawNow(const std::vector<int>& cells) {
 #ifdef __WXGTK3__
-    // GTK is already loaded by wx; its functions are looked up in the process rather than
-    // linked against its development files.
+    // Onto the window as it stands on the display, clipped to its visible part: GTK's
+    // drawing context for a window outside a repaint. GTK is already loaded by wx; its
+    // functions are looked up in the process rather than linked against its development files.
     using CreateFn = cairo_t* (*)(GdkWindow* window);
     using DestroyFn = void (*)(cairo_t* cr);
     using DisplayFn = void* (*)(GdkWindow* window);

@@ -1,12 +1,12 @@
 // Public. A grid of owner-drawn buttons in one window: each cell shows the faces of a Button of
 // one style (ButtonFaces: normal, rollover, pressed, kept per state pair), at a place the owner
-// lays out with spacers (AddCell) in the window's sizer. A change to a cell repaints that cell's
-// rectangle alone; the window follows the pointer over the cells (rollover under it, pressed
-// while the left button that went down on a cell is held over it) and tells which cell is at a
-// point. A cell with an empty label is blank and takes no presses. The owner binds the mouse
-// events it needs on the window and finds their cell with CellAt; the window takes no focus.
-// One window instead of a button window per cell: the toolkit's paint, idle and event passes
-// then visit one window, however many cells there are.
+// lays out with spacers (AddCell) in the window's sizer. Changed cells are shown on their own
+// (RepaintChanged), the rest of the window untouched; the window follows the pointer over the
+// cells (rollover under it, pressed while the left button that went down on a cell is held
+// over it) and tells which cell is at a point. A cell with an empty label is blank and takes no
+// presses. The owner binds the mouse events it needs on the window and finds their cell with
+// CellAt; the window takes no focus. One window instead of a button window per cell: the
+// toolkit's paint, idle and event passes then visit one window, however many cells there are.
 // User-interface thread only.
 #pragma once
 
@@ -23,7 +23,9 @@ public:
     /// "Unavailable" role, else 1). The style is the owner's and must outlive the window.
     ButtonGrid(wxWindow* parent, const ButtonStyle& style, int cells);
 
-    /// The most changed cells drawn at once rather than repainted.
+    /// The most changed cells drawn at once rather than repainted (each is a picture sent to
+    /// the display on its own; a repaint sends one picture of the box around them all, after
+    /// the toolkit's pass over its windows, which costs about as much as a dozen or two cells).
     static constexpr size_t kMostDrawnAtOnce = 16;
 
     int Count() const { return static_cast<int>(m_cells.size()); }
@@ -84,12 +86,12 @@ private:
 
     const ButtonStyle& m_style;
     std::vector<Cell> m_cells;
-    wxSize m_cellSize;   // the style's size the spacers have
+    wxSize m_cellSize;                 // the style's size the spacers have
     std::vector<int> m_changedCells;   // changed since they were last shown
     wxRect m_changed;                  // the box around them
     unsigned long m_cellsDrawn = 0;
-    wxBitmap m_backdrop;         // the window's colour at its size, for what no cell covers
+    wxBitmap m_backdrop;               // the window's colour at its size, for what no cell covers
     wxColour m_backdropColour;
-    int m_hover = -1;    // the enabled cell under the pointer
-    int m_down = -1;     // the cell the left button went down on, while it is held
+    int m_hover = -1;                  // the enabled cell under the pointer
+    int m_down = -1;                   // the cell the left button went down on, while held
 };
