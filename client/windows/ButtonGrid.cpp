@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/region.h>
+#include <wx/utils.h>
 
 #include <dlfcn.h>
 
@@ -81,7 +82,11 @@ bool ButtonGrid::DrawNow(const std::vector<int>& cells) {
     static const auto display =
         reinterpret_cast<DisplayFn>(dlsym(RTLD_DEFAULT, "gdk_window_get_display"));
     static const auto flush = reinterpret_cast<FlushFn>(dlsym(RTLD_DEFAULT, "gdk_display_flush"));
-    if (!create || !destroy || !display || !flush || IsFrozen() || !IsShownOnScreen()) {
+    // Only X draws what is drawn outside a repaint at once (a Wayland surface shows it at its
+    // next commit).
+    static const bool onX11 = wxGetDisplayInfo().type == wxDisplayX11;
+    if (!onX11 || !create || !destroy || !display || !flush || IsFrozen() ||
+        !IsShownOnScreen()) {
         return false;
     }
     GdkWindow* window = GTKGetDrawingWindow();
