@@ -25,6 +25,17 @@ using wxtest::PumpUntil;
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new wxtest::Environment);
 
+// The colour the display shows at a point of a window (red + 256 x green + 65536 x blue).
+unsigned ScreenPixel(wxWindow* window, const wxPoint& at) {
+    wxBitmap pixel(1, 1);
+    {
+        wxClientDC screen(window);
+        wxMemoryDC memory(pixel);
+        memory.Blit(0, 0, 1, 1, &screen, at.x, at.y);
+    }
+    return wxtest::Pixel(pixel.ConvertToImage(), 0, 0);
+}
+
 // The logging program's interface: it registers the selector's radios.
 class FakeLogger : public RecordingConfigurable {
 public:
@@ -136,6 +147,14 @@ TEST_F(Selector, StatusColoursPaintWhatTheTypeSays) {
         if (c.txLabel >= 0) { EXPECT_EQ(frame()->TxLabel()->Fill().Red(), c.txLabel); }
         if (c.trtype == 1) { EXPECT_EQ(frame()->RxLabel()->Fill().Red(), 1) << "an empty RX label"; }
         if (c.trtype == 2 && frame()->RxLabel()) { EXPECT_EQ(frame()->RxLabel()->Fill().Red(), c.window); }
+        if (c.trtype == 2) {
+            // On the display too: the window's own margin and the grid's.
+            frame()->Update();
+            wxtest::PumpFor(100);
+            const unsigned colour = static_cast<unsigned>(frame()->GetBackgroundColour().GetRGB());
+            EXPECT_EQ(ScreenPixel(frame(), wxPoint(1, 1)), colour);
+            EXPECT_EQ(ScreenPixel(frame()->Cells(), wxPoint(1, 1)), colour);
+        }
         selector->Deactivate();
     }
 }
@@ -558,13 +577,7 @@ TEST(SelectorPaint, EachCellShowsItsFaceForThePointer) {
     auto shown = [&](const wxPoint& at) {
         cells->Update();
         wxtest::PumpFor(100);
-        wxBitmap pixel(1, 1);
-        {
-            wxClientDC screen(cells);
-            wxMemoryDC memory(pixel);
-            memory.Blit(0, 0, 1, 1, &screen, at.x, at.y);
-        }
-        return wxtest::Pixel(pixel.ConvertToImage(), 0, 0);
+        return ScreenPixel(cells, at);
     };
     auto face = [&](const wxBitmap& b) { return wxtest::Pixel(b.ConvertToImage(), 3, 3); };
     const wxPoint yagi = selector.Inside(0, 3, 3), dipole = selector.Inside(1, 3, 3);
@@ -592,16 +605,8 @@ TEST(SelectorPaint, EachCellShowsItsFaceForThePointer) {
     state = NewState(1, 1, {{7, 1, 1, false}, {8, 2, 2, false}});
     frame->SetState(*state);
     state->Release();
-    wxBitmap pixels(2, 1);
-    {
-        wxClientDC screen(cells);
-        wxMemoryDC memory(pixels);
-        memory.Blit(0, 0, 1, 1, &screen, yagi.x, yagi.y);
-        memory.Blit(1, 0, 1, 1, &screen, dipole.x, dipole.y);
-    }
-    const wxImage now = pixels.ConvertToImage();
-    EXPECT_EQ(wxtest::Pixel(now, 0, 0), unsigned(MakeColour(0, 160, 0)));
-    EXPECT_EQ(wxtest::Pixel(now, 1, 0), unsigned(MakeColour(0, 0, 200)));
+    EXPECT_EQ(ScreenPixel(cells, yagi), unsigned(MakeColour(0, 160, 0)));
+    EXPECT_EQ(ScreenPixel(cells, dipole), unsigned(MakeColour(0, 0, 200)));
 }
 
 TEST(ButtonConfigDialog, GroupsFollowTheRoles) {
