@@ -491,7 +491,8 @@ TEST(SelectorPaint, AStateDrawsOnlyTheCellsItChanged) {
         int changing;   // the first cells of a 5 x 4 grid
         bool atOnce;
     };
-    for (const Case& c : {Case{2, true}, Case{int(ButtonGrid::kMostDrawnAtOnce), true}, Case{20, false}}) {
+    const Case cases[] = {{2, true}, {int(ButtonGrid::kMostDrawnAtOnce), true}, {20, false}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.changing << " changing");
         SelectorSettings settings;
         ShownSelector selector(settings, 5, 4);
@@ -563,7 +564,8 @@ TEST(SelectorPaint, EachCellShowsItsFaceForThePointer) {
     ShownSelector selector(settings, 1, 3);
     ASSERT_TRUE(selector.shown);
     AntSelectorFrame* frame = selector.frame;
-    Held configuration(NewConfiguration(1, 1, 0, 0, {Antenna(7, "Yagi", 0, 0), Antenna(8, "Dip", 0, 1)}));
+    Held configuration(
+        NewConfiguration(1, 1, 0, 0, {Antenna(7, "Yagi", 0, 0), Antenna(8, "Dip", 0, 1)}));
     frame->SetConfig(configuration.get());
     MessageState* state = NewState(1, 1, {{7, 2, 2, false}, {8, 1, 1, false}});
     frame->SetState(*state);

@@ -203,8 +203,9 @@ int AntSelectorFrame::PressedCell(const wxMouseEvent& event) const {
 
 void AntSelectorFrame::ShowButton(int index) {
     const SelectorGrid::Cell& cell = m_grid.At(index);
-    m_cells->SetCell(index, cell.item ? wxString::FromUTF8(cell.item->shortName.c_str()) : wxString(),
-                     cell.tx, cell.rx);
+    const wxString label =
+        cell.item ? wxString::FromUTF8(cell.item->shortName.c_str()) : wxString();
+    m_cells->SetCell(index, label, cell.tx, cell.rx);
 }
 
 void AntSelectorFrame::ShowLabels() {

@@ -182,7 +182,8 @@ void ButtonGrid::OnPaint(wxPaintEvent&) {
         if (!blank.IsEmpty()) {
             const wxColour background = GetParent()->GetBackgroundColour();
             const wxSize size = GetClientSize();
-            if (!m_backdrop.IsOk() || m_backdrop.GetSize() != size || m_backdropColour != background) {
+            if (!m_backdrop.IsOk() || m_backdrop.GetSize() != size ||
+                m_backdropColour != background) {
                 m_backdrop = wxBitmap(std::max(size.x, 1), std::max(size.y, 1));
                 wxMemoryDC dc(m_backdrop);
                 dc.SetBackground(wxBrush(background));
