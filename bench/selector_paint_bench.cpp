@@ -4,8 +4,8 @@
 //
 // In-process (always): the selector's window is shown; each State's text goes through the
 // client's JSON parser and message decoding to the window, then the event loop runs until every
-// changed button has painted and a round trip to the X server has seen the drawing done. Per
-// State: the latency (median, 95th percentile, largest), the paints, and the process's
+// changed cell has been drawn and a round trip to the X server has seen the drawing done. Per
+// State: the latency (median, 95th percentile, largest), the cells drawn, and the process's
 // processor time over the whole run (idle time between States included) divided by the States.
 //
 // Whole program (with the path of zevo-client as argument): the real client, configured with
@@ -145,13 +145,9 @@ void InProcess(int changing) {
     SelectorSink sink;
     bool open = false;
     auto* frame = new AntSelectorFrame(&open, "bench", settings, {}, &sink);
-    int paints = 0;
-    for (int i = 0; i < kSide * kSide; ++i) {
-        frame->GridButton(i)->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& e) {
-            ++paints;
-            e.Skip();
-        });
-    }
+    ButtonGrid* cells = frame->Cells();
+    unsigned long drawn = 0;   // cells drawn when the State arrived
+    auto paints = [&] { return static_cast<int>(cells->CellsDrawn() - drawn); };
     Decoder decoder;
     auto* configuration = static_cast<MessageConfiguration*>(decoder.Decode(ConfigurationText()));
     frame->SetConfig(configuration);
@@ -176,20 +172,20 @@ void InProcess(int changing) {
         const auto slot = start + std::chrono::microseconds(n * 1000000 / kRatePerSecond);
         RunUntil([] { return false; }, slot);   // idle until the State arrives
         const auto t0 = Clock::now();
-        paints = 0;
+        drawn = cells->CellsDrawn();
         Message* m = decoder.Decode(texts[n % 2]);
         frame->SetState(*static_cast<MessageState*>(m));
         m->Release();
-        RunUntil([&] { return paints >= changing; }, t0 + std::chrono::milliseconds(100));
+        RunUntil([&] { return paints() >= changing; }, t0 + std::chrono::milliseconds(100));
         SyncWithServer();
         latency.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        totalPaints += paints;
+        totalPaints += paints();
     }
     RunUntil([] { return false; }, start + std::chrono::microseconds(kInProcessStates * 1000000LL / kRatePerSecond));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = ProcessCpuMs() - cpu0;
     std::printf("in-process, %3d changing: State to painted median %.2f ms, p95 %.2f ms, max %.2f ms; "
-                "%.1f paints per State; processor %.3f ms per State (%.1f %% of a core)\n",
+                "%.1f cells drawn per State; processor %.3f ms per State (%.1f %% of a core)\n",
                 changing, Percentile(latency, 0.5), Percentile(latency, 0.95),
                 *std::max_element(latency.begin(), latency.end()),
                 static_cast<double>(totalPaints) / kInProcessStates, cpu / kInProcessStates,

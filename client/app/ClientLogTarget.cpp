@@ -8,6 +8,9 @@
 namespace {
 
 void ToWxLog(void*, int level, const std::string& text) {
+    // What wxLogVerbose would drop, dropped before its text is converted (the client logs
+    // every server message at this level).
+    if (level == CLIENT_LOG_VERBOSE && !wxLog::GetVerbose()) return;
     const wxString line = wxString::FromUTF8(text.c_str());
     switch (level) {
     case CLIENT_LOG_ERROR: wxLogError("%s", line); break;

@@ -25,16 +25,16 @@ const JsonValue* Parameters(const JsonValue* root) {
 void ReadInt(const JsonValue* object, const char* name, int& field) {
     const JsonValue* v = Member(object, name);
     if (!v || !v->HasText()) return;
-    const std::string text(v->GetTextView());
+    const std::string_view text = v->GetTextView();
     int value = 0;
     if (ParseInt32(text, value)) {
         field = value;
         return;
     }
     // A whole number that did not fit is worth a line; a fraction is simply not an integer.
-    if (text.find_first_not_of("+-0123456789") == std::string::npos) {
+    if (text.find_first_not_of("+-0123456789") == std::string_view::npos) {
         ClientLog(CLIENT_LOG_MESSAGE, "Number %s of \"%s\" in server message is out of range",
-                  text.c_str(), name);
+                  std::string(text).c_str(), name);
     }
 }
 

@@ -1,17 +1,20 @@
 #include "client/core/SettingsStore.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 
-bool ParseInt32(const std::string& text, int& value) {
-    if (text.empty()) return false;
-    const char* begin = text.c_str();
-    if (*begin != '-' && *begin != '+' && (*begin < '0' || *begin > '9')) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(begin, &end, 10);
-    if (errno == ERANGE || end == begin || *end != '\0') return false;
+bool ParseInt32(std::string_view text, int& value) {
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+    if (i == text.size()) return false;
+    long long v = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return false;
+        // Past 2^31 the number is out of range whatever follows; the digits are still checked.
+        if (v <= 2147483648LL) v = v * 10 + (c - '0');
+    }
+    if (negative) v = -v;
     if (v < INT_MIN || v > INT_MAX) return false;
     value = static_cast<int>(v);
     return true;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class SettingsStore {
@@ -53,4 +54,4 @@ public:
 
 /// Parses a whole decimal integer (optional sign, digits, nothing else); false when the text is
 /// not one or lies outside the 32-bit range.
-bool ParseInt32(const std::string& text, int& value);
+bool ParseInt32(std::string_view text, int& value);

@@ -157,6 +157,10 @@ const NumberCase kNumbers[] = {
     {"12.5", -1, false},
     {"1e3", -1, false},
     {"\"17\"", 17, false},
+    {"\"+17\"", 17, false},
+    {"\"-0042\"", -42, false},
+    {"\"17 \"", -1, false},
+    {"\" 17\"", -1, false},
 };
 
 TEST(Message, NumbersOutsideThe32BitRangeAreRefused) {

@@ -103,6 +103,10 @@ AntSelectorFrame::AntSelectorFrame(bool* windowOpen, const wxString& title,
     SetOwnFont(GetFont());
     SetOwnForegroundColour(GetForegroundColour());
     m_doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+    // The window's colour is painted by GTK's own background (from the colour set below), as
+    // it would be after an unhandled erase event, without the device context the toolkit
+    // builds for one at every repaint.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     SetBackgroundColour(WindowColour(settings.backgroundcolor));
 
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -149,22 +153,22 @@ AntSelectorFrame::~AntSelectorFrame() {
 
 void AntSelectorFrame::BuildGrid(wxSizer* column) {
     const int rows = m_grid.Rows(), columns = m_grid.Columns();
-    m_buttons.resize(static_cast<size_t>(m_grid.CellCount()));
-    for (int index = 0; index < m_grid.CellCount(); ++index) {
-        auto* b = new Button(this, kFirstButtonId + index, wxEmptyString, m_settings.buttonconfig);
-        b->Bind(wxEVT_LEFT_DOWN, &AntSelectorFrame::OnButtonClick, this);
-        if (m_settings.doubleclick) {
-            b->Bind(wxEVT_LEFT_DCLICK, &AntSelectorFrame::OnButtonDoubleClick, this);
-        }
-        b->Bind(wxEVT_LEFT_UP, &AntSelectorFrame::OnButtonRelease, this);
-        b->Bind(wxEVT_MOUSE_CAPTURE_LOST, &AntSelectorFrame::OnButtonCaptureLost, this);
-        if (m_settings.rightclick) {
-            b->Bind(wxEVT_RIGHT_DOWN, &AntSelectorFrame::OnButtonRightClick, this);
-            b->EnableTouchEvents(wxTOUCH_PRESS_GESTURES);
-            b->Bind(wxEVT_LONG_PRESS, &AntSelectorFrame::OnLongPress, this);
-        }
-        m_buttons[index] = b;
+    // One window for all cells; inside it the cells are laid out by spacers as buttons of
+    // their own would be, so that it spans the window's width and places each cell where that
+    // button would stand.
+    m_cells = new ButtonGrid(this, m_settings.buttonconfig, m_grid.CellCount());
+    m_cells->Bind(wxEVT_LEFT_DOWN, &AntSelectorFrame::OnButtonClick, this);
+    if (m_settings.doubleclick) {
+        m_cells->Bind(wxEVT_LEFT_DCLICK, &AntSelectorFrame::OnButtonDoubleClick, this);
     }
+    m_cells->Bind(wxEVT_LEFT_UP, &AntSelectorFrame::OnButtonRelease, this);
+    m_cells->Bind(wxEVT_MOUSE_CAPTURE_LOST, &AntSelectorFrame::OnButtonCaptureLost, this);
+    if (m_settings.rightclick) {
+        m_cells->Bind(wxEVT_RIGHT_DOWN, &AntSelectorFrame::OnButtonRightClick, this);
+        m_cells->EnableTouchEvents(wxTOUCH_PRESS_GESTURES);
+        m_cells->Bind(wxEVT_LONG_PRESS, &AntSelectorFrame::OnLongPress, this);
+    }
+    auto* cells = new wxBoxSizer(wxVERTICAL);
     // Gap 1 splits the rows, gap 2 the columns, after "gaplocation" of them.
     const int splitRows = m_settings.gap == 1 ? std::clamp(m_settings.gaplocation, 0, rows) : rows;
     const int splitColumns =
@@ -172,32 +176,36 @@ void AntSelectorFrame::BuildGrid(wxSizer* column) {
     auto grid = [&](int r0, int r1, int c0, int c1) {
         auto* g = new wxGridSizer(std::max(r1 - r0, 1), std::max(c1 - c0, 1), kButtonGap, kButtonGap);
         for (int r = r0; r < r1; ++r) {
-            for (int c = c0; c < c1; ++c) g->Add(m_buttons[r * columns + c]);
+            for (int c = c0; c < c1; ++c) m_cells->AddCell(g, r * columns + c);
         }
         return g;
     };
     if (m_settings.gap == 1) {
-        column->Add(grid(0, splitRows, 0, columns), 0, wxALIGN_CENTER | wxALL, kBorder);
-        column->AddSpacer(kBorder);
-        column->Add(grid(splitRows, rows, 0, columns), 0, wxALIGN_CENTER | wxALL, kBorder);
+        cells->Add(grid(0, splitRows, 0, columns), 0, wxALIGN_CENTER | wxALL, kBorder);
+        cells->AddSpacer(kBorder);
+        cells->Add(grid(splitRows, rows, 0, columns), 0, wxALIGN_CENTER | wxALL, kBorder);
     } else if (m_settings.gap == 2) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(grid(0, rows, 0, splitColumns), 0, wxALL, kBorder);
         row->AddSpacer(kBorder);
         row->Add(grid(0, rows, splitColumns, columns), 0, wxALL, kBorder);
-        column->Add(row, 0, wxALIGN_CENTER);
+        cells->Add(row, 0, wxALIGN_CENTER);
     } else {
-        column->Add(grid(0, rows, 0, columns), 0, wxALIGN_CENTER | wxALL, kBorder);
+        cells->Add(grid(0, rows, 0, columns), 0, wxALIGN_CENTER | wxALL, kBorder);
     }
+    m_cells->SetSizer(cells);
+    column->Add(m_cells, 0, wxEXPAND);
+}
+
+int AntSelectorFrame::PressedCell(const wxMouseEvent& event) const {
+    return m_cells->CellAt(event.GetPosition());
 }
 
 void AntSelectorFrame::ShowButton(int index) {
     const SelectorGrid::Cell& cell = m_grid.At(index);
-    Button* b = m_buttons[index];
-    b->label = cell.item ? wxString::FromUTF8(cell.item->shortName.c_str()) : wxString();
-    b->txState = cell.tx;
-    b->rxState = cell.rx;
-    b->ApplyStyle();
+    const wxString label =
+        cell.item ? wxString::FromUTF8(cell.item->shortName.c_str()) : wxString();
+    m_cells->SetCell(index, label, cell.tx, cell.rx);
 }
 
 void AntSelectorFrame::ShowLabels() {
@@ -237,6 +245,7 @@ void AntSelectorFrame::ShowAll() {
     }
     Freeze();
     for (int i = 0; i < m_grid.CellCount(); ++i) ShowButton(i);
+    m_cells->RepaintChanged();
     ShowLabels();
     Thaw();
 }
@@ -246,6 +255,7 @@ void AntSelectorFrame::SetState(const MessageState& state) {
     m_grid.SetState(state, &changed);
     ShowLabels();
     for (int index : changed) ShowButton(index);
+    m_cells->RepaintChanged();
 }
 
 void AntSelectorFrame::SetTR(int value) {
@@ -269,7 +279,7 @@ void AntSelectorFrame::SetTR(int value) {
         for (TextLine* line : {m_txLabel, m_rxLabel, m_logger}) {
             if (line) line->SetFill(colour);
         }
-        for (Button* b : m_buttons) b->ApplyStyle();
+        m_cells->ApplyStyle();
         Refresh();
         break;
     default:
@@ -294,22 +304,31 @@ int32_t AntSelectorFrame::AppMessage(uint32_t message, uint32_t wParam, int32_t 
     return m_grid.AppMessage(message, wParam, lParam);
 }
 
+// A press on a blank cell, in a gap or in the margins is no press (a button window of its own
+// would not even have seen it).
 void AntSelectorFrame::OnButtonClick(wxMouseEvent& event) {
-    m_lastPressMs = wxGetLocalTimeMillis().GetValue();
-    m_mouseHeld = !CurrentEventIsTouch();
-    m_grid.LeftPress(event.GetId() - kFirstButtonId);
-    ShowTRButtons();
+    const int index = PressedCell(event);
+    if (index >= 0) {
+        m_lastPressMs = wxGetLocalTimeMillis().GetValue();
+        m_mouseHeld = !CurrentEventIsTouch();
+        m_grid.LeftPress(index);
+        ShowTRButtons();
+    }
     event.Skip();
 }
 
 void AntSelectorFrame::OnButtonDoubleClick(wxMouseEvent& event) {
-    m_grid.DoubleClick(event.GetId() - kFirstButtonId);
+    const int index = PressedCell(event);
+    if (index >= 0) m_grid.DoubleClick(index);
     event.Skip();
 }
 
 void AntSelectorFrame::OnButtonRightClick(wxMouseEvent& event) {
-    m_grid.RightPress(event.GetId() - kFirstButtonId);
-    ShowTRButtons();
+    const int index = PressedCell(event);
+    if (index >= 0) {
+        m_grid.RightPress(index);
+        ShowTRButtons();
+    }
     event.Skip();
 }
 
@@ -327,7 +346,9 @@ void AntSelectorFrame::OnLongPress(wxLongPressEvent& event) {
     // GTK's long-press gesture also fires for a mouse button held down: that press was one
     // press, already handled. Only a touch held down acts, as a right press.
     if (m_mouseHeld) return;
-    m_grid.RightPress(event.GetId() - kFirstButtonId);
+    const int index = m_cells->CellAt(event.GetPosition());
+    if (index < 0) return;
+    m_grid.RightPress(index);
     ShowTRButtons();
     event.Skip();
 }

@@ -1,9 +1,10 @@
-// Public. The antenna selector's window: a grid of Buttons, one per antenna or function of the
-// configuration on show, placed by the selector's orientation; optional antenna labels coloured
-// by the radio's transmit/receive status, TX and RX toggle buttons and a logger line. What the
-// grid shows and what a press or a window message means is SelectorGrid's; this class builds
-// the controls, shows the grid's state and forwards the mouse to it. It keeps its own reference
-// to the configuration on show, whose items the cells refer to.
+// Public. The antenna selector's window: a grid of buttons, one per antenna or function of the
+// configuration on show, placed by the selector's orientation and drawn in one window
+// (ButtonGrid); optional antenna labels coloured by the radio's transmit/receive status, TX and
+// RX toggle buttons and a logger line. What the grid shows and what a press or a window message
+// means is SelectorGrid's; this class builds the controls, shows the grid's state and forwards
+// the mouse on a cell to it. It keeps its own reference to the configuration on show, whose
+// items the cells refer to.
 // User-interface thread only.
 #pragma once
 
@@ -13,13 +14,12 @@
 #include <vector>
 
 #include "client/windows/Button.h"
+#include "client/windows/ButtonGrid.h"
 #include "client/windows/ClientWindowFrame.h"
 #include "client/windows/SelectorGrid.h"
 
 class AntSelectorFrame : public ClientWindowFrame {
 public:
-    static constexpr int kFirstButtonId = 2000;
-
     /// A line of text painted on a background of its own (the antenna labels, the logger line).
     class TextLine : public wxWindow {
     public:
@@ -54,7 +54,8 @@ public:
 
     const SelectorGrid& Grid() const { return m_grid; }
     SelectorGrid& Grid() { return m_grid; }
-    Button* GridButton(int index) const { return m_buttons[index]; }
+    /// The grid's cells: index r x columns + c for displayed row r and column c.
+    ButtonGrid* Cells() const { return m_cells; }
     Button* TxButton() const { return m_txButton; }
     Button* RxButton() const { return m_rxButton; }
     TextLine* TxLabel() const { return m_txLabel; }
@@ -66,6 +67,8 @@ protected:
 
 private:
     void BuildGrid(wxSizer* column);
+    /// The enabled cell under a mouse event; -1 for none.
+    int PressedCell(const wxMouseEvent& event) const;
     void ShowButton(int index);
     /// The title, every button and the labels as the grid has them.
     void ShowAll();
@@ -85,7 +88,7 @@ private:
     LiveSelectorSink m_liveSink;
     SelectorGrid m_grid;
     MessageConfiguration* m_shown = nullptr;   // one reference while shown
-    std::vector<Button*> m_buttons;
+    ButtonGrid* m_cells = nullptr;
     Button* m_txButton = nullptr;
     Button* m_rxButton = nullptr;
     TextLine* m_txLabel = nullptr;
@@ -93,5 +96,5 @@ private:
     TextLine* m_logger = nullptr;
     int m_doubleClickMs = 0;
     long long m_lastPressMs = 0;
-    bool m_mouseHeld = false;   // a mouse (not touch) press on a grid button is in progress
+    bool m_mouseHeld = false;   // a mouse (not touch) press on a grid cell is in progress
 };

@@ -81,25 +81,32 @@ void Button::ApplyStyle() {
         SetSize(size);
         InvalidateBestSize();
     }
-    const wxColour background = GetParent()->GetBackgroundColour();
+    if (!m_faces.Update(*m_style, label, txState, rxState, GetParent()->GetBackgroundColour())) {
+        return;
+    }
+    Enable(!label.empty());
+    Refresh(false);
+}
+
+bool ButtonFaces::Update(const ButtonStyle& style, const wxString& label, int tx, int rx,
+                         const wxColour& background) {
     const bool sameLook = m_drawn && m_drawnLabel == label && m_drawnBackground == background &&
-                          m_drawnStyle == *m_style &&
-                          m_drawnRoles == m_style->colourRoles;
+                          m_drawnStyle == style && m_drawnRoles == style.colourRoles;
     if (!sameLook) {
         // Keep one set of bitmaps to draw into (below); the others show what no longer applies.
         m_faces.resize(1);
         m_faces.front().current = false;
         m_drawn = true;
-        m_drawnStyle = *m_style;
-        m_drawnRoles = m_style->colourRoles;
+        m_drawnStyle = style;
+        m_drawnRoles = style.colourRoles;
         m_drawnLabel = label;
         m_drawnBackground = background;
-        MeasureLabel();
+        MeasureLabel(style, label);
     }
-    const auto kept = std::find_if(m_faces.begin(), m_faces.end(), [this](const Faces& f) {
-        return f.current && f.tx == txState && f.rx == rxState;
+    const auto kept = std::find_if(m_faces.begin(), m_faces.end(), [tx, rx](const Faces& f) {
+        return f.current && f.tx == tx && f.rx == rx;
     });
-    if (kept == m_faces.begin()) return;
+    if (kept == m_faces.begin()) return false;
     if (kept != m_faces.end()) {
         std::rotate(m_faces.begin(), kept, kept + 1);
     } else {
@@ -110,24 +117,35 @@ void Button::ApplyStyle() {
             std::rotate(m_faces.begin(), m_faces.end() - 1, m_faces.end());
         }
         Faces& faces = m_faces.front();
-        RebuildBitmaps(faces);
+        Rebuild(faces, style, label, tx, rx, background);
         faces.current = true;
-        faces.tx = txState;
-        faces.rx = rxState;
+        faces.tx = tx;
+        faces.rx = rx;
     }
-    Refresh(false);
+    return true;
 }
 
-void Button::MeasureLabel() {
-    if (m_fontDescription != m_style->textFont || !m_font.IsOk()) {
-        m_font = FontFromDescription(m_style->textFont);
-        m_fontDescription = m_style->textFont;
+const ButtonFaces::Faces& ButtonFaces::Shown() const {
+    static const Faces none;
+    return m_faces.empty() ? none : m_faces.front();
+}
+
+const wxBitmap& ButtonFaces::Face(bool hover, bool down) const {
+    const Faces& faces = Shown();
+    if (down && hover) return faces.pressed;
+    return hover ? faces.rollover : faces.normal;
+}
+
+void ButtonFaces::MeasureLabel(const ButtonStyle& style, const wxString& label) {
+    if (m_fontDescription != style.textFont || !m_font.IsOk()) {
+        m_font = FontFromDescription(style.textFont);
+        m_fontDescription = style.textFont;
     }
     wxBitmap scratch(1, 1);
     wxMemoryDC dc(scratch);
     dc.SetFont(m_font);
-    m_placement = PlaceLabel(dc, label, wxRect(0, 0, std::max(1, m_style->width),
-                                               std::max(1, m_style->height)));
+    m_placement = Button::PlaceLabel(dc, label, wxRect(0, 0, std::max(1, style.width),
+                                                       std::max(1, style.height)));
 }
 
 wxColour Button::Rollover(const wxColour& c, const ButtonStyle& style) {
@@ -139,11 +157,10 @@ wxColour Button::Rollover(const wxColour& c, const ButtonStyle& style) {
                     add(c.Blue(), ColourBlue(tint)));
 }
 
-void Button::RebuildBitmaps(Faces& faces) {
+void ButtonFaces::Rebuild(Faces& faces, const ButtonStyle& s, const wxString& label, int txState,
+                          int rxState, const wxColour& background) {
     ++m_rebuilds;
-    const ButtonStyle& s = *m_style;
     const int w = std::max(1, s.width), h = std::max(1, s.height);
-    const wxColour background = GetParent()->GetBackgroundColour();
     if (label.empty()) {
         faces.normal = wxBitmap(w, h);
         {
@@ -152,7 +169,6 @@ void Button::RebuildBitmaps(Faces& faces) {
             dc.Clear();
         }
         faces.rollover = faces.pressed = faces.normal;
-        Enable(false);
         return;
     }
     int upperState = txState, lowerState = rxState;
@@ -168,21 +184,20 @@ void Button::RebuildBitmaps(Faces& faces) {
     };
     if (!s.HasRole(6)) faces.rollover = wxBitmap();   // shares the normal image below
     fresh(faces.normal);
-    DrawFace(faces.normal, s, m_placement, txState, rxState, background, upper, lower, false,
-             m_font);
+    Button::DrawFace(faces.normal, s, m_placement, txState, rxState, background, upper, lower,
+                     false, m_font);
     if (s.HasRole(6)) {
-        upper = Rollover(upper, s);
-        lower = Rollover(lower, s);
+        upper = Button::Rollover(upper, s);
+        lower = Button::Rollover(lower, s);
         fresh(faces.rollover);
-        DrawFace(faces.rollover, s, m_placement, txState, rxState, background, upper, lower,
-                 false, m_font);
+        Button::DrawFace(faces.rollover, s, m_placement, txState, rxState, background, upper,
+                         lower, false, m_font);
     } else {
         faces.rollover = faces.normal;
     }
     fresh(faces.pressed);
-    DrawFace(faces.pressed, s, m_placement, txState, rxState, background, upper, lower, true,
-             m_font);
-    Enable(true);
+    Button::DrawFace(faces.pressed, s, m_placement, txState, rxState, background, upper, lower,
+                     true, m_font);
 }
 
 Button::LabelPlacement Button::PlaceLabel(wxDC& dc, const wxString& label, const wxRect& rect) {
@@ -288,15 +303,7 @@ void Button::DrawFace(wxBitmap& bitmap, const ButtonStyle& s, const LabelPlaceme
 }
 
 void Button::OnPaint(wxPaintEvent&) {
-    const Faces& faces = m_faces.front();
-    const wxBitmap* image = &faces.normal;
-    if (IsEnabled()) {
-        if (m_down && m_hover) {
-            image = &faces.pressed;
-        } else if (m_hover) {
-            image = &faces.rollover;
-        }
-    }
+    const wxBitmap* image = IsEnabled() ? &m_faces.Face(m_hover, m_down) : &m_faces.Normal();
     if (!image->IsOk()) return;
 #ifdef __WXGTK3__
     // The face is one finished image: it goes straight onto GTK's drawing context. A device
