@@ -9,10 +9,6 @@ void SizeAtLeast(wxWindow* window, const wxSize& design) {
     window->SetSize(wxSize(std::max(design.x, best.x), std::max(design.y, best.y)));
 }
 
-namespace {
-
-}  // namespace
-
 wxfb_ConfigDialog::wxfb_ConfigDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                                      const wxPoint& pos, const wxSize& size, long style)
     : ClientDialog(parent, id, title, pos, size, style) {
@@ -107,17 +103,13 @@ wxfb_ManualEntry::wxfb_ManualEntry(wxWindow* parent, wxWindowID id, const wxStri
     m_stationLabel = new wxStaticText(this, wxID_ANY, "Station");
     m_stationLabel->Wrap(-1);
     grid->Add(m_stationLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    m_station = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(60, -1),
-                               wxSP_ARROW_KEYS, 1, 100000, 1);
+    m_station = NewSpin(this, 1, 100000, 1, 60);
     grid->Add(m_station, 0, wxALL, 5);
     m_radioLabel = new wxStaticText(this, wxID_ANY, "Radio");
     m_radioLabel->Wrap(-1);
     grid->Add(m_radioLabel, 0, wxALL, 5);
-    m_radio = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(60, -1),
-                             wxSP_ARROW_KEYS, 1, 100000, 1);
+    m_radio = NewSpin(this, 1, 100000, 1, 60);
     grid->Add(m_radio, 0, wxALL, 5);
-    WideEnoughForArrows(m_station);
-    WideEnoughForArrows(m_radio);
     top->Add(grid, 0, wxEXPAND, 5);
     top->Add(0, 5, 0, 0, 5);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
