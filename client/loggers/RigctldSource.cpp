@@ -11,12 +11,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "client/core/ClientLog.h"
+#include "platform/Time.h"
 
 namespace {
 
@@ -96,11 +96,7 @@ struct RigctldSource::Link {
     }
 };
 
-int64_t RigctldSource::NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+int64_t RigctldSource::NowMs() { return static_cast<int64_t>(platform::TickMs()); }
 
 RigctldReply::State RigctldReply::Take(const char* data, std::size_t length) {
     for (std::size_t i = 0; i < length && m_state == State::More; ++i) {

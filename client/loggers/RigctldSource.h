@@ -67,11 +67,10 @@ public:
 
     /// The outcome of waiting for a reply.
     enum class ReplyEnd { Done, TimedOut, Closed, Stopped };
-    /// Reads a reply from fd into reply until it is complete, the deadline (a CLOCK_MONOTONIC
-    /// time in milliseconds) has passed, the daemon closed the link or wakeFd (when not -1) became
-    /// readable.
+    /// Reads a reply from fd into reply until it is complete, the deadline (a NowMs time) has
+    /// passed, the daemon closed the link or wakeFd (when not -1) became readable.
     static ReplyEnd ReadReply(int fd, int64_t deadlineMs, int wakeFd, RigctldReply& reply);
-    /// The CLOCK_MONOTONIC time in milliseconds.
+    /// The program's monotonic clock (platform::TickMs), signed so that deadlines subtract.
     static int64_t NowMs();
 
     /// What a rig's reader thread shares with the user-interface thread (internal).
