@@ -93,12 +93,7 @@ bool ButtonGrid::DrawNow(const std::vector<int>& cells) {
     if (!window) return false;
     cairo_t* cr = create(window);
     if (!cr) return false;
-    for (int index : cells) {
-        const wxBitmap& image = Shown(index);
-        if (!image.IsOk()) continue;
-        image.Draw(cr, m_cells[index].rect.x, m_cells[index].rect.y, false);
-        ++m_cellsDrawn;
-    }
+    DrawCells(cr, cells);
     destroy(cr);
     // Sent to the display now; not waited for.
     flush(display(window));
@@ -108,6 +103,17 @@ bool ButtonGrid::DrawNow(const std::vector<int>& cells) {
     return false;
 #endif
 }
+
+#ifdef __WXGTK3__
+void ButtonGrid::DrawCells(cairo_t* cr, const std::vector<int>& cells) {
+    for (int index : cells) {
+        const wxBitmap& image = Shown(index);
+        if (!image.IsOk()) continue;
+        image.Draw(cr, m_cells[index].rect.x, m_cells[index].rect.y, false);
+        ++m_cellsDrawn;
+    }
+}
+#endif
 
 void ButtonGrid::ApplyStyle() {
     const wxSize size(m_style.width, m_style.height);
@@ -192,12 +198,7 @@ void ButtonGrid::OnPaint(wxPaintEvent&) {
             }
             m_backdrop.Draw(cr, 0, 0, false);
         }
-        for (int index : touched) {
-            const wxBitmap& image = Shown(index);
-            if (!image.IsOk()) continue;
-            image.Draw(cr, m_cells[index].rect.x, m_cells[index].rect.y, false);
-            ++m_cellsDrawn;
-        }
+        DrawCells(cr, touched);
         return;
     }
 #endif

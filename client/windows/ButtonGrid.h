@@ -78,6 +78,10 @@ private:
     void RefreshCell(int index);
     /// Draws the cells' faces onto the window now; false when it cannot.
     bool DrawNow(const std::vector<int>& cells);
+#ifdef __WXGTK3__
+    /// Draws the cells' faces onto a GTK drawing context of the window, counting them.
+    void DrawCells(cairo_t* cr, const std::vector<int>& cells);
+#endif
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
