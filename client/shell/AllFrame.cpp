@@ -1,29 +1,22 @@
 #include "client/shell/AllFrame.h"
 
-#include <dlfcn.h>
-
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/icon.h>
 
 #include "client/core/ConfigManager.h"
+#include "client/shell/GtkFunction.h"
 
 namespace {
 
-// GTK's accept-focus hint. wx has no call for it, and GTK is already loaded by wx, so the two
-// functions are looked up in the process rather than linked against GTK's development files.
-using SetAcceptFocusFn = void (*)(void* window, int setting);
-using GetAcceptFocusFn = int (*)(void* window);
-
-SetAcceptFocusFn SetAcceptFocus() {
-    static auto fn = reinterpret_cast<SetAcceptFocusFn>(
-        dlsym(RTLD_DEFAULT, "gtk_window_set_accept_focus"));
+// GTK's accept-focus hint, which wx has no call for.
+auto* SetAcceptFocus() {
+    static auto* fn = GtkFunction<void(void* window, int setting)>("gtk_window_set_accept_focus");
     return fn;
 }
 
-GetAcceptFocusFn GetAcceptFocus() {
-    static auto fn = reinterpret_cast<GetAcceptFocusFn>(
-        dlsym(RTLD_DEFAULT, "gtk_window_get_accept_focus"));
+auto* GetAcceptFocus() {
+    static auto* fn = GtkFunction<int(void* window)>("gtk_window_get_accept_focus");
     return fn;
 }
 

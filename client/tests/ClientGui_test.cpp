@@ -1,7 +1,6 @@
 // In-process GUI tests of the operator client: the main window with its menus, geometry and
 // settings file, the configuration tree dialog, the network and manual-entry dialogs, export and
 // import, and the no-focus frames. Modal dialogs are answered from the event loop they run.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include "client/app/MainWindow.h"
 #include "client/app/ManualEntry.h"
 #include "client/app/NetworkDialog.h"
+#include "client/shell/GtkFunction.h"
 #include "client/shell/SimpleSettingsDialog.h"
 #include "client/shell/SocketEventHandler.h"
 #include "client/windows/AntSelectorDialog.h"
@@ -457,7 +457,7 @@ TEST_F(ClientGui, ManualEntrySendsARadioMessage) {
     EXPECT_EQ(window->ManualRadio(), 3);
 }
 
-// A few GTK functions, found in the toolkit that wx has loaded (the test needs no GTK headers).
+// What GTK's file filter is asked about a file (the test needs no GTK headers).
 struct GtkFileFilterInfo {
     int contains;   // GTK_FILE_FILTER_DISPLAY_NAME = 4
     const char* filename;
@@ -465,14 +465,10 @@ struct GtkFileFilterInfo {
     const char* displayName;
     const char* mimeType;
 };
-template <typename F>
-F* Gtk(const char* name) {
-    return reinterpret_cast<F*>(dlsym(RTLD_DEFAULT, name));
-}
 
 TEST_F(ClientGui, FileDialogsListConfigurationsWhateverTheCaseOfTheirExtension) {
-    auto* getFilter = Gtk<void*(void*)>("gtk_file_chooser_get_filter");
-    auto* filter = Gtk<int(void*, const GtkFileFilterInfo*)>("gtk_file_filter_filter");
+    auto* getFilter = GtkFunction<void*(void*)>("gtk_file_chooser_get_filter");
+    auto* filter = GtkFunction<int(void*, const GtkFileFilterInfo*)>("gtk_file_filter_filter");
     if (!getFilter || !filter) GTEST_SKIP() << "not the GTK toolkit";
     OpenWindow("");
     for (bool save : {true, false}) {
@@ -493,7 +489,7 @@ TEST_F(ClientGui, FileDialogsListConfigurationsWhateverTheCaseOfTheirExtension) 
 }
 
 TEST_F(ClientGui, SpinControlsShowTheirArrowsAndTheTreeItsLines) {
-    auto* preferredWidth = Gtk<void(void*, int*, int*)>("gtk_widget_get_preferred_width");
+    auto* preferredWidth = GtkFunction<void(void*, int*, int*)>("gtk_widget_get_preferred_width");
     if (!preferredWidth) GTEST_SKIP() << "not the GTK toolkit";
     ManualEntry dialog(nullptr, 1, 1, 7000);
     dialog.Show();

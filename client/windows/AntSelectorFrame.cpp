@@ -1,13 +1,12 @@
 #include "client/windows/AntSelectorFrame.h"
 
-#include <dlfcn.h>
-
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/time.h>
 
 #include <algorithm>
 
+#include "client/shell/GtkFunction.h"
 #include "client/windows/WxStyle.h"
 
 namespace {
@@ -16,21 +15,14 @@ constexpr int kBorder = 5;
 constexpr int kButtonGap = 10;
 
 // Whether the toolkit event being handled comes from a touch screen (GTK hands a touch to a
-// widget that takes no touch events as an emulated mouse press). GTK is already loaded by wx;
-// its functions are looked up in the process rather than linked against its development files.
+// widget that takes no touch events as an emulated mouse press).
 bool CurrentEventIsTouch() {
     constexpr int kSourceTouchscreen = 5;   // GDK_SOURCE_TOUCHSCREEN
-    using CurrentEventFn = void* (*)();
-    using SourceDeviceFn = void* (*)(const void* event);
-    using DeviceSourceFn = int (*)(void* device);
-    using FreeEventFn = void (*)(void* event);
-    static const auto current =
-        reinterpret_cast<CurrentEventFn>(dlsym(RTLD_DEFAULT, "gtk_get_current_event"));
-    static const auto device =
-        reinterpret_cast<SourceDeviceFn>(dlsym(RTLD_DEFAULT, "gdk_event_get_source_device"));
-    static const auto source =
-        reinterpret_cast<DeviceSourceFn>(dlsym(RTLD_DEFAULT, "gdk_device_get_source"));
-    static const auto release = reinterpret_cast<FreeEventFn>(dlsym(RTLD_DEFAULT, "gdk_event_free"));
+    static auto* const current = GtkFunction<void*()>("gtk_get_current_event");
+    static auto* const device =
+        GtkFunction<void*(const void* event)>("gdk_event_get_source_device");
+    static auto* const source = GtkFunction<int(void* device)>("gdk_device_get_source");
+    static auto* const release = GtkFunction<void(void* event)>("gdk_event_free");
     if (!current || !device || !source || !release) return false;
     void* event = current();
     if (!event) return false;

@@ -5,9 +5,9 @@
 #include <wx/region.h>
 #include <wx/utils.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
+
+#include "client/shell/GtkFunction.h"
 
 wxBEGIN_EVENT_TABLE(ButtonGrid, wxWindow)
     EVT_PAINT(ButtonGrid::OnPaint)
@@ -71,17 +71,11 @@ void ButtonGrid::RepaintChanged() {
 bool ButtonGrid::DrawNow(const std::vector<int>& cells) {
 #ifdef __WXGTK3__
     // Onto the window as it stands on the display, clipped to its visible part: GTK's
-    // drawing context for a window outside a repaint. GTK is already loaded by wx; its
-    // functions are looked up in the process rather than linked against its development files.
-    using CreateFn = cairo_t* (*)(GdkWindow* window);
-    using DestroyFn = void (*)(cairo_t* cr);
-    using DisplayFn = void* (*)(GdkWindow* window);
-    using FlushFn = void (*)(void* display);
-    static const auto create = reinterpret_cast<CreateFn>(dlsym(RTLD_DEFAULT, "gdk_cairo_create"));
-    static const auto destroy = reinterpret_cast<DestroyFn>(dlsym(RTLD_DEFAULT, "cairo_destroy"));
-    static const auto display =
-        reinterpret_cast<DisplayFn>(dlsym(RTLD_DEFAULT, "gdk_window_get_display"));
-    static const auto flush = reinterpret_cast<FlushFn>(dlsym(RTLD_DEFAULT, "gdk_display_flush"));
+    // drawing context for a window outside a repaint.
+    static auto* const create = GtkFunction<cairo_t*(GdkWindow* window)>("gdk_cairo_create");
+    static auto* const destroy = GtkFunction<void(cairo_t* cr)>("cairo_destroy");
+    static auto* const display = GtkFunction<void*(GdkWindow* window)>("gdk_window_get_display");
+    static auto* const flush = GtkFunction<void(void* display)>("gdk_display_flush");
     // Only X draws what is drawn outside a repaint at once (a Wayland surface shows it at its
     // next commit).
     static const bool onX11 = wxGetDisplayInfo().type == wxDisplayX11;
