@@ -1,7 +1,7 @@
 // Public. The desktop's top-level windows as the logger interfaces see them: whether a window is
 // there, whether it is minimised, its title, the list of top-level windows, the active window,
-// activating one, and whether a window is one of the program's own. The program uses the X11 backend (X11Desktop); tests use a fake.
-// User-interface thread only.
+// activating one, and whether a window is one of the program's own. The program uses the X11
+// backend (X11Desktop); tests use a fake. User-interface thread only.
 #pragma once
 
 #include <cstdint>

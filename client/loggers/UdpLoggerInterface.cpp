@@ -98,11 +98,8 @@ DesktopWindow ReportingLoggerInterface::LoggerWindow() {
 void ReportingLoggerInterface::WatchForStandIn() {
     if (!m_standInTimer) {
         m_standInTimer = LoggerPlatform::Get().MakeTimer([this] {
-            if (m_loggerWindow.Refresh(Desktop())) {
-                StandInFound();
-            } else if (m_loggerWindow.Pending()) {
-                m_standInTimer->StartOnce(kStandInWatchMs);
-            }
+            LoggerWindow();
+            if (m_loggerWindow.Pending()) m_standInTimer->StartOnce(kStandInWatchMs);
         });
     }
     if (!m_standInTimer->IsRunning()) m_standInTimer->StartOnce(kStandInWatchMs);
