@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "client/core/tests/ClientTestSupport.h"
 
 namespace {
@@ -117,6 +119,32 @@ TEST_F(ConfigManagerTest, CustomColoursRoundTripAsRgbIntegers) {
     EXPECT_EQ(store->ReadInt("customcolor15", 0), 0x123456);
     EXPECT_EQ(store->ReadInt("customcolor1", 0), 0xFFFFFF);
     EXPECT_EQ(store->ReadInt("customcolor7", 0), 8421631);
+}
+
+// Every number of the settings file and of group names goes through ParseInt32: a whole decimal
+// integer, a sign at most, and nothing outside 32 bits.
+TEST(SettingsNumbers, ParseInt32TakesWholeDecimalIntegersOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},          {"42", true, 42},        {"+42", true, 42},
+        {"-42", true, -42},      {"007", true, 7},        {"-0", true, 0},
+        {"2147483647", true, 2147483647},                 {"-2147483648", true, INT_MIN},
+        {"2147483648", false, 0},                         {"-2147483649", false, 0},
+        {"99999999999999999999999", false, 0},            {"", false, 0},
+        {"+", false, 0},         {"-", false, 0},         {"+-1", false, 0},
+        {"--1", false, 0},       {" 1", false, 0},        {"1 ", false, 0},
+        {"1x", false, 0},        {"0x10", false, 0},      {"1.5", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int value = 12345;
+        EXPECT_EQ(ParseInt32(c.text, value), c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : 12345);
+    }
 }
 
 TEST(ConfigManagerIds, FindFreeId) {
