@@ -1,22 +1,19 @@
 #include "client/core/SettingsStore.h"
 
-#include <climits>
+#include <charconv>
+#include <system_error>
 
 bool ParseInt32(std::string_view text, int& value) {
-    size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
-    if (i == text.size()) return false;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') return false;
-        // Past 2^31 the number is out of range whatever follows; the digits are still checked.
-        if (v <= 2147483648LL) v = v * 10 + (c - '0');
+    // std::from_chars takes a minus sign only.
+    if (!text.empty() && text[0] == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text[0] == '-') return false;
     }
-    if (negative) v = -v;
-    if (v < INT_MIN || v > INT_MAX) return false;
-    value = static_cast<int>(v);
+    int v = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, v);
+    if (error != std::errc() || stop != end) return false;
+    value = v;
     return true;
 }
 
