@@ -375,6 +375,12 @@ void CAntennaList::RefreshSubReceivers() {
     }
 }
 
+void CAntennaList::FinishPress(CRadio* r) {
+    YieldOutOfBand(r);
+    Refresh();
+    ApplyChanges();
+}
+
 void CAntennaList::YieldOutOfBand(CRadio* r) {
     // The press was judged leaving out-of-band radios out: one of them may now hold an antenna
     // that conflicts with what the radio took. The press stands; the other moves (or is left

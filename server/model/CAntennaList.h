@@ -166,8 +166,9 @@ public:
     void RefreshSubReceivers();
     void RefreshBlockedRadios();
     /// After an operator's selection for the radio: the out-of-band radios that now conflict
-    /// with it choose again (they move, or are left without antennas).
-    void YieldOutOfBand(CRadio* radio);
+    /// with it choose again (they move, or are left without antennas), then the refresh, and
+    /// the changes go to the switches.
+    void FinishPress(CRadio* radio);
     /// While an operator's press for a radio is carried out (its selection, the yielding and the
     /// refresh after it), what the radio takes stands: it counts in every test, out of band or
     /// an alternate receiver too, and its main radio (when it is a receiver) chooses, or is
@@ -466,6 +467,8 @@ private:
         return m_blockerIndexOn && m_blockersValid && m_blockersEpoch == CRadio::GetSelectionEpoch() &&
                !(m_pressing && (m_pressing->IsOutOfBand() || m_pressing->IsAltReceiver()));
     }
+    /// FinishPress's first part: the out-of-band radios in the way of the press move.
+    void YieldOutOfBand(CRadio* radio);
     void Settle();
     void UpdateRotatorUsers();
     void AutoSelectBody(CRadio* radio, int32_t frequency, bool fallback);
