@@ -328,6 +328,11 @@ private:
     /// until choose takes one; true when it did.
     bool EachBandChoice(CRadio* radio, int32_t frequency, const std::function<bool(CAntenna*, CAntenna*)>& choose);
     const CRadio* m_pressing = nullptr;   // the radio whose press is being carried out (Press)
+    /// The receive antenna the receiver pressing picks, when that receiver is one of this main
+    /// radio's; null otherwise.
+    const CAntenna* PressingPickOf(const CRadio& main) const {
+        return m_pressing && OwnMain(*m_pressing) == &main ? m_pressing->GetRXAntenna() : nullptr;
+    }
     /// Radio p is left out of r's tests: out of band where those are skipped, unless it is r's
     /// own main radio or the radio pressing.
     bool IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBand) const;
