@@ -254,9 +254,7 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
 
     auto attempt = [&](CAntenna* t, CAntenna* x) { return Select(r, t, x, true, true, false, true, 0); };
     if (attempt(compTX, compRX)) {
-        YieldOutOfBand(r);
-        Refresh();
-        ApplyChanges();
+        FinishPress(r);
         cursorPosition = position;
         cursorRange = range;
         engine::Clients().UpdateAll();
@@ -280,9 +278,7 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
         if (!ok && newRX != curRX) ok = attempt(curTX, newRX);
     }
     if (ok) {
-        YieldOutOfBand(r);
-        Refresh();
-        ApplyChanges();
+        FinishPress(r);
         engine::Clients().UpdateAll();
     }
 }

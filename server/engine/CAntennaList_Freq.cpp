@@ -231,7 +231,7 @@ void CAntennaList::AutoSelectBody(CRadio* r, int32_t f, bool fallback) {
         auto inBand = [&](CAntenna* t, CAntenna* x) { return commit(t, x, true, true); };
         // Chosen during its receiver's press (back on a band it was kept off): a pair that leaves
         // the receiver's pick usable first, and only when there is none, any pair.
-        if (m_pressing && OwnMain(*m_pressing) == r && m_pressing->GetRXAntenna() && !r->IsOutOfBand()) {
+        if (PressingPickOf(*r) && !r->IsOutOfBand()) {
             m_suitPressingReceiver = true;
             done = EachBandChoice(r, f, inBand);
             m_suitPressingReceiver = false;
@@ -373,6 +373,12 @@ void CAntennaList::RefreshSubReceivers() {
         CRadio* r = theRadios.GetAt(i);
         if (SubReceiverUnsuited(*r)) AutoSelect(r, r->GetFrequency(), true);
     }
+}
+
+void CAntennaList::FinishPress(CRadio* r) {
+    YieldOutOfBand(r);
+    Refresh();
+    ApplyChanges();
 }
 
 void CAntennaList::YieldOutOfBand(CRadio* r) {

@@ -442,8 +442,8 @@ bool CAntennaList::IsUsablePair(const CRadio* r, const CAntenna* te, const CAnte
     // An out-of-band main radio choosing again while its receiver's press is carried out, or one
     // back on its band trying first what suits the pick: only what leaves the receiver's pick
     // usable (the same rules, seen from the main radio).
-    if (m_pressing && (r->IsOutOfBand() || m_suitPressingReceiver) && OwnMain(*m_pressing) == r)
-        if (const CAntenna* p = m_pressing->GetRXAntenna(); p && !ReceiverFits(*r, te, x, *m_pressing, p)) return false;
+    if (r->IsOutOfBand() || m_suitPressingReceiver)
+        if (const CAntenna* p = PressingPickOf(*r); p && !ReceiverFits(*r, te, x, *m_pressing, p)) return false;
     return !((te && te->IsRXOnly()) || (x && x->IsTXOnly()));
 }
 
@@ -628,8 +628,7 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     auto suitsMain = [&](int32_t a, int32_t b, int32_t rr) { return !hIsMain || ReceiverFits(*h, a, b, *r, rr); };
     // The main radio of a receiver whose press is being carried out is moved only where the
     // receiver's pick stays usable.
-    const CAntenna* const pick =
-        m_pressing && m_pressing != r && OwnMain(*m_pressing) == h ? m_pressing->GetRXAntenna() : nullptr;
+    const CAntenna* const pick = m_pressing != r ? PressingPickOf(*h) : nullptr;
     auto keepsPick = [&](int32_t a, int32_t b) {
         return !pick || ReceiverFits(*h, a, b, *m_pressing, pick->GetIndex());
     };

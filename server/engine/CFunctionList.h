@@ -29,11 +29,7 @@ public:
     /// The first definition with that ID in list order, or null.
     CFunction* Find(int32_t id) const;
     /// The layouts name functions by ID (see ModelSeams.h).
-    bool FindPosition(int32_t id, int32_t& position) const override {
-        const CFunction* function = Find(id);
-        if (function) position = function->GetPosition();
-        return function != nullptr;
-    }
+    bool FindPosition(int32_t id, int32_t& position) const override { return PositionOf(Find(id), position); }
     CFunction* GetAt(int position) const { return m_functions[position].get(); }
     int GetCount() const { return static_cast<int>(m_functions.size()); }
 

@@ -196,10 +196,10 @@ bool CRotorList::StartAll() {
 }
 
 void CRotorList::BroadcastRotation(const CRotor& rotor) {
-    (m_sink ? *m_sink : engine::Rotations()).BroadcastRotation(rotor);
+    engine::Rotations().BroadcastRotation(rotor);
 }
 
-void CRotorList::StartPoll() { (m_poll ? *m_poll : engine::RotorPoll()).StartPoll(); }
+void CRotorList::StartPoll() { engine::RotorPoll().StartPoll(); }
 
 bool CRotorList::Poll() {
     bool moving = false;

@@ -26,11 +26,7 @@ public:
     /// The first scenario with that ID in list order, or null.
     CScenario* Find(int32_t id) const;
     /// The antennas name scenarios by ID (see ModelSeams.h).
-    bool FindPosition(int32_t id, int32_t& position) const override {
-        const CScenario* scenario = Find(id);
-        if (scenario) position = scenario->GetPosition();
-        return scenario != nullptr;
-    }
+    bool FindPosition(int32_t id, int32_t& position) const override { return PositionOf(Find(id), position); }
     CScenario* GetAt(int position) const { return m_scenarios[position].get(); }
     int GetCount() const { return static_cast<int>(m_scenarios.size()); }
 

@@ -116,9 +116,7 @@ void CUFuncRXTX::Execute(int32_t, int32_t station, int32_t radio) {
     CAntenna* tx = r->GetTXAntenna();
     const CAntennaList::Press press(theAntennas, r);
     if (Commit(r, tx, tx, false)) {
-        theAntennas.YieldOutOfBand(r);
-        theAntennas.Refresh();
-        theAntennas.ApplyChanges();
+        theAntennas.FinishPress(r);
     }
 }
 
@@ -157,9 +155,7 @@ void CUFuncRecall::Execute(int32_t, int32_t station, int32_t radio) {
     if (t == r->GetTXAntenna() && x == r->GetRXAntenna()) return;
     const CAntennaList::Press press(theAntennas, r);
     if (Commit(r, t, x, true)) {
-        theAntennas.YieldOutOfBand(r);
-        theAntennas.Refresh();
-        theAntennas.ApplyChanges();
+        theAntennas.FinishPress(r);
     }
 }
 

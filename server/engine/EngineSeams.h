@@ -109,8 +109,7 @@ void SetRotators(std::nullptr_t);
 void SetScenarios(IEngineScenarios* scenarios);
 void SetCommitHook(IEngineCommitHook* hook);
 
-/// The rotators' way out to the I/O layer (see above); the rotator list's own SetRotationSink
-/// and SetPoll (tests) come before these.
+/// The rotators' way out to the I/O layer (see above); tests plug in fakes.
 IEngineRotatorLink& RotatorLink();
 IRotationSink& Rotations();
 IRotorPoll& RotorPoll();

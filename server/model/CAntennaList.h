@@ -166,8 +166,9 @@ public:
     void RefreshSubReceivers();
     void RefreshBlockedRadios();
     /// After an operator's selection for the radio: the out-of-band radios that now conflict
-    /// with it choose again (they move, or are left without antennas).
-    void YieldOutOfBand(CRadio* radio);
+    /// with it choose again (they move, or are left without antennas), then the refresh, and
+    /// the changes go to the switches.
+    void FinishPress(CRadio* radio);
     /// While an operator's press for a radio is carried out (its selection, the yielding and the
     /// refresh after it), what the radio takes stands: it counts in every test, out of band or
     /// an alternate receiver too, and its main radio (when it is a receiver) chooses, or is
@@ -327,6 +328,11 @@ private:
     /// until choose takes one; true when it did.
     bool EachBandChoice(CRadio* radio, int32_t frequency, const std::function<bool(CAntenna*, CAntenna*)>& choose);
     const CRadio* m_pressing = nullptr;   // the radio whose press is being carried out (Press)
+    /// The receive antenna the receiver pressing picks, when that receiver is one of this main
+    /// radio's; null otherwise.
+    const CAntenna* PressingPickOf(const CRadio& main) const {
+        return m_pressing && OwnMain(*m_pressing) == &main ? m_pressing->GetRXAntenna() : nullptr;
+    }
     /// Radio p is left out of r's tests: out of band where those are skipped, unless it is r's
     /// own main radio or the radio pressing.
     bool IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBand) const;
@@ -466,6 +472,8 @@ private:
         return m_blockerIndexOn && m_blockersValid && m_blockersEpoch == CRadio::GetSelectionEpoch() &&
                !(m_pressing && (m_pressing->IsOutOfBand() || m_pressing->IsAltReceiver()));
     }
+    /// FinishPress's first part: the out-of-band radios in the way of the press move.
+    void YieldOutOfBand(CRadio* radio);
     void Settle();
     void UpdateRotatorUsers();
     void AutoSelectBody(CRadio* radio, int32_t frequency, bool fallback);

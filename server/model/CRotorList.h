@@ -11,15 +11,16 @@
 class JsonValue;
 class CAntenna;
 
-/// Where a rotator's new position goes: the client sessions' "Rotation" broadcast (tests plug
-/// in a recording fake). Worker thread.
+/// Where a rotator's new position goes: the client sessions' "Rotation" broadcast (plugged in
+/// through engine::SetRotations; tests plug in a recording fake). Worker thread.
 class IRotationSink {
 public:
     virtual ~IRotationSink() = default;
     virtual void BroadcastRotation(const CRotor& rotor) = 0;
 };
 
-/// Arms the I/O manager's rotator poll (tests plug in a fake). Worker thread.
+/// Arms the I/O manager's rotator poll (plugged in through engine::SetRotorPoll; tests plug in
+/// a fake). Worker thread.
 class IRotorPoll {
 public:
     virtual ~IRotorPoll() = default;
@@ -63,9 +64,6 @@ public:
 
     /// Tells the clients about a rotator's new position.
     void BroadcastRotation(const CRotor& rotor);
-    /// The receiver of Rotation broadcasts and the poll; null puts the real ones back (tests).
-    void SetRotationSink(IRotationSink* sink) { m_sink = sink; }
-    void SetPoll(IRotorPoll* poll) { m_poll = poll; }
 
     /// Whether the server may start ZEVO Rotator (the top-level setting; default true).
     bool GetStartZEVORotator() const { return m_startZEVORotator; }
@@ -81,8 +79,6 @@ public:
 private:
     std::vector<std::unique_ptr<CRotor>> m_rotors;
     bool m_startZEVORotator = true;
-    IRotationSink* m_sink = nullptr;
-    IRotorPoll* m_poll = nullptr;
 };
 
 extern CRotorList theRotors;

@@ -28,6 +28,14 @@ public:
     /// Stores the position in the sorted list of the record found by that ID; false when there
     /// is none.
     virtual bool FindPosition(int32_t /*id*/, int32_t& /*position*/) const { return false; }
+
+protected:
+    /// FindPosition from what the list's own Find gives (the record, or null).
+    template <class Record>
+    static bool PositionOf(const Record* record, int32_t& position) {
+        if (record) position = record->GetPosition();
+        return record != nullptr;
+    }
 };
 
 namespace model {

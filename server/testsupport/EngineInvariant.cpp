@@ -1,5 +1,6 @@
 #include "server/testsupport/EngineInvariant.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -30,15 +31,18 @@ bool Exempt(const CAntenna* a, const CAntenna* b, const CRadio& r, const CRadio&
            (r.IsInhibitedWith(h, 0) || h.IsInhibitedWith(r, 0));
 }
 
+/// Either antenna names the other in its own list of that kind ("Conflicts" or "Fast").
+bool ListedEitherWay(const CAntenna* a, const CAntenna* b, const std::vector<int32_t>& (CAntenna::*list)() const) {
+    auto names = [&](const CAntenna* x, const CAntenna* y) {
+        const std::vector<int32_t>& entries = (x->*list)();
+        return std::find(entries.begin(), entries.end(), y->GetIndex()) != entries.end();
+    };
+    return names(a, b) || names(b, a);
+}
+
 /// The station's own "Conflicts" lists, read both ways.
 bool Conflict(const CAntenna* a, const CAntenna* b) {
-    if (!a || !b) return false;
-    auto lists = [](const CAntenna* x, const CAntenna* y) {
-        for (int i = 0; i < x->GetConflictCount(); ++i)
-            if (x->GetConflictAt(i) == y->GetIndex()) return true;
-        return false;
-    };
-    return lists(a, b) || lists(b, a);
+    return a && b && ListedEitherWay(a, b, &CAntenna::GetConflicts);
 }
 
 /// The radio's antenna, its components, one of its alternates or a component of one.
@@ -53,14 +57,7 @@ bool IsPartOfSelection(const CAntenna& a, const CAntenna& b) {
 
 }  // namespace
 
-bool Fast(const CAntenna* a, const CAntenna* b) {
-    auto lists = [](const CAntenna* x, const CAntenna* y) {
-        for (int i = 0; i < x->GetFastCount(); ++i)
-            if (x->GetFastAt(i) == y->GetIndex()) return true;
-        return false;
-    };
-    return lists(a, b) || lists(b, a);
-}
+bool Fast(const CAntenna* a, const CAntenna* b) { return ListedEitherWay(a, b, &CAntenna::GetFast); }
 
 std::string FindConflict() {
     for (int i = 0; i < theRadios.GetCount(); ++i) {

@@ -83,7 +83,7 @@ protected:
             ++starts;
             return starterError.load();
         });
-        theRotors.SetRotationSink(&rotations);
+        engine::SetRotations(&rotations);
         ASSERT_TRUE(theRotors.StartAll());
         ASSERT_TRUE(manager.StartWorker());
     }
@@ -93,7 +93,7 @@ protected:
         theRotatorLink.SetManager(nullptr);
         theRotatorLink.SetPort(CRotatorLink::kPort);
         theRotatorLink.SetStarter(nullptr);
-        theRotors.SetRotationSink(nullptr);
+        engine::SetRotations(&rotationsBefore);
         engine::SetRotators(nullptr);
         testsupport::ResetModel();
     }
@@ -116,6 +116,7 @@ protected:
     CIOManager manager;
     OnWorker worker{&manager, kWaitMs};
     Rotations rotations;
+    IRotationSink& rotationsBefore = engine::Rotations();   // the clients' broadcast
     std::unique_ptr<testkit::TcpListener> listener = std::make_unique<testkit::TcpListener>();
     int port = 0;
     std::atomic<int> starts{0};

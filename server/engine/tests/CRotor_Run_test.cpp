@@ -30,17 +30,18 @@ struct RecordingClients : IRotationSink, IRotorPoll {
     void StartPoll() override { ++pollStarts; }
 };
 
-// A loaded station with theRotors plugged into the engine and the fakes into the list.
+// A loaded station with theRotors plugged into the engine and the fakes in place of the
+// clients' broadcast and the I/O manager's poll (put back afterwards).
 class RotorFixture {
 public:
     explicit RotorFixture(const std::string& config) : h(config) {
         engine::SetRotators(&theRotors);
-        theRotors.SetRotationSink(&clients);
-        theRotors.SetPoll(&clients);
+        engine::SetRotations(&clients);
+        engine::SetRotorPoll(&clients);
     }
     ~RotorFixture() {
-        theRotors.SetRotationSink(nullptr);
-        theRotors.SetPoll(nullptr);
+        engine::SetRotations(&rotationsBefore);
+        engine::SetRotorPoll(&pollBefore);
     }
     bool Logged(const std::string& line) const { return enginetest::CountLines(h, line) > 0; }
     // Polls until the list says nothing moves; the positions broadcast meanwhile.
@@ -57,6 +58,8 @@ public:
 
     EngineHarness h;
     RecordingClients clients;
+    IRotationSink& rotationsBefore = engine::Rotations();
+    IRotorPoll& pollBefore = engine::RotorPoll();
 };
 
 std::string TestRotor(int ccw, int rotation) {
@@ -126,7 +129,7 @@ uint64_t FakeClock() { return s_now; }
 
 TEST(CRotor_Run, TheIOManagersPollStepsATestRotatorUntilItArrives) {
     RotorFixture f(Station({}, Radios(1), TestRotor(0, 360)));
-    theRotors.SetPoll(nullptr);   // the I/O manager's own poll
+    engine::SetRotorPoll(&f.pollBefore);   // the I/O manager's own poll
     theIOManager.SetClock(&FakeClock);
     s_now = 1000;
     ASSERT_EQ(theIOManager.RunTimers(), platform::CompletionPort::kInfinite) << "nothing armed yet";
