@@ -348,9 +348,7 @@ TEST(SelectorBus, ASecondClientServesUnderItsUniqueNameTakesTheNameOverAndNoBusI
     };
     // The selector's window answers message WM_APP + 1 with 404.
     const auto answers = [&] {
-        return Shell("env DBUS_SESSION_BUS_ADDRESS='" + bus.Address() +
-                     "' gdbus call --session --dest org.zevo.Client --object-path "
-                     "/org/zevo/Client/window/2 --method org.zevo.Window.SendMessage -- 32769 0 0") ==
+        return bus.Call("/org/zevo/Client/window/2", "org.zevo.Window.SendMessage", "32769 0 0") ==
                "(404,)";
     };
     auto first = Process::Start("zevo-client", {}, env(one, bus.Address()));
@@ -505,10 +503,8 @@ TEST(SelectorRoad, APlainClickOnTheExampleStationSelectsTheClickedAntenna) {
     auto client = Process::Start("zevo-client", {}, env);
     ASSERT_NE(client, nullptr);
     auto query = [&](unsigned operation, int position) {
-        return Shell("env DBUS_SESSION_BUS_ADDRESS='" + bus.Address() +
-                     "' gdbus call --session --dest org.zevo.Client --object-path "
-                     "/org/zevo/Client/window/2 --method org.zevo.Window.SendMessage -- 32770 " +
-                     std::to_string(operation) + " " + std::to_string(position));
+        return bus.Call("/org/zevo/Client/window/2", "org.zevo.Window.SendMessage",
+                        "32770 " + std::to_string(operation) + " " + std::to_string(position));
     };
     // The 20 m row: Stack, Upper, Lower, TH6, Dipole; the radio is on one of them.
     int selected = -1;
