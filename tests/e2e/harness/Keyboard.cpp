@@ -34,6 +34,11 @@ std::string WindowOf(pid_t pid, const std::string& title) {
     return nl == std::string::npos ? ids : ids.substr(nl + 1);
 }
 
+std::string ScreenPosition(const std::string& window) {
+    return Shell("xdotool getwindowgeometry " + window +
+                 " | sed -n 's/.*Position: \\([0-9]*,[0-9]*\\).*/\\1/p'");
+}
+
 std::string WaitForWindow(pid_t pid, int timeoutMs, const std::string& title) {
     std::string id;
     WaitUntil([&] { return !(id = WindowOf(pid, title)).empty(); }, timeoutMs);

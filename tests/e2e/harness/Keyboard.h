@@ -17,6 +17,9 @@ std::string Shell(const std::string& command);
 /// window with exactly that title counts.
 std::string WindowOf(pid_t pid, const std::string& title = "");
 
+/// The place of a window's frame on the screen, from xdotool ("x,y"); "" when unknown.
+std::string ScreenPosition(const std::string& window);
+
 /// WindowOf, asked again until a window is there or timeoutMs has passed ("" then).
 std::string WaitForWindow(pid_t pid, int timeoutMs, const std::string& title = "");
 
