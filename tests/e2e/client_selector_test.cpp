@@ -263,10 +263,7 @@ TEST_F(SelectorE2E, AHeldMousePressIsOnePress) {
     // removes it for both, and holding it sends nothing more (a touch-and-hold would send an
     // exclusive selection, as a right press does).
     const int x = (gridWidth - 340) / 2 + 37, y = 5 + 11;
-    Shell("xdotool windowraise " + grid + " sleep 0.2 mousemove --sync --window " + grid + " " +
-          std::to_string(x - 1) + " " + std::to_string(y - 1) + " mousemove --sync --window " +
-          grid + " " + std::to_string(x) + " " + std::to_string(y) +
-          " mousedown 1 sleep 1.5 mouseup 1");
+    testkit::AtPoint(grid, x, y, "mousedown 1 sleep 1.5 mouseup 1");
     conn->ReadUntil("\"Antenna\" : 7 } ]", kWaitMs);
     testkit::WaitUntil([] { return false; }, 1000);   // anything more the hold would send
     conn->ReadSome(100);

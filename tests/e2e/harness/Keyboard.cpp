@@ -99,10 +99,13 @@ std::string PrimarySelection(int timeoutMs) {
 }
 
 void Click(const std::string& window, int x, int y, const std::string& buttons) {
+    AtPoint(window, x, y, "click " + buttons);
+}
+
+void AtPoint(const std::string& window, int x, int y, const std::string& commands) {
     const std::string at = " mousemove --sync --window " + window + " ";
     Shell("xdotool windowraise " + window + " sleep 0.2" + at + std::to_string(x - 1) + " " +
-          std::to_string(y - 1) + at + std::to_string(x) + " " + std::to_string(y) + " click " +
-          buttons);
+          std::to_string(y - 1) + at + std::to_string(x) + " " + std::to_string(y) + " " + commands);
 }
 
 }  // namespace testkit

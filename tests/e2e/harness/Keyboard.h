@@ -51,4 +51,8 @@ std::string PrimarySelection(int timeoutMs = 2000);
 /// pointer has not seen it enter.
 void Click(const std::string& window, int x, int y, const std::string& buttons = "1");
 
+/// As Click, with xdotool's own commands at the point instead of the click: "mousedown 1 sleep
+/// 1.5 mouseup 1" holds the left button down for a second and a half.
+void AtPoint(const std::string& window, int x, int y, const std::string& commands);
+
 }  // namespace testkit
