@@ -9,7 +9,8 @@ endif()
 
 # From a "State" arriving to the selector's window painted, and the processor time per State, in
 # process and (given the program's path) for zevo-client itself: a driver, not Google Benchmark.
-if(TARGET zevo_client_ui)
+# The fake server and the program under test are the whole-program harness's (zevo_testkit).
+if(TARGET zevo_client_ui AND TARGET zevo_testkit)
   add_executable(selector_paint_bench ${CMAKE_CURRENT_SOURCE_DIR}/selector_paint_bench.cpp)
-  target_link_libraries(selector_paint_bench PRIVATE zevo_client_ui)
+  target_link_libraries(selector_paint_bench PRIVATE zevo_client_ui zevo_testkit)
 endif()

@@ -14,12 +14,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1600x1200x24" bash -c
 //     'openbox & build/bench/selector_paint_bench build/bin/zevo-client'
-#include <arpa/inet.h>
 #include <dlfcn.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <wx/app.h>
@@ -39,6 +34,7 @@
 #include "client/core/Message.h"
 #include "client/windows/AntSelectorFrame.h"
 #include "json/Json.h"
+#include "tests/e2e/harness/Testkit.h"
 
 namespace {
 
@@ -209,60 +205,32 @@ double ProcessCpuMsOf(pid_t pid) {
     return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-bool SendAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 void WholeProgram(const std::string& program, int changing) {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    testkit::TcpListener listener;
+    if (!listener.Listen()) {
         std::printf("whole program: cannot listen on 127.0.0.1\n");
         return;
     }
-    char home[] = "/tmp/selector-paint-XXXXXX";
-    if (!mkdtemp(home)) return;
-    const std::string folder = std::string(home) + "/cfg";
-    std::system(("mkdir -p '" + folder + "'").c_str());
-    std::ofstream(folder + "/tolv_zc.ini")
-        << "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport="
-        << ntohs(address.sin_port)
-        << "\n[configurable/1]\nid=2\ntype=6\nname=Bench\nstation=1\nradio=1\nrows=10\ncolumns=10\n";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("HOME", home, 1);
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        setenv("NO_AT_BRIDGE", "1", 1);
-        std::freopen("/dev/null", "w", stderr);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    timeval wait{10, 0};
-    setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    const int conn = accept(listener, nullptr, nullptr);
-    if (conn < 0) {
+    testkit::TempDir home;
+    home.Write("cfg/tolv_zc.ini",
+               "[configurable/0]\nid=1\ntype=1\nname=Server Connection\naddr=127.0.0.1\nport=" +
+                   std::to_string(listener.Port()) +
+                   "\n[configurable/1]\nid=2\ntype=6\nname=Bench\nstation=1\nradio=1\nrows=10\ncolumns=10\n");
+    auto client = testkit::Process::Start(
+        program, {}, {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.File("cfg"), "NO_AT_BRIDGE=1"});
+    auto conn = client ? listener.Accept(10000) : nullptr;
+    if (!conn) {
         std::printf("whole program: %s did not connect\n", program.c_str());
     } else {
         usleep(2000000);   // the window is up
-        SendAll(conn, ConfigurationText());
+        conn->Send(ConfigurationText());
         const std::string texts[2] = {StateText(changing, 0), StateText(changing, 1)};
-        auto send = [&](int n) { return SendAll(conn, texts[n % 2]); };
+        auto send = [&](int n) { return conn->Send(texts[n % 2]); };
         for (int n = 0; n < 50; ++n) {   // every button holds both of its looks
             send(n);
             usleep(1000000 / kRatePerSecond);
         }
-        const double cpu0 = ProcessCpuMsOf(pid);
+        const double cpu0 = ProcessCpuMsOf(client->Pid());
         const auto start = Clock::now();
         const int states = kProgramSeconds * kRatePerSecond;
         for (int n = 0; n < states; ++n) {
@@ -271,17 +239,14 @@ void WholeProgram(const std::string& program, int changing) {
             if (!send(n)) break;
         }
         while (Clock::now() < start + std::chrono::seconds(kProgramSeconds)) usleep(1000);
-        const double cpu = ProcessCpuMsOf(pid) - cpu0;
+        const double cpu = ProcessCpuMsOf(client->Pid()) - cpu0;
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         std::printf("zevo-client, %3d changing: processor %.3f ms per State (%.1f %% of a core) "
                     "at %d States a second\n",
                     changing, cpu / states, 100.0 * cpu / 1000.0 / seconds, kRatePerSecond);
-        close(conn);
+        conn->Close();
     }
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    close(listener);
-    std::system(("rm -rf '" + std::string(home) + "'").c_str());
+    if (client) client->Stop();
 }
 
 }  // namespace

@@ -19,26 +19,12 @@
 #include "json/Json.h"
 #include "json/JsonLog.h"
 #include "panels/common/PanelCodec.h"
-#include "panels/common/PanelHost.h"
 #include "panels/common/PanelText.h"
+#include "panels/common/tests/FakePanelHost.h"
 #include "panels/tessel/TesselSettings.h"
 #include "panels/tessel/app/WxIniStore.h"
 
 namespace {
-
-class HelloHost : public PanelHost {
-public:
-    void ClearEntries() override {}
-    void AddEntry(std::unique_ptr<PanelEntry>) override {}
-    void UpdateEntryState(int32_t, int32_t, int32_t, bool, int32_t) override {}
-    void ShowTxRxNames(const OptionalText&, int32_t, int32_t, const OptionalText&) override {}
-    bool SendToServer(const std::string& text) override {
-        sent = text;
-        return true;
-    }
-    void ShowMessage(const std::string&) override {}
-    std::string sent;
-};
 
 std::string g_folder;
 
@@ -98,12 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start = end + 1;
     }
     TextNumber(fields.port);
-    HelloHost host;
+    FakePanelHost host;
     PanelCodec codec(PanelVariant::Twirl, host);
     codec.SendHelloMessage(TextNumber(fields.station), TextNumber(fields.radio));
     Json parser(JsonMode::Server);
     JsonValue* root = nullptr;
-    const int result = parser.ParseText(&root, host.sent);
+    const int result = parser.ParseText(&root, host.sent.empty() ? std::string() : host.sent.back());
     Json::FreeDocument(&root);
     if (result != JSON_OK) std::abort();
     return 0;

@@ -55,6 +55,28 @@ protected:
         return peer.SendTo(port, datagram) && server->ReadUntil(text, kWaitMs);
     }
 
+    // A visible window whose title matches the pattern, waited for (xmessage names no process
+    // on its window); "" when none came.
+    static std::string WindowNamed(const std::string& pattern) {
+        std::string id;
+        testkit::WaitUntil([&] {
+            id = testkit::Shell("xdotool search --onlyvisible --name '" + pattern + "' | tail -1");
+            return !id.empty();
+        }, kWaitMs);
+        return id;
+    }
+    static bool Hidden(const std::string& window) {
+        return testkit::Shell("xprop -id " + window + " _NET_WM_STATE").find("HIDDEN") !=
+               std::string::npos;
+    }
+    // The logger's window minimised hides the client's selector; restored, both show.
+    void ExpectTheSelectorFollows(const std::string& logger, const std::string& selector) {
+        testkit::Shell("xdotool windowminimize " + logger);
+        EXPECT_TRUE(testkit::WaitUntil([&] { return Hidden(selector); }, kWaitMs)) << client->Output();
+        testkit::Shell("xdotool windowactivate " + logger);
+        EXPECT_TRUE(testkit::WaitUntil([&] { return !Hidden(logger) && !Hidden(selector); }, kWaitMs));
+    }
+
     testkit::TempDir dir;
     testkit::TcpListener listener;
     testkit::UdpSocket peer;
@@ -107,29 +129,14 @@ TEST_F(ClientLoggers, ClientWindowsFollowTheWinTestWindow) {
         << client->Output();
 
     // Windows are found by their titles (xmessage names no process on its window).
-    const auto windowNamed = [](const std::string& pattern) {
-        std::string id;
-        testkit::WaitUntil([&] {
-            id = testkit::Shell("xdotool search --onlyvisible --name '" + pattern + "' | tail -1");
-            return !id.empty();
-        }, kWaitMs);
-        return id;
-    };
-    const std::string selector = windowNamed("^Selector$");
+    const std::string selector = WindowNamed("^Selector$");
     ASSERT_FALSE(selector.empty()) << client->Output();
     auto winTest = Process::Start("/usr/bin/xmessage", {"-title", "WT - CQWW.wtb [RUN]", "Win-Test"});
     ASSERT_NE(winTest, nullptr);
-    const std::string logger = windowNamed("CQWW.wtb");
+    const std::string logger = WindowNamed("CQWW.wtb");
     ASSERT_FALSE(logger.empty());
-    const auto hidden = [](const std::string& window) {
-        return testkit::Shell("xprop -id " + window + " _NET_WM_STATE").find("HIDDEN") !=
-               std::string::npos;
-    };
     testkit::KeyboardTurn turn;
-    testkit::Shell("xdotool windowminimize " + logger);
-    EXPECT_TRUE(testkit::WaitUntil([&] { return hidden(selector); }, kWaitMs)) << client->Output();
-    testkit::Shell("xdotool windowactivate " + logger);
-    EXPECT_TRUE(testkit::WaitUntil([&] { return !hidden(logger) && !hidden(selector); }, kWaitMs));
+    ExpectTheSelectorFollows(logger, selector);
 }
 
 TEST_F(ClientLoggers, TheClientsOwnWindowNeverStandsForAWineLoggerWindow) {
@@ -155,11 +162,8 @@ TEST_F(ClientLoggers, TheClientsOwnWindowNeverStandsForAWineLoggerWindow) {
     // The operator goes into the logger's entry window.
     auto entry = Process::Start("/usr/bin/xmessage", {"-title", "14025.10 Entry Window", "N1MM"});
     ASSERT_NE(entry, nullptr);
-    std::string logger;
-    ASSERT_TRUE(testkit::WaitUntil([&] {
-        logger = testkit::Shell("xdotool search --onlyvisible --name '^14025.10 Entry Window$'");
-        return !logger.empty();
-    }, kWaitMs));
+    const std::string logger = WindowNamed("^14025.10 Entry Window$");
+    ASSERT_FALSE(logger.empty());
     testkit::Shell("xdotool windowactivate --sync " + logger);
     // A rotator request goes to the radio the entry window's title names.
     EXPECT_TRUE(SendAndExpect(rotator,
@@ -167,14 +171,7 @@ TEST_F(ClientLoggers, TheClientsOwnWindowNeverStandsForAWineLoggerWindow) {
                               "\"Station\" : 1, \"Radio\" : 1, \"Direction\" : 270"))
         << server->Received() << client->Output();
     // The client's windows follow the entry window, not themselves.
-    const auto hidden = [](const std::string& window) {
-        return testkit::Shell("xprop -id " + window + " _NET_WM_STATE").find("HIDDEN") !=
-               std::string::npos;
-    };
-    testkit::Shell("xdotool windowminimize " + logger);
-    EXPECT_TRUE(testkit::WaitUntil([&] { return hidden(selector); }, kWaitMs)) << client->Output();
-    testkit::Shell("xdotool windowactivate " + logger);
-    EXPECT_TRUE(testkit::WaitUntil([&] { return !hidden(logger) && !hidden(selector); }, kWaitMs));
+    ExpectTheSelectorFollows(logger, selector);
     EXPECT_TRUE(client->Running());
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -33,23 +34,27 @@ const char kNoAccessibilityBus[] = "NO_AT_BRIDGE=1";
 
 using PrivateBus = testkit::SessionBus;
 
-// A visible window of the process with that title, moved to 900, 700: its id and size (an
-// empty id while there is none).
+// A window moved to x, y (a free part of the screen): its id and size there (an empty id and
+// no size while there is no window).
 struct Placed {
     std::string id;
     int width = 0;
     int height = 0;
 };
-Placed FindAndPlace(int pid, const std::string& title) {
+Placed Place(const std::string& id, int x, int y) {
     Placed p;
-    p.id = Shell("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title +
-                 "$' | tail -1");
-    if (p.id.empty()) return p;
-    Shell("xdotool windowmove --sync " + p.id + " 900 700");
-    const std::string geometry = "xdotool getwindowgeometry " + p.id + " | sed -n 's/.*Geometry: ";
-    p.width = std::atoi(Shell(geometry + "\\([0-9]*\\)x.*/\\1/p'").c_str());
-    p.height = std::atoi(Shell(geometry + "[0-9]*x\\([0-9]*\\).*/\\1/p'").c_str());
+    p.id = id;
+    if (id.empty()) return p;
+    Shell("xdotool windowmove --sync " + id + " " + std::to_string(x) + " " + std::to_string(y));
+    const std::string size = Shell("xdotool getwindowgeometry " + id +
+                                   " | sed -n 's/.*Geometry: \\([0-9]*\\)x\\([0-9]*\\).*/\\1 \\2/p'");
+    std::sscanf(size.c_str(), "%d %d", &p.width, &p.height);
     return p;
+}
+
+// A visible window of the process with that title, moved to 900, 700.
+Placed FindAndPlace(int pid, const std::string& title) {
+    return Place(testkit::WindowOf(pid, title), 900, 700);
 }
 
 std::string Message(const std::string& name, const std::string& parameters) {
@@ -132,11 +137,7 @@ protected:
         return id;
     }
     // Moves a window to a free part of the screen; returns its width.
-    int MoveAside(const std::string& window, int x, int y) {
-        Shell("xdotool windowmove --sync " + window + " " + std::to_string(x) + " " + std::to_string(y));
-        return std::atoi(Shell("xdotool getwindowgeometry " + window +
-                               " | sed -n 's/.*Geometry: \\([0-9]*\\)x.*/\\1/p'").c_str());
-    }
+    int MoveAside(const std::string& window, int x, int y) { return Place(window, x, y).width; }
     // Clicks at a point of a window: "1" left, "3" right, "--repeat 2 1" a double click.
     void Click(const std::string& window, int x, int y, const std::string& buttons = "1") {
         testkit::Click(window, x, y, buttons);
@@ -262,10 +263,7 @@ TEST_F(SelectorE2E, AHeldMousePressIsOnePress) {
     // removes it for both, and holding it sends nothing more (a touch-and-hold would send an
     // exclusive selection, as a right press does).
     const int x = (gridWidth - 340) / 2 + 37, y = 5 + 11;
-    Shell("xdotool windowraise " + grid + " sleep 0.2 mousemove --sync --window " + grid + " " +
-          std::to_string(x - 1) + " " + std::to_string(y - 1) + " mousemove --sync --window " +
-          grid + " " + std::to_string(x) + " " + std::to_string(y) +
-          " mousedown 1 sleep 1.5 mouseup 1");
+    testkit::AtPoint(grid, x, y, "mousedown 1 sleep 1.5 mouseup 1");
     conn->ReadUntil("\"Antenna\" : 7 } ]", kWaitMs);
     testkit::WaitUntil([] { return false; }, 1000);   // anything more the hold would send
     conn->ReadSome(100);
@@ -280,12 +278,6 @@ TEST_F(SelectorE2E, AHeldMousePressIsOnePress) {
     EXPECT_EQ(messages, 1) << sent;
 }
 
-// The position of a window on the screen, as xdotool reports it ("x,y").
-std::string ScreenPosition(const std::string& window) {
-    return Shell("xdotool getwindowgeometry " + window +
-                 " | sed -n 's/.*Position: \\([0-9]*,[0-9]*\\).*/\\1/p'");
-}
-
 TEST_F(SelectorE2E, FreezeWindowsAndNoMouseFocusKeepWindowsAndTheServerConnection) {
     const std::string main = testkit::WaitForWindow(client->Pid(), kWaitMs, "ZEVO Client");
     const std::string toggles = Window("Toggles 14000 - 14350");
@@ -293,7 +285,7 @@ TEST_F(SelectorE2E, FreezeWindowsAndNoMouseFocusKeepWindowsAndTheServerConnectio
     ASSERT_FALSE(main.empty() || toggles.empty() || twin.empty()) << client->Output();
     // The operator moves one window and closes another since the settings were written.
     MoveAside(toggles, 700, 500);
-    const std::string moved = ScreenPosition(toggles);
+    const std::string moved = testkit::ScreenPosition(toggles);
     ASSERT_FALSE(moved.empty());
     {
         testkit::KeyboardTurn turn;
@@ -309,7 +301,7 @@ TEST_F(SelectorE2E, FreezeWindowsAndNoMouseFocusKeepWindowsAndTheServerConnectio
         conn->ReadSome(100);
         EXPECT_FALSE(conn->PeerClosed()) << client->Output();
         EXPECT_TRUE(testkit::WindowOf(client->Pid(), "Twin 14000 - 14350").empty());
-        EXPECT_EQ(ScreenPosition(toggles), moved);
+        EXPECT_EQ(testkit::ScreenPosition(toggles), moved);
         EXPECT_EQ(client->CountOutput("Connected to"), 1) << client->Output();
     };
     {
@@ -320,8 +312,8 @@ TEST_F(SelectorE2E, FreezeWindowsAndNoMouseFocusKeepWindowsAndTheServerConnectio
     unchanged("Freeze Windows");
     // Frozen where it was when the setting went on: a move is undone.
     Shell("xdotool windowmove --sync " + toggles + " 200 300");
-    EXPECT_TRUE(testkit::WaitUntil([&] { return ScreenPosition(toggles) == moved; }, kWaitMs))
-        << ScreenPosition(toggles) << " " << moved;
+    EXPECT_TRUE(testkit::WaitUntil([&] { return testkit::ScreenPosition(toggles) == moved; }, kWaitMs))
+        << testkit::ScreenPosition(toggles) << " " << moved;
     {
         testkit::KeyboardTurn turn;
         testkit::Keys(main, "alt+s n");   // Set > No Mouse Focus
@@ -348,9 +340,7 @@ TEST(SelectorBus, ASecondClientServesUnderItsUniqueNameTakesTheNameOverAndNoBusI
     };
     // The selector's window answers message WM_APP + 1 with 404.
     const auto answers = [&] {
-        return Shell("env DBUS_SESSION_BUS_ADDRESS='" + bus.Address() +
-                     "' gdbus call --session --dest org.zevo.Client --object-path "
-                     "/org/zevo/Client/window/2 --method org.zevo.Window.SendMessage -- 32769 0 0") ==
+        return bus.Call("/org/zevo/Client/window/2", "org.zevo.Window.SendMessage", "32769 0 0") ==
                "(404,)";
     };
     auto first = Process::Start("zevo-client", {}, env(one, bus.Address()));
@@ -505,10 +495,8 @@ TEST(SelectorRoad, APlainClickOnTheExampleStationSelectsTheClickedAntenna) {
     auto client = Process::Start("zevo-client", {}, env);
     ASSERT_NE(client, nullptr);
     auto query = [&](unsigned operation, int position) {
-        return Shell("env DBUS_SESSION_BUS_ADDRESS='" + bus.Address() +
-                     "' gdbus call --session --dest org.zevo.Client --object-path "
-                     "/org/zevo/Client/window/2 --method org.zevo.Window.SendMessage -- 32770 " +
-                     std::to_string(operation) + " " + std::to_string(position));
+        return bus.Call("/org/zevo/Client/window/2", "org.zevo.Window.SendMessage",
+                        "32770 " + std::to_string(operation) + " " + std::to_string(position));
     };
     // The 20 m row: Stack, Upper, Lower, TH6, Dipole; the radio is on one of them.
     int selected = -1;

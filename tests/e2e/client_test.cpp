@@ -249,12 +249,6 @@ TEST_F(ClientE2E, TheMainWindowKeepsItsPlaceAndSizeFromStartToStart) {
     }
 }
 
-// The position of a window's frame on the screen, from xdotool ("x,y"); "" when unknown.
-std::string ScreenPosition(const std::string& window) {
-    return testkit::Shell("xdotool getwindowgeometry " + window +
-                          " | sed -n 's/.*Position: \\([0-9]*,[0-9]*\\).*/\\1/p'");
-}
-
 TEST_F(ClientE2E, OperatorWindowsComeBackWhereTheyWereWithTheirSizeAndQuietly) {
     // A selector, an antenna display and a rotator display, each with a stored place and size
     // (each above the window's smallest: a display without sections keeps an inside of 200 x 60,
@@ -288,7 +282,7 @@ TEST_F(ClientE2E, OperatorWindowsComeBackWhereTheyWereWithTheirSizeAndQuietly) {
             // border (openbox: a few pixels beside, a title bar above).
             std::string at;
             const bool placed = testkit::WaitUntil([&] {
-                at = ScreenPosition(window);
+                at = testkit::ScreenPosition(window);
                 const int x = std::atoi(at.c_str());
                 const int y = std::atoi(at.c_str() + at.find(',') + 1);
                 return at.find(',') != std::string::npos && x >= s.x && x <= s.x + 10 &&

@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/Keyboard.h"
 #include "tests/e2e/harness/SessionBus.h"
 #include "tests/e2e/harness/Testkit.h"
 
 namespace {
 
 using testkit::Process;
-using testkit::Shell;
 using testkit::TempDir;
 
 constexpr int kServerPort = 12059;
@@ -85,11 +83,8 @@ TEST(Demo, ShowsAWorkingStationWithoutAnyInput) {
     // The selector (window 2 of the demo's client settings) is on the 20 m grid and shows its
     // buttons: WM_APP+1 asks the grid's band, WM_APP+2 what a cell holds (-2 for nothing).
     const auto ask = [&](unsigned message, unsigned wParam, int lParam) {
-        return Shell("env DBUS_SESSION_BUS_ADDRESS='" + bus.Address() +
-                     "' gdbus call --session --dest org.zevo.Client --object-path "
-                     "/org/zevo/Client/window/2 --method org.zevo.Window.SendMessage -- " +
-                     std::to_string(message) + " " + std::to_string(wParam) + " " + std::to_string(lParam) +
-                     " 2>&1");
+        return bus.Call("/org/zevo/Client/window/2", "org.zevo.Window.SendMessage",
+                        std::to_string(message) + " " + std::to_string(wParam) + " " + std::to_string(lParam));
     };
     EXPECT_TRUE(testkit::WaitUntil([&] { return ask(32769, 3, 0) == "(14000,)"; }, kStartMs))
         << ask(32769, 3, 0) << "\n" << demo->Output();

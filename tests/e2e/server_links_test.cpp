@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "tests/e2e/harness/Testkit.h"
+#include "tests/e2e/harness/TextFile.h"
 
 namespace {
 
@@ -119,32 +120,21 @@ TEST(ServerLinks, LinkThatReachesItselfIsRefused_Inside) {
     // The only local port belongs to the link now and then: the client takes one of its own.
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(s, 0);
+        testkit::TcpConn client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_GE(client.Fd(), 0);
         const int one = 1;
-        ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        ::setsockopt(client.Fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         local.sin_port = htons(kClientLocal);
-        ASSERT_EQ(0, ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local));
+        ASSERT_EQ(0, ::bind(client.Fd(), reinterpret_cast<sockaddr*>(&local), sizeof local));
         sockaddr_in remote = local;
         remote.sin_port = htons(kClientPort);
-        ASSERT_EQ(0, ::connect(s, reinterpret_cast<sockaddr*>(&remote), sizeof remote));
-        const std::string hello = kHello;
-        ASSERT_EQ(static_cast<ssize_t>(hello.size()), ::send(s, hello.data(), hello.size(), MSG_NOSIGNAL));
-        std::string in;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServeMs);
-        timeval tv{0, 200000};
-        ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        while (in.find(kWelcome) == std::string::npos && std::chrono::steady_clock::now() < end) {
-            char buffer[1024];
-            const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
-            if (n == 0) break;
-            if (n > 0) in.append(buffer, static_cast<size_t>(n));
-        }
-        ::close(s);
-        EXPECT_NE(std::string::npos, in.find(kWelcome)) << server->Output();
+        ASSERT_EQ(0, ::connect(client.Fd(), reinterpret_cast<sockaddr*>(&remote), sizeof remote));
+        ASSERT_TRUE(client.Send(kHello));
+        EXPECT_TRUE(client.ReadUntil(kWelcome, kServeMs)) << server->Output();
+        client.Close();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the old 4-tuple goes
     }
     // The link never took its own echo for a box.
@@ -166,8 +156,7 @@ TEST(ServerLinks, LinkThatReachesItselfIsRefused) {
                                 "' --gtest_filter=ServerLinks.LinkThatReachesItselfIsRefused_Inside >'" +
                                 out.File("inside.log") + "' 2>&1";
     const int status = std::system(command.c_str());
-    std::ifstream log(out.File("inside.log"));
-    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::string text = testkit::ReadFile(out.File("inside.log"));
     EXPECT_EQ(0, status) << text;
     EXPECT_NE(std::string::npos, text.find("[  PASSED  ] 1 test")) << text;
 }

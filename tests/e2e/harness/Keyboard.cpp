@@ -34,6 +34,11 @@ std::string WindowOf(pid_t pid, const std::string& title) {
     return nl == std::string::npos ? ids : ids.substr(nl + 1);
 }
 
+std::string ScreenPosition(const std::string& window) {
+    return Shell("xdotool getwindowgeometry " + window +
+                 " | sed -n 's/.*Position: \\([0-9]*,[0-9]*\\).*/\\1/p'");
+}
+
 std::string WaitForWindow(pid_t pid, int timeoutMs, const std::string& title) {
     std::string id;
     WaitUntil([&] { return !(id = WindowOf(pid, title)).empty(); }, timeoutMs);
@@ -94,10 +99,13 @@ std::string PrimarySelection(int timeoutMs) {
 }
 
 void Click(const std::string& window, int x, int y, const std::string& buttons) {
+    AtPoint(window, x, y, "click " + buttons);
+}
+
+void AtPoint(const std::string& window, int x, int y, const std::string& commands) {
     const std::string at = " mousemove --sync --window " + window + " ";
     Shell("xdotool windowraise " + window + " sleep 0.2" + at + std::to_string(x - 1) + " " +
-          std::to_string(y - 1) + at + std::to_string(x) + " " + std::to_string(y) + " click " +
-          buttons);
+          std::to_string(y - 1) + at + std::to_string(x) + " " + std::to_string(y) + " " + commands);
 }
 
 }  // namespace testkit

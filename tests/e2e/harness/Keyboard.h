@@ -17,6 +17,9 @@ std::string Shell(const std::string& command);
 /// window with exactly that title counts.
 std::string WindowOf(pid_t pid, const std::string& title = "");
 
+/// The place of a window's frame on the screen, from xdotool ("x,y"); "" when unknown.
+std::string ScreenPosition(const std::string& window);
+
 /// WindowOf, asked again until a window is there or timeoutMs has passed ("" then).
 std::string WaitForWindow(pid_t pid, int timeoutMs, const std::string& title = "");
 
@@ -47,5 +50,9 @@ std::string PrimarySelection(int timeoutMs = 2000);
 /// pointer moves within it before the click, since a window that came up under a resting
 /// pointer has not seen it enter.
 void Click(const std::string& window, int x, int y, const std::string& buttons = "1");
+
+/// As Click, with xdotool's own commands at the point instead of the click: "mousedown 1 sleep
+/// 1.5 mouseup 1" holds the left button down for a second and a half.
+void AtPoint(const std::string& window, int x, int y, const std::string& commands);
 
 }  // namespace testkit
