@@ -407,6 +407,8 @@ void CClient::OnRadio(const JsonValue* parameters) {
         theLog.Print(CLog::kInfo, "Radio message for station %d radio %d has no frequency - ignored", station, radio);
         return;
     }
+    // The radio and the receivers that follow its frequency are one operator's change.
+    const CAntennaList::Acting acting(theAntennas, record);
     ApplyFrequency(record, frequency);
     CRadio* sub = record->GetSubReceiver();
     if (sub && record->UsesMainFrequency()) ApplyFrequency(sub, frequency);

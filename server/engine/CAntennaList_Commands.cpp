@@ -94,6 +94,7 @@ bool IsTransmitPick(const std::vector<CAntennaCommand>& commands) {
 void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCommand>& commands,
                                         int32_t& cursorPosition, int32_t& cursorRange, bool plainClick) {
     if (!r || r->IsSameBandBlocked()) return;
+    const Acting acting(*this, r);
     const Press press(*this, r);
     CAntenna* const curTX = r->GetTXAntenna();
     CAntenna* const curRX = r->GetRXAntenna();

@@ -87,6 +87,7 @@ void CAntennaList::SetRadioFrequency(CRadio* r, int32_t f, CAntenna* t, CAntenna
 
 void CAntennaList::OnFrequencyChange(CRadio* r, int32_t f) {
     if (!r) return;
+    const Acting acting(*this, r);
     if (IsAltInactive(*r)) {
         // An inactive receiver holds nothing and protects nothing: it is kept off no band (the
         // selection when it becomes active judges the band).

@@ -46,7 +46,7 @@ bool CAntennaList::IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBan
     // but not a receiver's own main radio (the two are one radio: a receiver's pick against
     // what its main radio holds would be undone as soon as that radio chooses again), nor the
     // radio whose press is being carried out (its press stands).
-    return skipOutOfBand && p.IsOutOfBand() && &p != OwnMain(r) && &p != m_pressing;
+    return skipOutOfBand && !m_countEveryRadio && p.IsOutOfBand() && &p != OwnMain(r) && &p != m_pressing;
 }
 
 bool CAntennaList::CanKeep(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBand, bool skipAltReceivers,
@@ -330,6 +330,7 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
         explicit Depth(int& d) : depth(d) { ++depth; }
         ~Depth() { --depth; }
     } depth(m_selectDepth);
+    if (m_countEveryRadio) skipOutOfBand = skipAltReceivers = false;
     CAntenna* te = t;
     if (r->IsAltReceiver()) {
         if (!r->GetAltMainRadio()->IsAltActive()) return false;
@@ -915,6 +916,8 @@ void CAntennaList::ComputeSharedConflicts() {
 // --- what follows from committed selections ---
 
 void CAntennaList::ApplyChanges() {
+    // The safety check's own moves end here: its caller drives the switches once it is done.
+    if (m_enforcing) return;
     // A radio kept off a band stays off only while another radio transmits there: whatever
     // ended that (the other radio left the band, moved to an antenna of another band or gave up
     // transmitting), the refresh lets the blocked radio choose again before the switches and
@@ -928,6 +931,7 @@ void CAntennaList::ApplyChanges() {
             break;
         }
     }
+    EnforceSafety();
     Settle();
     engine::Switches().ApplyChanges();
 }

@@ -7,6 +7,8 @@
 #include "server/log/CLog.h"
 #include "server/engine/CFunctionList.h"
 #include "server/engine/EngineSeams.h"
+#include "server/model/CAntennaList.h"
+#include "server/model/CRadioList.h"
 #include "server/model/ConfigArrays.h"
 
 CFunctionList theFunctions;
@@ -77,6 +79,7 @@ void CFunction::Write(JsonWriter& writer) const {
 }
 
 void CFunction::Execute(int32_t state, int32_t station, int32_t radio) {
+    const CAntennaList::Acting acting(theAntennas, theRadios.Find(station, radio));
     if (m_handler) m_handler->Execute(state, station, radio);
     engine::Clients().UpdateAll();
 }

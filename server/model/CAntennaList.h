@@ -187,7 +187,45 @@ public:
         CAntennaList& m_list;
         const CRadio* const m_before;
     };
+    /// The radio whose operator (or logger) started the operation under way: the last safety
+    /// check never moves it. The outermost scope names it.
+    ///   CAntennaList::Acting acting(theAntennas, radio);
+    class Acting {
+    public:
+        Acting(CAntennaList& list, const CRadio* radio) : m_list(list), m_outermost(!list.m_acting) {
+            if (m_outermost) list.m_acting = radio;
+        }
+        ~Acting() {
+            if (m_outermost) m_list.m_acting = nullptr;
+        }
+        Acting(const Acting&) = delete;
+        Acting& operator=(const Acting&) = delete;
+
+    private:
+        CAntennaList& m_list;
+        const bool m_outermost;
+    };
     bool IsFrequencyProtected(const CRadio* radio, int32_t frequency) const;
+
+    /// The last safety check, before anything goes to a switch or a client: the whole
+    /// selection against the sharing rules with every radio counted (out of band, receivers
+    /// too). A radio that breaks one gives way (never the acting one): it chooses again with
+    /// every radio counted, or is left without an antenna on that side. Each such move is
+    /// logged and counted.
+    void EnforceSafety();
+    /// The first rule the selection breaks, with every radio counted; false when none.
+    struct SafetyFault {
+        CRadio* radio = nullptr;            // the radio that gives way
+        bool viaTX = false;                 // on its transmit side, else its receive side
+        const CAntenna* antenna = nullptr;
+        const CRadio* other = nullptr;      // the other radio, null for a rule of the radio alone
+        bool otherViaTX = false;
+        const CAntenna* otherAntenna = nullptr;
+        const char* rule = "";
+    };
+    bool FindSafetyFault(SafetyFault& fault) const;
+    /// How many times the last safety check had to move a radio since the start.
+    uint64_t GetSafetyMoves() const { return m_safetyMoves; }
 
     /// The antenna made of exactly these components (sorted indices) that serves the radio,
     /// possibly with components replaced by equivalent alternates; null when none.
@@ -328,6 +366,12 @@ private:
     /// until choose takes one; true when it did.
     bool EachBandChoice(CRadio* radio, int32_t frequency, const std::function<bool(CAntenna*, CAntenna*)>& choose);
     const CRadio* m_pressing = nullptr;   // the radio whose press is being carried out (Press)
+    const CRadio* m_acting = nullptr;     // the radio whose operation is under way (Acting)
+    bool m_countEveryRadio = false;       // no radio is skipped in any test (the safety check)
+    bool m_enforcing = false;             // the safety check is moving radios
+    uint64_t m_safetyMoves = 0;
+    /// The radio the fault's pair leaves the selection to: see FindSafetyFault.
+    CRadio* Yielder(CRadio* a, CRadio* b) const;
     /// The receive antenna the receiver pressing picks, when that receiver is one of this main
     /// radio's; null otherwise.
     const CAntenna* PressingPickOf(const CRadio& main) const {
@@ -339,7 +383,7 @@ private:
     /// Radio p is an alternate receiver left out where those are skipped, unless it is the
     /// radio pressing.
     bool IsAltSkipped(const CRadio& p, bool skipAltReceivers) const {
-        return skipAltReceivers && p.IsAltReceiver() && &p != m_pressing;
+        return skipAltReceivers && !m_countEveryRadio && p.IsAltReceiver() && &p != m_pressing;
     }
     // The selection core's parts.
     static constexpr bool kTransmit = true;
@@ -470,7 +514,7 @@ private:
         // (The index leaves out-of-band radios and alternate receivers out: not while one of
         // them is pressing.)
         return m_blockerIndexOn && m_blockersValid && m_blockersEpoch == CRadio::GetSelectionEpoch() &&
-               !(m_pressing && (m_pressing->IsOutOfBand() || m_pressing->IsAltReceiver()));
+               !m_countEveryRadio && !(m_pressing && (m_pressing->IsOutOfBand() || m_pressing->IsAltReceiver()));
     }
     /// FinishPress's first part: the out-of-band radios in the way of the press move.
     void YieldOutOfBand(CRadio* radio);
