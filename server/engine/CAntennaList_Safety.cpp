@@ -36,6 +36,24 @@ const char* SideName(bool viaTX) { return viaTX ? "TX" : "RX"; }
 
 }  // namespace
 
+CAntennaList::Acting::Acting(CAntennaList& list, const CRadio* radio)
+    : m_list(list), m_outermost(!list.m_inOperation) {
+    if (!m_outermost) return;
+    list.m_inOperation = true;
+    list.m_acting = radio;
+    engine::Clients().Defer();
+}
+
+CAntennaList::Acting::~Acting() {
+    if (!m_outermost) return;
+    m_list.m_inOperation = false;
+    // The switches, then the clients, see the whole change; the acting radio still stands
+    // while the last check runs.
+    if (m_list.m_applyPending) m_list.ApplyChanges();
+    m_list.m_acting = nullptr;
+    engine::Clients().Release();
+}
+
 CRadio* CAntennaList::Yielder(CRadio* a, CRadio* b) const {
     // The acting radio stands; then the radio out of band gives way to the one in band, a
     // receiver to a main radio, and the later radio in list order to the earlier one.

@@ -162,10 +162,7 @@ bool CAntennaList::Select(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBan
     } else {
         releaseHolds();
     }
-    if (--m_selectDepth == 0 && m_committed) {
-        m_committed = false;
-        Settle();
-    }
+    EndSelection();
     engine::Clients().Release();
     return result;
 }
@@ -176,10 +173,7 @@ bool CAntennaList::SelectDirect(CRadio* r, CAntenna* t, CAntenna* x) {
     ++m_selectDepth;
     const bool result = TrySelect(r, t, x, true, true, false, false, true, 0);
     if (result) m_committed = true;
-    if (--m_selectDepth == 0 && m_committed) {
-        m_committed = false;
-        Settle();
-    }
+    EndSelection();
     engine::Clients().Release();
     return result;
 }
@@ -916,8 +910,16 @@ void CAntennaList::ComputeSharedConflicts() {
 // --- what follows from committed selections ---
 
 void CAntennaList::ApplyChanges() {
-    // The safety check's own moves end here: its caller drives the switches once it is done.
-    if (m_enforcing) return;
+    // The switches see a change once it is whole: a call made while a selection or an
+    // operation is under way waits for its end, and one made while this runs (the refresh's
+    // automatic choices, the safety check's moves) is this one's.
+    if (m_applying) return;
+    if (m_selectDepth > 0 || m_inOperation) {
+        m_applyPending = true;
+        return;
+    }
+    m_applying = true;
+    engine::Clients().Defer();
     // A radio kept off a band stays off only while another radio transmits there: whatever
     // ended that (the other radio left the band, moved to an antenna of another band or gave up
     // transmitting), the refresh lets the blocked radio choose again before the switches and
@@ -933,7 +935,19 @@ void CAntennaList::ApplyChanges() {
     }
     EnforceSafety();
     Settle();
+    m_applying = false;
+    m_applyPending = false;
     engine::Switches().ApplyChanges();
+    engine::Clients().Release();
+}
+
+void CAntennaList::EndSelection() {
+    if (--m_selectDepth != 0) return;
+    if (m_committed) {
+        m_committed = false;
+        Settle();
+    }
+    if (m_applyPending) ApplyChanges();
 }
 
 void CAntennaList::Settle() {
@@ -982,6 +996,9 @@ void CAntennaList::ResetEngine() {
     m_inRefresh = false;
     m_refreshAgain = false;
     m_autoSelectDepth = 0;
+    m_safetyMoves = 0;
+    m_applying = m_applyPending = m_enforcing = m_inOperation = false;
+    m_acting = nullptr;
     m_rotatorUsers.clear();
     m_rotatorLastUser.clear();
 }

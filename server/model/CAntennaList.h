@@ -187,17 +187,15 @@ public:
         CAntennaList& m_list;
         const CRadio* const m_before;
     };
-    /// The radio whose operator (or logger) started the operation under way: the last safety
-    /// check never moves it. The outermost scope names it.
+    /// One operation (an operator's press or function, a frequency change) from start to end:
+    /// the radio whose operator (or logger) started it is never moved by the last safety
+    /// check, and the switches and the clients see what it changed once, when it is whole.
+    /// Only the outermost scope counts.
     ///   CAntennaList::Acting acting(theAntennas, radio);
     class Acting {
     public:
-        Acting(CAntennaList& list, const CRadio* radio) : m_list(list), m_outermost(!list.m_acting) {
-            if (m_outermost) list.m_acting = radio;
-        }
-        ~Acting() {
-            if (m_outermost) m_list.m_acting = nullptr;
-        }
+        Acting(CAntennaList& list, const CRadio* radio);
+        ~Acting();
         Acting(const Acting&) = delete;
         Acting& operator=(const Acting&) = delete;
 
@@ -257,10 +255,7 @@ public:
     /// radios' antennas) is seen once, as a whole.
     void BeginBatch() { ++m_selectDepth; }
     void EndBatch() {
-        if (m_selectDepth > 0 && --m_selectDepth == 0 && m_committed) {
-            m_committed = false;
-            Settle();
-        }
+        if (m_selectDepth > 0) EndSelection();
     }
     /// Users of a rotator as worked out from the committed selections.
     int32_t GetRotatorUsers(int32_t rotatorIndex) const;
@@ -367,8 +362,14 @@ private:
     bool EachBandChoice(CRadio* radio, int32_t frequency, const std::function<bool(CAntenna*, CAntenna*)>& choose);
     const CRadio* m_pressing = nullptr;   // the radio whose press is being carried out (Press)
     const CRadio* m_acting = nullptr;     // the radio whose operation is under way (Acting)
+    bool m_inOperation = false;           // an Acting scope is open
     bool m_countEveryRadio = false;       // no radio is skipped in any test (the safety check)
     bool m_enforcing = false;             // the safety check is moving radios
+    bool m_applying = false;              // ApplyChanges is under way
+    bool m_applyPending = false;          // ApplyChanges was asked for during a selection
+    /// The end of a selection (or a batch): at the outermost, what follows from its commits,
+    /// and the switch update asked for meanwhile.
+    void EndSelection();
     uint64_t m_safetyMoves = 0;
     /// The radio the fault's pair leaves the selection to: see FindSafetyFault.
     CRadio* Yielder(CRadio* a, CRadio* b) const;

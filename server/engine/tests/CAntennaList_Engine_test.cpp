@@ -129,6 +129,8 @@ void RunTable(const Case (&cases)[N]) {
         RunOps(h, c.ops);
         CheckExpect(h, c.expect);
         EXPECT_EQ(testsupport::FindConflict(), "");
+        // The selection itself kept the rules: the last check had nothing to mend.
+        EXPECT_EQ(theAntennas.GetSafetyMoves(), 0u);
     }
 }
 

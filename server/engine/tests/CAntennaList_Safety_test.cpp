@@ -1,0 +1,176 @@
+// The last safety check: a selection that breaks the sharing rules, however it came about, is
+// mended before the switches or the clients see it. The broken selections are set up here by
+// hand (no selection path makes them any more); ApplyChanges is what every operation ends with.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "server/engine/tests/EngineHarness.h"
+
+using namespace enginetest;
+
+namespace {
+
+const std::string kNoProtect = ", \"ProtectSameBand\": false";
+const std::vector<StationRadio> kBoth = {{1, 1}, {1, 2}};
+const std::vector<StationRadio> kSub = {{1, 1}, {1, 3}};
+
+/// Seams that look at the selection each time the switches or the clients would see it.
+struct WatchingSeams : RecordingSeams {
+    int brokenUpdates = 0;   // a switch update or a State sent while a rule was broken
+    void Look() {
+        CAntennaList::SafetyFault fault;
+        if (theAntennas.FindSafetyFault(fault)) ++brokenUpdates;
+    }
+    void ApplyChanges() override {
+        RecordingSeams::ApplyChanges();
+        Look();
+    }
+    void UpdateAll() override {
+        if (!deferDepth) Look();
+        RecordingSeams::UpdateAll();
+    }
+    void Release() override {
+        if (deferDepth == 1 && pending) Look();
+        RecordingSeams::Release();
+    }
+};
+
+/// A radio put on a pair by hand, past every rule; frequency as a logger would have set it.
+void Force(EngineHarness& h, int station, int radio, int tx, int rx) {
+    theAntennas.SetRadioFrequency(h.R(station, radio), 0, tx < 0 ? nullptr : theAntennas.FindByID(tx),
+                                  rx < 0 ? nullptr : theAntennas.FindByID(rx));
+}
+
+struct ForcedPair {
+    int station, radio, tx, rx;
+};
+
+struct SafetyCase {
+    const char* name;
+    std::string config;
+    std::vector<Op> ops;                // the frequencies first
+    std::vector<ForcedPair> forced;     // then the broken selection
+    int acting;                         // the radio (1/n) whose operation is under way, 0 none
+    std::vector<Expect> expect;
+    const char* logged;                 // a part of the log line; null: the refresh mends it
+};
+
+const SafetyCase kCases[] = {
+    {"two radios on a self-conflicting antenna: the later one chooses again",
+     Station({Ant(1, ", \"Conflicts\": [1]", {{14000, 14350, kBoth}}), Ant(2, "", {{14000, 14350, kBoth}})},
+             Radios(2), kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}},
+     {{1, 1, 1, 1}, {1, 2, 1, 1}},
+     0,
+     {{1, 1, 1, 1}, {1, 2, 2, 2}},
+     "Station 1 radio 2 TX antenna 1 and station 1 radio 1 TX antenna 1 break the sharing rules "
+     "(conflicting antennas): station 1 radio 2 gives way"},
+    {"the acting radio stands: the other one gives way",
+     Station({Ant(1, ", \"Conflicts\": [1]", {{14000, 14350, kBoth}}), Ant(2, "", {{14000, 14350, kBoth}})},
+             Radios(2), kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}},
+     {{1, 1, 1, 1}, {1, 2, 1, 1}},
+     2,
+     {{1, 1, 2, 2}, {1, 2, 1, 1}},
+     "station 1 radio 1 gives way"},
+    {"an out-of-band radio gives way to one in band",
+     Station({Ant(1, ", \"Conflicts\": [1]", {{14000, 14350, kBoth}}), Ant(2, "", {{7000, 7300, kBoth}})},
+             Radios(2), kNoProtect),
+     {{'F', 1, 2, 14200}, {'F', 1, 1, 10100}},
+     {{1, 1, 1, 1}},
+     0,
+     {{1, 1, 2, 2}, {1, 2, 1, 1}},
+     "station 1 radio 1 gives way"},
+    // 2 may only transmit, 3 only receive and conflicts with itself: nothing else serves 1/2,
+    // which keeps its transmit antenna and is left without a receive antenna.
+    {"where nothing fits, the side that breaks the rule is left empty",
+     Station({Ant(1, ", \"Fast\": [3]", {{14000, 14350, {{1, 1}}}}),
+              Ant(2, ", \"TXOnly\": true, \"Fast\": [3]", {{14000, 14350, {{1, 2}}}}),
+              Ant(3, ", \"RXOnly\": true, \"Conflicts\": [3], \"Fast\": [1, 2]", {{14000, 14350, kBoth}})},
+             Radios(2), kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 2, 14200}},
+     {{1, 1, 1, 3}, {1, 2, 2, 3}},
+     0,
+     {{1, 1, 1, 3}, {1, 2, 2, -1}},
+     "Station 1 radio 2 RX antenna 3 and station 1 radio 1 RX antenna 3"},
+    // 1/3 listens on 2, which has no fast transition from 1, what 1/1 transmits on; 4 has one.
+    {"a sub-receiver beside its main radio without a fast transition chooses again",
+     Station({Ant(1, ", \"Fast\": [4]", {{14000, 14350, {{1, 1}}}}), Ant(2, "", {{14000, 14350, {{1, 3}}}}),
+              Ant(4, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}})},
+             {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 3, 14100}},
+     {{1, 3, -1, 2}},
+     0,
+     {{1, 1, 1, 1}, {1, 3, -1, 4}},
+     nullptr},
+    {"an alternate receiver beside its main radio without a fast transition chooses again",
+     Station({Ant(1, ", \"Fast\": [4]", {{14000, 14350, {{1, 1}}}}), Ant(2, "", {{14000, 14350, {{1, 3}}}}),
+              Ant(4, ", \"Fast\": [1]", {{14000, 14350, {{1, 3}}}})},
+             {Radio(1, 1, ", \"AltReceiver\": 3"), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 3, 14100}, {'A', 1, 1, 0}},
+     {{1, 3, -1, 2}},
+     0,
+     {{1, 1, 1, 1}, {1, 3, -1, 4}},
+     nullptr},
+    {"a sub-receiver never transmits",
+     Station({Ant(1, ", \"Fast\": [2]", {{14000, 14350, {{1, 1}}}}), Ant(2, ", \"Fast\": [1]", {{14000, 14350, kSub}})},
+             {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 3)}, kNoProtect),
+     {{'F', 1, 1, 14100}, {'F', 1, 3, 14100}},
+     {{1, 3, 2, 2}},
+     0,
+     {{1, 1, 1, 1}, {1, 3, -1, 2}},
+     "(a receiver transmits)"},
+};
+
+TEST(CAntennaList_Safety, BrokenSelectionsAreMendedBeforeAnyoneSeesThem) {
+    for (const SafetyCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h(c.config);
+        WatchingSeams seams;
+        engine::SetSwitches(&seams);
+        engine::SetClients(&seams);
+        struct Restore {
+            EngineHarness& h;
+            ~Restore() {
+                engine::SetSwitches(&h.seams);
+                engine::SetClients(&h.seams);
+            }
+        } restore{h};
+        RunOps(h, c.ops);
+        for (const ForcedPair& f : c.forced) Force(h, f.station, f.radio, f.tx, f.rx);
+        CAntennaList::SafetyFault fault;
+        ASSERT_TRUE(theAntennas.FindSafetyFault(fault));
+        seams.Reset();
+        {
+            const CAntennaList::Acting acting(theAntennas, c.acting ? h.R(1, c.acting) : nullptr);
+            theAntennas.ApplyChanges();
+            engine::Clients().UpdateAll();
+        }
+        for (const Expect& e : c.expect)
+            EXPECT_EQ(h.Pair(e.station, e.radio), std::make_pair(e.tx, e.rx)) << e.station << "/" << e.radio;
+        EXPECT_FALSE(theAntennas.FindSafetyFault(fault)) << fault.rule;
+        // The switches are driven once, with the mended selection; no update saw the broken one.
+        EXPECT_EQ(seams.applyChanges, 1);
+        EXPECT_EQ(seams.brokenUpdates, 0);
+        if (!c.logged) continue;
+        EXPECT_GT(theAntennas.GetSafetyMoves(), 0u);
+        const std::vector<std::string>& lines = h.Lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(c.logged) != std::string::npos; }))
+            << "no line with: " << c.logged;
+    }
+}
+
+TEST(CAntennaList_Safety, ASelectionThatKeepsTheRulesIsLeftAlone) {
+    EngineHarness h(Station({Ant(1, ", \"Conflicts\": [1]", {{14000, 14350, kBoth}}), Ant(2, "", {{14000, 14350, kBoth}})},
+                            Radios(2), kNoProtect));
+    h.Freq(1, 1, 14100);
+    h.Freq(1, 2, 14200);
+    const std::string before = h.Snapshot();
+    theAntennas.ApplyChanges();
+    EXPECT_EQ(h.Snapshot(), before);
+    EXPECT_EQ(theAntennas.GetSafetyMoves(), 0u);
+}
+
+}  // namespace
