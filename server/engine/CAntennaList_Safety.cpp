@@ -115,6 +115,8 @@ bool CAntennaList::FindSafetyFault(SafetyFault& fault) const {
             const CAntenna* const ht = h->GetTXAntenna();
             const CAntenna* const hx = h->GetRXAntenna();
             auto conflict = [&](bool viaTX, const CAntenna* a, bool otherViaTX, const CAntenna* b) {
+                // The users of a shared system share the member they are on.
+                if (a == b && a->IsInSharedSystem()) return false;
                 CRadio* const yields = Yielder(r, h);
                 if (yields == r)
                     fault = {r, viaTX, a, h, otherViaTX, b, "conflicting antennas"};
@@ -122,12 +124,13 @@ bool CAntennaList::FindSafetyFault(SafetyFault& fault) const {
                     fault = {h, otherViaTX, b, r, viaTX, a, "conflicting antennas"};
                 return true;
             };
-            if (te && ht && ConflictsWith(te->GetIndex(), ht->GetIndex()) && !SharedTXExempt(te, ht, *r, *h))
-                return conflict(true, te, true, ht);
+            if (te && ht && ConflictsWith(te->GetIndex(), ht->GetIndex()) && !SharedTXExempt(te, ht, *r, *h) &&
+                conflict(true, te, true, ht))
+                return true;
             if (te && hx && h != r->GetSubReceiver() && ConflictsWith(te->GetIndex(), hx->GetIndex()) &&
-                !SharedTXExempt(te, hx, *r, *h))
-                return conflict(true, te, false, hx);
-            if (x && hx && ConflictsWith(x->GetIndex(), hx->GetIndex())) return conflict(false, x, false, hx);
+                !SharedTXExempt(te, hx, *r, *h) && conflict(true, te, false, hx))
+                return true;
+            if (x && hx && ConflictsWith(x->GetIndex(), hx->GetIndex()) && conflict(false, x, false, hx)) return true;
         }
     }
     return false;

@@ -287,8 +287,10 @@ void CAntenna::GetAvailability(CRadio& radio, int32_t& tx, int32_t& rx) {
     rx = x && IsPartOfSelection(*this, *x) ? 2 : m_txOnly ? 0 : 1;
     if (rx == 1 && shared && (!x || x->m_system != m_system) && (m_txOnly || !IsShareable())) rx = 0;
     if (rx == 1 && !theAntennas.TryButton(&radio, t, this)) rx = 0;
+    const bool receiver = radio.IsSubReceiver() || radio.IsAltReceiver();
     if (shared && ((t && t->m_system == m_system) || (x && x->m_system == m_system)) && (tx != 0 || rx != 0)) {
-        if (tx == 0 && !m_rxOnly) tx = 1;
+        // (A receiver never transmits: its transmit side stays dark.)
+        if (tx == 0 && !m_rxOnly && !receiver) tx = 1;
         if (rx == 0 && !m_txOnly) rx = 1;
     }
 }

@@ -124,7 +124,7 @@ void ReferenceAvailability(CAntenna& a, CRadio& radio, int32_t& tx, int32_t& rx)
     }
     if (shared && ((t && t->GetSystem() == a.GetSystem()) || (x && x->GetSystem() == a.GetSystem())) &&
         (tx != 0 || rx != 0)) {
-        if (tx == 0 && !a.IsRXOnly()) tx = 1;
+        if (tx == 0 && !a.IsRXOnly() && !radio.IsSubReceiver() && !radio.IsAltReceiver()) tx = 1;
         if (rx == 0 && !a.IsTXOnly()) rx = 1;
     }
 }

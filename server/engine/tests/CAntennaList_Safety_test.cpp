@@ -174,3 +174,30 @@ TEST(CAntennaList_Safety, ASelectionThatKeepsTheRulesIsLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CAntennaList_Safety, RadiosSharingAMemberOfASharedSystemAreLeftThere) {
+    // 41 lists itself, but it is a member of a shared system: its users share it.
+    EngineHarness h(Station({Ant(41, ", \"Conflicts\": [41, 42]", {{3500, 4000, kBoth}}),
+                             Ant(42, ", \"Conflicts\": [41, 42]", {{3500, 4000, kBoth}})},
+                            Radios(2),
+                            kNoProtect + ", \"Systems\": [{\"ID\": 1, \"ExclusiveAntennas\": [41, 42],"
+                                         " \"SharedAntennas\": [41, 42], \"Shared\": true}]"));
+    h.Freq(1, 1, 3600);
+    h.Freq(1, 2, 3700);
+    Force(h, 1, 1, 41, 41);
+    Force(h, 1, 2, 41, 41);
+    theAntennas.ApplyChanges();
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(41, 41));
+    EXPECT_EQ(h.Pair(1, 2), std::make_pair(41, 41));
+    EXPECT_EQ(theAntennas.GetSafetyMoves(), 0u);
+    // Two members of it are two antennas: one radio gives way.
+    Force(h, 1, 2, 42, 42);
+    theAntennas.ApplyChanges();
+    CAntennaList::SafetyFault fault;
+    EXPECT_FALSE(theAntennas.FindSafetyFault(fault)) << fault.rule;
+    EXPECT_GT(theAntennas.GetSafetyMoves(), 0u);
+}
+
+}  // namespace

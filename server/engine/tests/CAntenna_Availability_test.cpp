@@ -93,6 +93,22 @@ TEST(CAntenna_Availability, ASideWithoutAnAntennaShowsWhatAPressWouldGive) {
     }
 }
 
+// A receiver listening on a shared system sees its members available for receiving only: it
+// never transmits.
+TEST(CAntenna_Availability, AReceiverOnASharedSystemShowsNoTransmitSide) {
+    const std::vector<StationRadio> mainAndSub = {{1, 1}, {1, 3}};
+    EngineHarness h(Station({Ant(41, "", {{3500, 4000, mainAndSub}}), Ant(42, "", {{3500, 4000, mainAndSub}})},
+                            {Radio(1, 1, ", \"SubReceiver\": 3, \"PersistSubReceiver\": true"), Radio(1, 3)},
+                            ", \"ProtectSameBand\": false, \"Systems\": [{\"ID\": 1, \"ExclusiveAntennas\": [41, 42],"
+                            " \"SharedAntennas\": [41, 42], \"Shared\": true}]"));
+    h.Freq(1, 1, 3600);
+    h.Freq(1, 3, 3600);
+    ASSERT_EQ(h.Pair(1, 3), std::make_pair(-1, 41));
+    EXPECT_EQ(h.Avail(1, 3, 41), std::make_pair(0, 2));
+    EXPECT_EQ(h.Avail(1, 3, 42).first, 0);
+    EXPECT_EQ(h.Avail(1, 1, 42).first, 1);
+}
+
 // What stands in for an antenna does not change what a press on its button does.
 TEST(CAntenna_Availability, AStandInGivesNoSideThePressedAntennaCannotTake) {
     // 1/1 on 1. 2 is receive-only and disabled; its alternate 3 may transmit. A transmit press
