@@ -18,7 +18,7 @@ constexpr int kSteps = 2500;
 // Runs the seed's steps, failing at the first step after which something does not hold.
 void RunHolding(unsigned seed, int steps) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    testsupport::EngineRandomRun run(seed);
+    testsupport::EngineRandomRun run(seed, testsupport::EngineRandomRun::Station::Template);
     ASSERT_TRUE(run.Loaded()) << run.LoadLog();
     std::deque<std::string> recent;   // the steps that led here, for the failure message
     for (int step = 0; step < steps; ++step) {
@@ -78,7 +78,7 @@ namespace {
 TEST(CAntennaList_Invariant, EveryButtonAgreesWithTheScanningReference) {
     for (unsigned seed : {11u, 12u, 13u, 14u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        testsupport::EngineRandomRun run(seed);
+        testsupport::EngineRandomRun run(seed, testsupport::EngineRandomRun::Station::Template);
         ASSERT_TRUE(run.Loaded()) << run.LoadLog();
         for (int step = 0; step < 400; ++step) {
             const std::string what = run.Step();
