@@ -85,7 +85,7 @@ void AddConflicts(std::vector<Fault>& faults) {
             const CAntenna* const sx = sub->GetRXAntenna();
             const bool persist = r.PersistsSubReceiver() || sub->PersistsSubReceiver();
             if ((!persist || Conflict(te, sx)) && !Fast(te, sx))
-                faults.push_back({"sub-rx-vs-main-tx", Name(r) + " tx " + ID(te) + " with its sub-receiver " +
+                faults.push_back({te == sx ? "sub-rx-on-main-tx" : "sub-rx-vs-main-tx", Name(r) + " tx " + ID(te) + " with its sub-receiver " +
                                                            Name(*sub) + " rx " + ID(sx) + " without a fast transition"});
         }
         if (const CRadio* alt = r.GetAltReceiver(); alt && x && alt->GetRXAntenna() && !Fast(x, alt->GetRXAntenna()))

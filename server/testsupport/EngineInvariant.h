@@ -34,7 +34,8 @@ struct Fault {
 };
 
 /// Every promise about the radios' antennas that does not hold now, in band or out of band:
-/// the conflicts FindConflict reports ("conflict", "sub-rx-vs-main-tx", "alt-rx-vs-main-rx"),
+/// the conflicts FindConflict reports ("conflict", "alt-rx-vs-main-rx", and "sub-rx-vs-main-tx",
+/// or "sub-rx-on-main-tx" when the sub-receiver listens on the transmit antenna itself),
 /// a receiver holding a transmit antenna ("receiver-has-tx"), transmitting on a receive-only
 /// antenna ("tx-on-rxonly") or receiving on a transmit-only one ("rx-on-txonly"), an antenna
 /// that serves the radio in none of its control ranges ("not-served"), and different transmit

@@ -204,11 +204,11 @@ EngineRandomRun::EngineRandomRun(unsigned seed, Station kind)
         // Most runs start with every main radio somewhere in a band; one radio of some runs is
         // never given a frequency.
         m_withoutFrequency = seed % 4 == 0 ? Pick(theRadios.GetCount()) : -1;
-        for (int i = 0; i < theRadios.GetCount(); ++i) {
-            CRadio* r = theRadios.GetAt(i);
+        for (int i = theRadios.GetCount() - 1; i >= 0; --i) {
+            const CRadio* r = theRadios.GetAt(i);
             if (r->IsSubReceiver() || r->IsAltReceiver() || i == m_withoutFrequency || Pick(4) == 0) continue;
             const Band& band = m_bands[Pick(static_cast<int>(m_bands.size()))];
-            theAntennas.OnFrequencyChange(r, band.lower + Pick(band.upper - band.lower));
+            m_firstFrequencies.push_back({i, band.lower + Pick(band.upper - band.lower)});
         }
     }
 }
@@ -269,7 +269,19 @@ std::string EngineRandomRun::StepTemplate() {
     return PressButton();
 }
 
+namespace {
+
+std::string Who(const CRadio& r) { return std::to_string(r.GetStation()) + "/" + std::to_string(r.GetRadio()); }
+
+}  // namespace
+
 std::string EngineRandomRun::StepDrawn() {
+    if (!m_firstFrequencies.empty()) {
+        const auto [index, f] = m_firstFrequencies.back();
+        m_firstFrequencies.pop_back();
+        theAntennas.OnFrequencyChange(theRadios.GetAt(index), f);
+        return "frequency " + std::to_string(f) + " for " + Who(*theRadios.GetAt(index));
+    }
     CRadio* const radio = theRadios.GetAt(Pick(theRadios.GetCount()));
     const int what = Pick(100);
     if (what < 20) return Frequency(radio);
@@ -283,12 +295,6 @@ std::string EngineRandomRun::StepDrawn() {
     }
     return PressButton();
 }
-
-namespace {
-
-std::string Who(const CRadio& r) { return std::to_string(r.GetStation()) + "/" + std::to_string(r.GetRadio()); }
-
-}  // namespace
 
 std::string EngineRandomRun::Frequency(CRadio* radio) {
     // Mostly main radios; in a band, on a band edge or its middle, outside every band, 0, or
@@ -488,7 +494,9 @@ std::string EngineRandomRun::PressButton() {
     // shown 0 is taken by no press, whatever else it asks for; a receive side shown 0 is not
     // taken while the transmit antenna stays (a plain click that moves the transmit side may
     // take the receive side with it).
-    const bool judgeRefused = !a->IsSystemShared();
+    // (The antenna display's line shows no availability: its click is not judged against
+    // the selector's cells.)
+    const bool judgeRefused = !a->IsSystemShared() && form != Form::Display;
     const bool broad = m_kind == Station::Drawn;
     if (judgeRefused && picksTX && (broad || (rx == ANTENNA_NONE && !plainClick)) && b == 0 && holdsTX && !heldTX)
         fault("shown0-took-effect-TX", "the transmit side took it");

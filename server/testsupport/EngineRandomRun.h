@@ -79,6 +79,7 @@ private:
     std::vector<int32_t> m_outside;  // frequencies outside all of them
     int m_electrical = -1;      // the electrical rotator's ID, or -1
     std::vector<std::pair<int32_t, int32_t>> m_cursors;  // each radio's relative-antenna cursor
+    std::vector<std::pair<int, int32_t>> m_firstFrequencies;  // the first steps, last first: radio, kHz
     std::string m_stepFault;    // what the last step did not do that its button showed, for Check
     int Pick(int n);
     std::string StepTemplate();
