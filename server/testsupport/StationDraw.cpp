@@ -76,6 +76,7 @@ private:
     std::string m_relative;
     int m_electrical = -1;
     int m_scenarioCount = 0;
+    int m_exclusiveSystem = 0, m_additiveSystem = 0;  // their IDs, 0 for none
     bool m_protectSameBand = true;
 
     int Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
@@ -273,6 +274,7 @@ void Drawer::DrawExclusiveSystem() {
         }
     }
     if (electrical) m_electrical = kElectricalRotator;
+    m_exclusiveSystem = static_cast<int>(m_systems.size()) + 1;
     m_systems.push_back("{\"ID\": " + std::to_string(m_systems.size() + 1) + ", \"ExclusiveAntennas\": " + List(ids) +
                         "}");
 }
@@ -303,6 +305,7 @@ void Drawer::DrawAdditiveSystem() {
         Mutual(m_fast, pair[0], both);
         Mutual(m_fast, pair[1], both);
     }
+    m_additiveSystem = static_cast<int>(m_systems.size()) + 1;
     m_systems.push_back("{\"ID\": " + std::to_string(m_systems.size() + 1) + ", \"AdditiveAntennas\": " +
                         List({c1id, c2id}) + "}");
 }
@@ -325,6 +328,16 @@ void Drawer::DrawSharedSystem() {
         Mutual(m_conflicts, shared, p);
     }
     m_antennas[shared].inSystem = m_antennas[shared].standsIn = true;
+    // Now and then three directions of one array turned by an electrical rotator (the three
+    // stand in for each other, so the rotator stays inside the system).
+    if (m_electrical < 0 && Chance(30)) {
+        m_electrical = kElectricalRotator;
+        const int members[] = {pair[0], pair[1], shared};
+        for (int k = 0; k < 3; ++k) {
+            m_antennas[members[k]].rotator = kElectricalRotator;
+            m_antennas[members[k]].offset = k * 120;
+        }
+    }
     const std::string system = std::to_string(m_systems.size() + 1);
     m_systems.push_back("{\"ID\": " + system + ", \"ExclusiveAntennas\": " +
                         List({ids[0], ids[1], m_antennas[shared].id}) + ", \"SharedAntennas\": [" +
@@ -492,6 +505,13 @@ DrawnStation Drawer::Draw() {
     if (Chance(35)) DrawExclusiveSystem();
     if (Chance(35)) DrawAdditiveSystem();
     if (Chance(25)) DrawSharedSystem();
+    if (m_exclusiveSystem > 0 && m_additiveSystem > 0 && Chance(30)) {
+        // Both as parts of one system: a pick in the additive part toggles, and keeps what the
+        // exclusive part has.
+        m_systems.push_back("{\"ID\": " + std::to_string(m_systems.size() + 1) + ", \"ExclusiveSystems\": [" +
+                            std::to_string(m_exclusiveSystem) + "], \"AdditiveSystems\": [" +
+                            std::to_string(m_additiveSystem) + "]}");
+    }
     if (Chance(30)) DrawScenarios();
     if (Chance(30)) DrawRelativeAntennas();
     DrawFunctions();

@@ -4,10 +4,10 @@
 // forty-odd antennas on two to four bands with one or two control ranges each (half bands,
 // ranges spanning bands) serving only some radios, conflicts (most antennas with themselves),
 // "Fast" pairs, receive-only, transmit-only, shared transmit, no-select and no-history
-// antennas, alternates and chains of them, overrides, an exclusive system (now and then turned
-// by an electrical rotator), an additive system with its combined antenna, a shared system with
-// its Share function, scenarios with conditions and conflicts, relative antennas, and every
-// operator function.
+// antennas, alternates and chains of them, overrides, an exclusive system, an additive system
+// with its combined antenna (now and then both parts of one parent system), a shared system
+// with its Share function (either system now and then turned by an electrical rotator),
+// scenarios with conditions and conflicts, relative antennas, and every operator function.
 //
 //   testsupport::DrawnStation s = testsupport::DrawStation(17);
 //   testsupport::LoadConfigText(s.text);   // loads without a configuration error
