@@ -396,7 +396,7 @@ const char* const kFormNames[] = {"click", "TX-toggled click", "RX-toggled click
 std::string EngineRandomRun::PressButton() {
     CRadio* const r = theRadios.GetAt(Pick(theRadios.GetCount()));
     CAntenna* a = theAntennas.GetAt(Pick(theAntennas.GetCount()));
-    const Form form = static_cast<Form>(Pick(static_cast<int>(Form::Count)));
+    Form form = static_cast<Form>(Pick(static_cast<int>(Form::Count)));
     int32_t b = 0, c = 0;
     if (m_kind == Station::Drawn && Pick(10) < 6) {
         // Mostly a button shown available on some side, as operators press them.
@@ -408,9 +408,10 @@ std::string EngineRandomRun::PressButton() {
         if (!available.empty()) a = available[static_cast<size_t>(Pick(static_cast<int>(available.size())))];
     }
     a->GetAvailability(*r, b, c);
-    const std::string what = std::string(kFormNames[static_cast<int>(form)]) + " on antenna " +
-                              std::to_string(a->GetID()) + " shown " + std::to_string(b) + "/" + std::to_string(c) +
-                              " for " + std::to_string(r->GetStation()) + "/" + std::to_string(r->GetRadio());
+    const std::string on = " on antenna " + std::to_string(a->GetID()) + " shown " + std::to_string(b) + "/" +
+                           std::to_string(c) + " for " + std::to_string(r->GetStation()) + "/" +
+                           std::to_string(r->GetRadio());
+    std::string what = kFormNames[static_cast<int>(form)] + on;
     // The codes the client sends (the selector's press table, its toggles, the antenna display).
     const bool additive = a->IsAdditive();
     auto toggle = [](int32_t state) {
@@ -444,7 +445,13 @@ std::string EngineRandomRun::PressButton() {
             break;
         case Form::Count: break;
     }
-    if (tx == ANTENNA_NONE && rx == ANTENNA_NONE) return what + " (sends nothing)";
+    if (tx == ANTENNA_NONE && rx == ANTENNA_NONE) {
+        if (m_kind == Station::Template) return what + " (sends nothing)";
+        // On a drawn station, where a click would send nothing the operator double-clicks.
+        form = Form::Exclusive;
+        tx = rx = ANTENNA_EXCLUSIVE;
+        what = kFormNames[static_cast<int>(form)] + on;
+    }
     std::vector<CAntennaCommand> commands;
     if (tx != ANTENNA_NONE) commands.push_back({tx, ANTENNA_NONE, a->GetID()});
     if (rx != ANTENNA_NONE) commands.push_back({ANTENNA_NONE, rx, a->GetID()});
