@@ -352,13 +352,15 @@ std::string EngineRandomRun::PositionCommand(CRadio* radio) {
 
 std::string EngineRandomRun::PressFunction(CRadio* radio) {
     // As a client presses a function button: the state the button shows (a momentary one
-    // acts on 1), now and then any state.
+    // acts on 1; the selector's double click on an alternate one sends 3), now and then any
+    // state.
     CFunction* const f = theFunctions.GetAt(Pick(theFunctions.GetCount()));
     int32_t shown = 0;
     f->GetState(radio, shown);
     const CUFunc* const handler = f->GetHandler();
     const bool momentary = handler && handler->IsMomentary();
     int32_t state = shown == 1 ? 1 : shown == 2 && !momentary ? 2 : 0;
+    if (handler && handler->IsAlternate() && shown != 0 && Pick(20) == 0) state = 3;
     if (Pick(10) == 0) state = 1 + Pick(2);
     const std::string name = handler ? handler->GetName() : "?";
     const std::string what = "function " + std::to_string(f->GetID()) + " (" + name + ") shown " +
