@@ -59,7 +59,19 @@ bool IsPartOfSelection(const CAntenna& a, const CAntenna& b) {
 
 bool Fast(const CAntenna* a, const CAntenna* b) { return ListedEitherWay(a, b, &CAntenna::GetFast); }
 
-std::string FindConflict() {
+namespace {
+
+/// The antenna serves the radio in one of its control ranges, at any frequency.
+bool Serves(const CAntenna& a, const CRadio& r) {
+    for (int c = 0; c < a.GetControlCount(); ++c)
+        if (a.Serves(r, c)) return true;
+    return false;
+}
+
+std::string ID(const CAntenna* a) { return std::to_string(a->GetID()); }
+
+/// The conflicts between radios, in the order FindConflict reports them.
+void AddConflicts(std::vector<Fault>& faults) {
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         const CRadio& r = *theRadios.GetAt(i);
         // A receiver has no transmit side.
@@ -73,30 +85,57 @@ std::string FindConflict() {
             const CAntenna* const sx = sub->GetRXAntenna();
             const bool persist = r.PersistsSubReceiver() || sub->PersistsSubReceiver();
             if ((!persist || Conflict(te, sx)) && !Fast(te, sx))
-                return Name(r) + " tx " + std::to_string(te->GetID()) + " with its sub-receiver " + Name(*sub) +
-                       " rx " + std::to_string(sx->GetID()) + " without a fast transition";
+                faults.push_back({te == sx ? "sub-rx-on-main-tx" : "sub-rx-vs-main-tx", Name(r) + " tx " + ID(te) + " with its sub-receiver " +
+                                                           Name(*sub) + " rx " + ID(sx) + " without a fast transition"});
         }
         if (const CRadio* alt = r.GetAltReceiver(); alt && x && alt->GetRXAntenna() && !Fast(x, alt->GetRXAntenna()))
-            return Name(r) + " rx " + std::to_string(x->GetID()) + " with its alternate receiver " + Name(*alt) +
-                   " rx " + std::to_string(alt->GetRXAntenna()->GetID()) + " without a fast transition";
+            faults.push_back({"alt-rx-vs-main-rx", Name(r) + " rx " + ID(x) + " with its alternate receiver " +
+                                                       Name(*alt) + " rx " + ID(alt->GetRXAntenna()) +
+                                                       " without a fast transition"});
         for (int j = 0; j < theRadios.GetCount(); ++j) {
             const CRadio& h = *theRadios.GetAt(j);
             if (j == i) continue;
             const CAntenna* const ht = h.IsSubReceiver() || h.IsAltReceiver() ? nullptr : h.GetTXAntenna();
             const CAntenna* const hx = h.GetRXAntenna();
             auto report = [&](const char* side, const CAntenna* a, const char* otherSide, const CAntenna* b) {
-                return Name(r) + " " + side + " " + std::to_string(a->GetID()) + " with " + Name(h) + " " +
-                       otherSide + " " + std::to_string(b->GetID());
+                faults.push_back({"conflict", Name(r) + " " + side + " " + ID(a) + " with " + Name(h) + " " +
+                                                  otherSide + " " + ID(b)});
             };
             // The receive side against the other's transmit antenna is the mirror of the second
             // test, seen from the other radio.
-            if (Conflict(te, ht) && !Held(ht, r) && !Exempt(te, ht, r, h)) return report("tx", te, "tx", ht);
+            if (Conflict(te, ht) && !Held(ht, r) && !Exempt(te, ht, r, h)) report("tx", te, "tx", ht);
             if (Conflict(te, hx) && !Held(hx, r) && &h != r.GetSubReceiver() && !Exempt(te, hx, r, h))
-                return report("tx", te, "rx", hx);
-            if (Conflict(x, hx) && !Held(hx, r)) return report("rx", x, "rx", hx);
+                report("tx", te, "rx", hx);
+            if (Conflict(x, hx) && !Held(hx, r)) report("rx", x, "rx", hx);
         }
     }
-    return "";
+}
+
+}  // namespace
+
+std::string FindConflict() {
+    std::vector<Fault> faults;
+    AddConflicts(faults);
+    return faults.empty() ? "" : faults.front().text;
+}
+
+std::vector<Fault> FindSafetyFaults() {
+    std::vector<Fault> faults;
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        const CRadio& r = *theRadios.GetAt(i);
+        const CAntenna* const t = r.GetTXAntenna();
+        const CAntenna* const x = r.GetRXAntenna();
+        auto add = [&](const char* kind, const std::string& what) { faults.push_back({kind, Name(r) + " " + what}); };
+        if (t && (r.IsSubReceiver() || r.IsAltReceiver())) add("receiver-has-tx", "a receiver, transmits on " + ID(t));
+        if (t && t->IsRXOnly()) add("tx-on-rxonly", "transmits on receive-only " + ID(t));
+        if (x && x->IsTXOnly()) add("rx-on-txonly", "receives on transmit-only " + ID(x));
+        if (t && !Serves(*t, r)) add("not-served", "transmits on " + ID(t) + ", which does not serve it");
+        if (x && !Serves(*x, r)) add("not-served", "receives on " + ID(x) + ", which does not serve it");
+        if (t && x && t != x && !Fast(t, x))
+            add("tx-rx-not-fast", "transmits on " + ID(t) + " and receives on " + ID(x) + " without a fast transition");
+    }
+    AddConflicts(faults);
+    return faults;
 }
 
 void ReferenceAvailability(CAntenna& a, CRadio& radio, int32_t& tx, int32_t& rx) {

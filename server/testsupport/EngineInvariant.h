@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CAntenna;
 class CRadio;
@@ -24,6 +25,22 @@ namespace testsupport {
 /// each other; members of one shared system), as text like "1/1 tx 3 with 1/2 rx 4"; empty when
 /// there is none.
 std::string FindConflict();
+
+/// One promise broken: a short fixed label for its kind ("conflict", "tx-on-rxonly" …) and
+/// what broke it.
+struct Fault {
+    std::string kind;
+    std::string text;
+};
+
+/// Every promise about the radios' antennas that does not hold now, in band or out of band:
+/// the conflicts FindConflict reports ("conflict", "alt-rx-vs-main-rx", and "sub-rx-vs-main-tx",
+/// or "sub-rx-on-main-tx" when the sub-receiver listens on the transmit antenna itself),
+/// a receiver holding a transmit antenna ("receiver-has-tx"), transmitting on a receive-only
+/// antenna ("tx-on-rxonly") or receiving on a transmit-only one ("rx-on-txonly"), an antenna
+/// that serves the radio in none of its control ranges ("not-served"), and different transmit
+/// and receive antennas without a fast transition ("tx-rx-not-fast").
+std::vector<Fault> FindSafetyFaults();
 
 /// The antennas' own "Fast" lists, read both ways.
 bool Fast(const CAntenna* a, const CAntenna* b);

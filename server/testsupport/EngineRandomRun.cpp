@@ -6,6 +6,7 @@
 #include "server/model/CAntennaCommand.h"
 #include "server/engine/CFunction.h"
 #include "server/engine/CFunctionList.h"
+#include "server/engine/CUFunc.h"
 #include "server/engine/EngineSeams.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CRadio.h"
@@ -67,11 +68,6 @@ std::string Control(int band) { return "[" + Range(band, kAllRadios) + "]"; }
 constexpr int kGaps[][2] = {{1800, 2000}, {5000, 5400}, {10100, 10150}, {18068, 18168}, {28000, 29700}};
 constexpr int kGapCount = sizeof kGaps / sizeof kGaps[0];
 
-bool HasRangeFor(const CAntenna& a, const CRadio& r) {
-    for (int c = 0; c < a.GetControlCount(); ++c)
-        if (a.Serves(r, c)) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -83,7 +79,11 @@ struct EngineRandomRun::Seams : IEngineSwitches, IEngineClients {
     bool PortInhibits(const CRadio&, const CRadio&) override { return true; }
 };
 
-std::string EngineRandomRun::StationText(unsigned seed) {
+namespace {
+
+/// The template: 64 antennas in groups of four, a shared system, an additive pair, four
+/// positions with a sub-receiver and an alternate receiver, two scenarios and every function.
+std::string TemplateText(unsigned seed) {
     std::mt19937 rng(seed * 7919u + 1u);
     auto chance = [&rng](int percent) { return static_cast<int>(rng() % 100u) < percent; };
     std::string t = "{\"StartZEVORotator\": false, \"ProtectSameBand\": ";
@@ -176,13 +176,41 @@ std::string EngineRandomRun::StationText(unsigned seed) {
     return t;
 }
 
-EngineRandomRun::EngineRandomRun(unsigned seed)
-    : m_seams(std::make_unique<Seams>()), m_rng(seed), m_withoutFrequency(seed % 4 == 0 ? 7 : -1) {
-    const LoadResult result = LoadConfigText(StationText(seed), CLog::kError);
+}  // namespace
+
+std::string EngineRandomRun::StationText(unsigned seed, Station kind) {
+    return kind == Station::Template ? TemplateText(seed) : DrawStation(seed).text;
+}
+
+EngineRandomRun::EngineRandomRun(unsigned seed, Station kind)
+    : m_seams(std::make_unique<Seams>()), m_rng(seed), m_kind(kind),
+      m_withoutFrequency(seed % 4 == 0 ? 7 : -1) {
+    std::string text;
+    if (kind == Station::Template) {
+        text = TemplateText(seed);
+    } else {
+        DrawnStation drawn = DrawStation(seed);
+        text = std::move(drawn.text);
+        m_bands = std::move(drawn.bands);
+        m_outside = FrequenciesOutside(m_bands);
+        m_electrical = drawn.electricalRotator;
+    }
+    const LoadResult result = LoadConfigText(text, CLog::kError);
     m_loaded = result.running;
     if (!m_loaded) m_loadLog = result.Dump();
     engine::SetSwitches(m_seams.get());
     engine::SetClients(m_seams.get());
+    if (kind == Station::Drawn && m_loaded) {
+        // Most runs start with every main radio somewhere in a band; one radio of some runs is
+        // never given a frequency.
+        m_withoutFrequency = seed % 4 == 0 ? Pick(theRadios.GetCount()) : -1;
+        for (int i = theRadios.GetCount() - 1; i >= 0; --i) {
+            const CRadio* r = theRadios.GetAt(i);
+            if (r->IsSubReceiver() || r->IsAltReceiver() || i == m_withoutFrequency || Pick(4) == 0) continue;
+            const Band& band = m_bands[Pick(static_cast<int>(m_bands.size()))];
+            m_firstFrequencies.push_back({i, band.lower + Pick(band.upper - band.lower)});
+        }
+    }
 }
 
 EngineRandomRun::~EngineRandomRun() {
@@ -192,7 +220,9 @@ EngineRandomRun::~EngineRandomRun() {
 
 int EngineRandomRun::Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
 
-std::string EngineRandomRun::Step() {
+std::string EngineRandomRun::Step() { return m_kind == Station::Template ? StepTemplate() : StepDrawn(); }
+
+std::string EngineRandomRun::StepTemplate() {
     CRadio* const radio = theRadios.GetAt(Pick(theRadios.GetCount()));
     const std::string who = std::to_string(radio->GetStation()) + "/" + std::to_string(radio->GetRadio());
     const int what = Pick(100);
@@ -241,6 +271,113 @@ std::string EngineRandomRun::Step() {
 
 namespace {
 
+std::string Who(const CRadio& r) { return std::to_string(r.GetStation()) + "/" + std::to_string(r.GetRadio()); }
+
+}  // namespace
+
+std::string EngineRandomRun::StepDrawn() {
+    if (!m_firstFrequencies.empty()) {
+        const auto [index, f] = m_firstFrequencies.back();
+        m_firstFrequencies.pop_back();
+        theAntennas.OnFrequencyChange(theRadios.GetAt(index), f);
+        return "frequency " + std::to_string(f) + " for " + Who(*theRadios.GetAt(index));
+    }
+    CRadio* const radio = theRadios.GetAt(Pick(theRadios.GetCount()));
+    const int what = Pick(100);
+    if (what < 20) return Frequency(radio);
+    if (what < 28) return Commands(radio);
+    if (what < 32) return PositionCommand(radio);
+    if (what < 42) return PressFunction(radio);
+    if (what < 45 && m_electrical >= 0) {
+        const int direction = Pick(360);
+        if (CRotor* rotor = theRotors.Find(m_electrical)) rotor->Rotate(direction, 0, false);
+        return "electrical rotator to " + std::to_string(direction);
+    }
+    return PressButton();
+}
+
+std::string EngineRandomRun::Frequency(CRadio* radio) {
+    // Mostly main radios; in a band, on a band edge or its middle, outside every band, 0, or
+    // near another radio's frequency.
+    if (Pick(10) < 7) {
+        for (int tries = 0; tries < 8 && (radio->IsSubReceiver() || radio->IsAltReceiver()); ++tries)
+            radio = theRadios.GetAt(Pick(theRadios.GetCount()));
+    }
+    if (radio->GetIndex() == m_withoutFrequency) return "no frequency for " + Who(*radio);
+    const Band& band = m_bands[Pick(static_cast<int>(m_bands.size()))];
+    const int kind = Pick(100);
+    int32_t f = 0;
+    if (kind < 42) f = band.lower + Pick(band.upper - band.lower + 1);
+    else if (kind < 52) f = Pick(3) == 0 ? band.lower : Pick(2) ? band.upper : (band.lower + band.upper) / 2;
+    else if (kind < 80) f = m_outside[Pick(static_cast<int>(m_outside.size()))] + Pick(41);
+    else if (kind < 85) f = 0;
+    else f = theRadios.GetAt(Pick(theRadios.GetCount()))->GetFrequency() + Pick(11) - 5;
+    if (f < 0) f = 0;
+    theAntennas.OnFrequencyChange(radio, f);
+    return "frequency " + std::to_string(f) + " for " + Who(*radio);
+}
+
+std::string EngineRandomRun::Commands(CRadio* radio) {
+    // An "Antenna" message as any client may send it: one or two entries of any codes (unknown
+    // ones too), an antenna that may not exist, the plain-click flag now and then.
+    static const int32_t kTX[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 99};
+    static const int32_t kRX[] = {0, 1, 2, 3, 4, 5, 6, 99};
+    std::vector<CAntennaCommand> commands;
+    std::string what = "command";
+    for (int k = 0, n = 1 + Pick(2); k < n; ++k) {
+        const int32_t tx = kTX[Pick(10)], rx = kRX[Pick(8)];
+        const int32_t id = Pick(20) == 0 ? 999 : theAntennas.GetAt(Pick(theAntennas.GetCount()))->GetID();
+        commands.push_back({tx, rx, id});
+        what += " TX " + std::to_string(tx) + " RX " + std::to_string(rx) + " antenna " + std::to_string(id) + ";";
+    }
+    const bool plainClick = Pick(10) < 3;
+    int32_t position = -1, range = -1;
+    theAntennas.ApplyAntennaCommands(radio, commands, position, range, plainClick);
+    return what + (plainClick ? " (plain click)" : "") + " for " + Who(*radio);
+}
+
+std::string EngineRandomRun::PositionCommand(CRadio* radio) {
+    // A logging program's antenna keys: a position of the radio's relative antenna, the next or
+    // the previous one, from a cursor the client keeps.
+    const int32_t codes[] = {ANTENNA_POSITION, ANTENNA_NEXT, ANTENNA_PREVIOUS};
+    const int32_t code = codes[Pick(3)];
+    const int32_t p = Pick(5) - (code == ANTENNA_POSITION ? 0 : 1);
+    std::vector<CAntennaCommand> commands{{code, code == ANTENNA_POSITION && Pick(2) ? code : ANTENNA_NONE, p}};
+    m_cursors.resize(static_cast<size_t>(theRadios.GetCount()), {-1, -1});
+    auto& [position, range] = m_cursors[static_cast<size_t>(radio->GetIndex())];
+    theAntennas.ApplyAntennaCommands(radio, commands, position, range);
+    return "position command " + std::to_string(commands[0].tx) + "/" + std::to_string(commands[0].rx) + " at " +
+           std::to_string(p) + " for " + Who(*radio);
+}
+
+std::string EngineRandomRun::PressFunction(CRadio* radio) {
+    // As a client presses a function button: the state the button shows (a momentary one
+    // acts on 1; the selector's double click on an alternate one sends 3), now and then any
+    // state.
+    CFunction* const f = theFunctions.GetAt(Pick(theFunctions.GetCount()));
+    int32_t shown = 0;
+    f->GetState(radio, shown);
+    const CUFunc* const handler = f->GetHandler();
+    const bool momentary = handler && handler->IsMomentary();
+    int32_t state = shown == 1 ? 1 : shown == 2 && !momentary ? 2 : 0;
+    if (handler && handler->IsAlternate() && shown != 0 && Pick(20) == 0) state = 3;
+    if (Pick(10) == 0) state = 1 + Pick(2);
+    const std::string name = handler ? handler->GetName() : "?";
+    const std::string what = "function " + std::to_string(f->GetID()) + " (" + name + ") shown " +
+                             std::to_string(shown) + " state " + std::to_string(state) + " from " + Who(*radio);
+    if (state == 0) return what + " (not pressed)";
+    CAntenna* const txBefore = radio->GetTXAntenna();
+    f->Execute(state, radio->GetStation(), radio->GetRadio());
+    // Receive on the transmit antenna, shown available: afterwards the radio receives where it
+    // transmitted.
+    if (name == "RXTX" && shown == 1 && (radio->GetTXAntenna() != txBefore || radio->GetRXAntenna() != txBefore))
+        m_stepFault += "rxtx-shown1-undone: " + what + ": was on TX " +
+                       (txBefore ? std::to_string(txBefore->GetID()) : std::string("-")) + "\n";
+    return what;
+}
+
+namespace {
+
 /// What the radio has on a side holds the antenna: the antenna itself, an equivalent alternate,
 /// a combined antenna holding it, or the member of its shared system the radio is on.
 bool Holds(const CAntenna* side, const CAntenna& a) {
@@ -260,13 +397,23 @@ const char* const kFormNames[] = {"click", "TX-toggled click", "RX-toggled click
 
 std::string EngineRandomRun::PressButton() {
     CRadio* const r = theRadios.GetAt(Pick(theRadios.GetCount()));
-    CAntenna* const a = theAntennas.GetAt(Pick(theAntennas.GetCount()));
-    const Form form = static_cast<Form>(Pick(static_cast<int>(Form::Count)));
+    CAntenna* a = theAntennas.GetAt(Pick(theAntennas.GetCount()));
+    Form form = static_cast<Form>(Pick(static_cast<int>(Form::Count)));
     int32_t b = 0, c = 0;
+    if (m_kind == Station::Drawn && Pick(10) < 6) {
+        // Mostly a button shown available on some side, as operators press them.
+        std::vector<CAntenna*> available;
+        for (int i = 0; i < theAntennas.GetCount(); ++i) {
+            theAntennas.GetAt(i)->GetAvailability(*r, b, c);
+            if (b == 1 || c == 1) available.push_back(theAntennas.GetAt(i));
+        }
+        if (!available.empty()) a = available[static_cast<size_t>(Pick(static_cast<int>(available.size())))];
+    }
     a->GetAvailability(*r, b, c);
-    const std::string what = std::string(kFormNames[static_cast<int>(form)]) + " on antenna " +
-                              std::to_string(a->GetID()) + " shown " + std::to_string(b) + "/" + std::to_string(c) +
-                              " for " + std::to_string(r->GetStation()) + "/" + std::to_string(r->GetRadio());
+    const std::string on = " on antenna " + std::to_string(a->GetID()) + " shown " + std::to_string(b) + "/" +
+                           std::to_string(c) + " for " + std::to_string(r->GetStation()) + "/" +
+                           std::to_string(r->GetRadio());
+    std::string what = kFormNames[static_cast<int>(form)] + on;
     // The codes the client sends (the selector's press table, its toggles, the antenna display).
     const bool additive = a->IsAdditive();
     auto toggle = [](int32_t state) {
@@ -300,11 +447,18 @@ std::string EngineRandomRun::PressButton() {
             break;
         case Form::Count: break;
     }
-    if (tx == ANTENNA_NONE && rx == ANTENNA_NONE) return what + " (sends nothing)";
+    if (tx == ANTENNA_NONE && rx == ANTENNA_NONE) {
+        if (m_kind == Station::Template) return what + " (sends nothing)";
+        // On a drawn station, where a click would send nothing the operator double-clicks.
+        form = Form::Exclusive;
+        tx = rx = ANTENNA_EXCLUSIVE;
+        what = kFormNames[static_cast<int>(form)] + on;
+    }
     std::vector<CAntennaCommand> commands;
     if (tx != ANTENNA_NONE) commands.push_back({tx, ANTENNA_NONE, a->GetID()});
     if (rx != ANTENNA_NONE) commands.push_back({ANTENNA_NONE, rx, a->GetID()});
     const bool heldTX = Holds(r->GetTXAntenna(), *a), heldRX = Holds(r->GetRXAntenna(), *a);
+    const CAntenna* const txBefore = r->GetTXAntenna();
     // A transmit cell may show 1 because the antenna transmits only when it receives too: a
     // press restricted to transmitting keeps the receive antenna, and then promises only what
     // the antenna does with it.
@@ -334,17 +488,30 @@ std::string EngineRandomRun::PressButton() {
     const bool holdsTX = Holds(r->GetTXAntenna(), *a), holdsRX = Holds(r->GetRXAntenna(), *a);
     // Every radio's press is judged, in band or out of band, a receiver's too (a sub-receiver
     // shows no transmit side, an inactive alternate receiver nothing).
-    std::string fault;
-    if (picksTX && b == 1 && withCurrentRX && !holdsTX) fault += " the transmit side did not take it;";
-    if (picksRX && c == 1 && !holdsRX && !(apart && holdsTX)) fault += " the receive side did not take it;";
+    const bool wantsTX = picksTX && b == 1 && withCurrentRX, wantsRX = picksRX && c == 1;
+    const bool missedTX = wantsTX && !holdsTX, missedRX = wantsRX && !holdsRX && !(apart && holdsTX);
+    auto fault = [&](const char* kind, const char* how) {
+        if (m_stepFault.empty()) m_stepFault = std::string(kind) + ": " + what + ": " + how + "\n";
+    };
+    if (missedTX && missedRX) fault("shown1-undone-both", "neither side took it");
+    else if ((missedTX || missedRX) && wantsTX && wantsRX)
+        fault("shown1-partial", missedTX ? "the transmit side did not take it" : "the receive side did not take it");
+    else if (missedTX) fault("shown1-undone-TX", "the transmit side did not take it");
+    else if (missedRX) fault("shown1-undone-RX", "the receive side did not take it");
     // (A press on a member of a shared system goes to the member the system's users are on,
-    // whatever the cell shows: refusals are judged outside shared systems.)
-    const bool judgeRefused = !a->IsSystemShared();
-    if (judgeRefused && picksTX && rx == ANTENNA_NONE && !plainClick && b == 0 && holdsTX && !heldTX)
-        fault += " the transmit side took it;";
-    if (judgeRefused && picksRX && tx == ANTENNA_NONE && c == 0 && holdsRX && !heldRX)
-        fault += " the receive side took it;";
-    if (!fault.empty() && m_pressFault.empty()) m_pressFault = what + ":" + fault;
+    // whatever the cell shows: refusals are judged outside shared systems.) A transmit side
+    // shown 0 is taken by no press, whatever else it asks for; a receive side shown 0 is not
+    // taken while the transmit antenna stays (a plain click that moves the transmit side may
+    // take the receive side with it).
+    // (The antenna display's line shows no availability: its click is not judged against
+    // the selector's cells.)
+    const bool judgeRefused = !a->IsSystemShared() && form != Form::Display;
+    const bool broad = m_kind == Station::Drawn;
+    if (judgeRefused && picksTX && (broad || (rx == ANTENNA_NONE && !plainClick)) && b == 0 && holdsTX && !heldTX)
+        fault("shown0-took-effect-TX", "the transmit side took it");
+    if (judgeRefused && picksRX && (broad ? r->GetTXAntenna() == txBefore : tx == ANTENNA_NONE) && c == 0 &&
+        holdsRX && !heldRX)
+        fault("shown0-took-effect-RX", "the receive side took it");
     return what;
 }
 
@@ -361,32 +528,26 @@ std::string EngineRandomRun::Radios() {
 }
 
 std::string EngineRandomRun::Check() {
-    std::string faults;
-    if (!m_pressFault.empty()) faults += m_pressFault + "\n";
-    m_pressFault.clear();
-    if (m_seams->deferDepth != 0) faults += "client updates still held back\n";
+    std::string faults = m_stepFault;
+    m_stepFault.clear();
+    if (m_seams->deferDepth != 0) faults += "updates-held: client updates still held back\n";
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         const CRadio* r = theRadios.GetAt(i);
-        const std::string who = std::to_string(r->GetStation()) + "/" + std::to_string(r->GetRadio()) + ": ";
+        const std::string who = std::to_string(r->GetStation()) + "/" + std::to_string(r->GetRadio()) + " ";
         const CAntenna* t = r->GetTXAntenna();
         const CAntenna* x = r->GetRXAntenna();
-        if (r->IsSameBandBlocked() && (t || x)) faults += who + "blocked but keeps antennas\n";
+        if (r->IsSameBandBlocked() && (t || x)) faults += "blocked-keeps-antennas: " + who + "blocked but keeps antennas\n";
         // A block lasts as long as another radio transmits on the band: after that the panel
         // would be dead for no reason.
         if (r->IsSameBandBlocked() && !theAntennas.IsFrequencyProtected(r, r->GetFrequency()))
-            faults += who + "blocked with nobody transmitting on its band\n";
-        if ((t && r->IsTXHeld()) || (x && r->IsRXHeld())) faults += who + "a shared-system hold is left\n";
-        // (A radio may be left on an antenna that was disabled meanwhile: splitting a shared
-        // system with nowhere to go keeps its users where they are.)
-        if (t && (!HasRangeFor(*t, *r) || t->IsRXOnly())) faults += who + "transmit antenna not usable\n";
-        if (x && (!HasRangeFor(*x, *r) || x->IsTXOnly())) faults += who + "receive antenna not usable\n";
-        if (t && x && t != x && !Fast(t, x))
-            faults += who + "transmit and receive antennas without a fast transition\n";
+            faults += "blocked-without-cause: " + who + "blocked with nobody transmitting on its band\n";
+        if ((t && r->IsTXHeld()) || (x && r->IsRXHeld())) faults += "hold-left: " + who + "a shared-system hold is left\n";
     }
-    const std::string conflict = FindConflict();
-    if (!conflict.empty()) faults += "conflict: " + conflict + "\n";
+    // (A radio may be left on an antenna that was disabled meanwhile: splitting a shared system
+    // with nowhere to go keeps its users where they are.)
+    for (const Fault& f : FindSafetyFaults()) faults += f.kind + ": " + f.text + "\n";
     const std::string buttons = FindButtonMismatch(*theRadios.GetAt(Pick(theRadios.GetCount())));
-    if (!buttons.empty()) faults += "button: " + buttons + "\n";
+    if (!buttons.empty()) faults += "button-vs-reference: " + buttons + "\n";
     return faults;
 }
 

@@ -1,14 +1,16 @@
-// Test helper: long random runs of the antenna selection engine on a generated station that
-// has every sharing rule in it (alternates, overrides, combined antennas, shared transmit
+// Test helper: long random runs of the antenna selection engine. A seed's station is either
+// drawn from the whole station-file grammar (StationDraw.h) or built from one template that has
+// every sharing rule in it (alternates, overrides, combined antennas, shared transmit
 // antennas with every kind of inhibit, fast transitions, a sub-receiver and an alternate
 // receiver, scenarios, a shared system turned by an electrical rotator and every operator
 // function), antennas that serve only some radios or a second band. Each step is a frequency
 // change (in a band, on a band edge or, often, outside every band of a radio; one radio of some
 // runs never gets one), an antenna command, a function press, a turn of the electrical rotator
-// or a press of a button in one of the forms a client sends; Check says what does not hold
-// afterwards.
+// or a press of a button in one of the forms a client sends; on a drawn station also position
+// commands, remove presses, and function presses as a client makes them (the state its button
+// shows). Check says what does not hold afterwards.
 //
-//   testsupport::EngineRandomRun run(seed);
+//   testsupport::EngineRandomRun run(seed, testsupport::EngineRandomRun::KindOf(seed));
 //   for (int i = 0; i < 1000; ++i) { run.Step(); ASSERT_EQ(run.Check(), ""); }
 //
 // Loads the station into the global model and plugs its own fakes into the engine's seams
@@ -18,12 +20,24 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "server/testsupport/StationDraw.h"
+
+class CRadio;
 
 namespace testsupport {
 
 class EngineRandomRun {
 public:
-    explicit EngineRandomRun(unsigned seed);
+    /// Where a run's station comes from: the template (its steps and checks as they always
+    /// were, so that a seed replays the same run) or the station-file grammar.
+    enum class Station { Template, Drawn };
+    /// The kind of station a long run gives a seed: one seed in eight the template.
+    static Station KindOf(unsigned seed) { return seed % 8 == 0 ? Station::Template : Station::Drawn; }
+
+    EngineRandomRun(unsigned seed, Station kind);
     ~EngineRandomRun();
     EngineRandomRun(const EngineRandomRun&) = delete;
     EngineRandomRun& operator=(const EngineRandomRun&) = delete;
@@ -34,32 +48,46 @@ public:
 
     /// One random step; returns what it did, for failure messages.
     std::string Step();
-    /// What does not hold after the last step, one line each; empty when everything holds:
+    /// What does not hold after the last step, one line each, "kind: what" with a short fixed
+    /// label for the kind of promise broken; empty when everything holds:
     /// client updates released, no shared-system hold left, no radio kept off a band nobody
     /// transmits on, every radio's antennas serve it
     /// and may be used together (the "Fast" lists), no two radios on conflicting antennas (in
     /// band or not), the buttons of a radio show what a selection would do, a press by any
     /// radio (out of band, a sub-receiver or an alternate receiver too) takes effect on each
     /// side its button shows available, and a press that picks a side shown 0 alone leaves that
-    /// side as it was (outside shared systems).
+    /// side as it was (outside shared systems), and on top the promises of FindSafetyFaults and,
+    /// after a press of RXTX shown available, receiving on the transmit antenna.
     std::string Check();
 
     /// Every radio's state, one line each (frequency, antennas by ID, out of band, blocked), for
     /// tracing a fault.
     static std::string Radios();
 
-    /// The generated configuration text of a seed.
-    static std::string StationText(unsigned seed);
+    /// The configuration text of a seed's station.
+    static std::string StationText(unsigned seed, Station kind);
 
 private:
     struct Seams;
     std::unique_ptr<Seams> m_seams;
     std::mt19937 m_rng;
+    Station m_kind;
     bool m_loaded = false;
     std::string m_loadLog;
     int m_withoutFrequency;     // a radio (index) never given a frequency, or -1
-    std::string m_pressFault;   // a press that did not do what its button showed, for Check
+    std::vector<Band> m_bands;  // a drawn station's bands
+    std::vector<int32_t> m_outside;  // frequencies outside all of them
+    int m_electrical = -1;      // the electrical rotator's ID, or -1
+    std::vector<std::pair<int32_t, int32_t>> m_cursors;  // each radio's relative-antenna cursor
+    std::vector<std::pair<int, int32_t>> m_firstFrequencies;  // the first steps, last first: radio, kHz
+    std::string m_stepFault;    // what the last step did not do that its button showed, for Check
     int Pick(int n);
+    std::string StepTemplate();
+    std::string StepDrawn();
+    std::string Frequency(CRadio* radio);
+    std::string Commands(CRadio* radio);
+    std::string PositionCommand(CRadio* radio);
+    std::string PressFunction(CRadio* radio);
     std::string PressButton();
 };
 

@@ -1,15 +1,22 @@
 // Random runs on a station with every sharing rule, checking after every step that no two
-// radios in band are on conflicting antennas and that every button tells the truth. (The long
-// run is bench/engine_invariant; this is its short form.)
+// radios in band are on conflicting antennas and that every button tells the truth (the long
+// run is bench/engine_invariant, on stations drawn from the whole grammar; this is its short
+// form on the template); and the two helpers those runs rest on: the stations they draw load,
+// and the safety check tells each broken promise by its kind.
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "server/engine/tests/EngineHarness.h"
+#include "server/model/CAntennaList.h"
 #include "server/model/CRadio.h"
 #include "server/model/CRadioList.h"
 #include "server/testsupport/EngineInvariant.h"
 #include "server/testsupport/EngineRandomRun.h"
+#include "server/testsupport/StationDraw.h"
 
 namespace {
 
@@ -18,7 +25,7 @@ constexpr int kSteps = 2500;
 // Runs the seed's steps, failing at the first step after which something does not hold.
 void RunHolding(unsigned seed, int steps) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    testsupport::EngineRandomRun run(seed);
+    testsupport::EngineRandomRun run(seed, testsupport::EngineRandomRun::Station::Template);
     ASSERT_TRUE(run.Loaded()) << run.LoadLog();
     std::deque<std::string> recent;   // the steps that led here, for the failure message
     for (int step = 0; step < steps; ++step) {
@@ -78,7 +85,7 @@ namespace {
 TEST(CAntennaList_Invariant, EveryButtonAgreesWithTheScanningReference) {
     for (unsigned seed : {11u, 12u, 13u, 14u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        testsupport::EngineRandomRun run(seed);
+        testsupport::EngineRandomRun run(seed, testsupport::EngineRandomRun::Station::Template);
         ASSERT_TRUE(run.Loaded()) << run.LoadLog();
         for (int step = 0; step < 400; ++step) {
             const std::string what = run.Step();
@@ -87,6 +94,74 @@ TEST(CAntennaList_Invariant, EveryButtonAgreesWithTheScanningReference) {
                 ASSERT_EQ(mismatch, "") << "after step " << step << ": " << what;
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using enginetest::Ant;
+using enginetest::Radio;
+using enginetest::Station;
+
+// Every station the grammar draws loads: a draw the loader refuses would leave its seed's run
+// without a station (one did, when an alternate inherited an electrical rotator from a member
+// of the rotator's system).
+TEST(CAntennaList_Invariant, EveryDrawnStationLoads) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const testsupport::LoadResult r = testsupport::LoadConfigText(testsupport::DrawStation(seed).text, CLog::kError);
+        ASSERT_TRUE(r.running) << "seed " << seed << "\n" << r.Dump();
+    }
+}
+
+// Each promise the safety check knows, broken by placing radios on antennas directly (as no
+// selection would), is reported under its own kind, and a state that keeps them all is not.
+TEST(CAntennaList_Invariant, SafetyFaultsAreReportedByKind) {
+    const std::vector<enginetest::StationRadio> all = {{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 5}};
+    auto a20 = [&all](int id, const std::string& extra = "") { return Ant(id, extra, {{14000, 14350, all}}); };
+    // 1 carries one radio at a time, 2 receives only, 3 transmits only, 4 serves 1/1 alone, 5
+    // and 6 conflict, 7 and 8 change fast; 1/3 is the sub-receiver of 1/1, 2/5 the active
+    // alternate receiver of 2/1.
+    const std::string station = Station(
+        {a20(1, ", \"Conflicts\": [1]"), a20(2, ", \"RXOnly\": true"), a20(3, ", \"TXOnly\": true"),
+         Ant(4, "", {{14000, 14350, {{1, 1}}}}), a20(5, ", \"Conflicts\": [6]"), a20(6, ", \"Conflicts\": [5]"),
+         a20(7, ", \"Fast\": [8]"), a20(8, ", \"Fast\": [7]"), a20(9)},
+        {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 2), Radio(1, 3),
+         Radio(2, 1, ", \"AltReceiver\": 5, \"AltActive\": [{\"Station\": 2, \"Radio\": 5}]"), Radio(2, 5)});
+    struct On {
+        int station, radio, tx, rx;  // antenna IDs, 0 for none
+    };
+    struct Case {
+        const char* name;
+        std::vector<On> radios;
+        std::set<std::string> kinds;
+    };
+    const Case cases[] = {
+        {"every promise kept", {{1, 1, 7, 8}, {1, 2, 9, 9}, {1, 3, 0, 8}, {2, 1, 8, 8}, {2, 5, 0, 7}}, {}},
+        {"two radios on an antenna that conflicts with itself", {{1, 1, 1, 1}, {1, 2, 1, 1}}, {"conflict"}},
+        {"two radios on antennas that conflict with each other", {{1, 1, 5, 5}, {1, 2, 6, 6}}, {"conflict"}},
+        {"transmitting on a receive-only antenna", {{1, 1, 2, 2}}, {"tx-on-rxonly"}},
+        {"receiving on a transmit-only antenna", {{1, 1, 3, 3}}, {"rx-on-txonly"}},
+        {"an antenna that does not serve the radio", {{1, 2, 4, 4}}, {"not-served"}},
+        {"apart without a fast transition", {{1, 1, 7, 9}}, {"tx-rx-not-fast"}},
+        {"a sub-receiver transmitting", {{1, 3, 9, 9}}, {"receiver-has-tx"}},
+        {"a sub-receiver apart from the transmit antenna", {{1, 1, 9, 9}, {1, 3, 0, 7}}, {"sub-rx-vs-main-tx"}},
+        {"a sub-receiver on the transmit antenna", {{1, 1, 9, 9}, {1, 3, 0, 9}}, {"sub-rx-on-main-tx"}},
+        {"an alternate receiver apart from the receive antenna", {{2, 1, 9, 9}, {2, 5, 0, 7}}, {"alt-rx-vs-main-rx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::LoadResult r = testsupport::LoadConfigText(station, CLog::kError);
+        ASSERT_TRUE(r.running) << r.Dump();
+        for (const On& on : c.radios) {
+            CRadio* radio = theRadios.Find(on.station, on.radio);
+            radio->SetTXAntenna(on.tx ? theAntennas.FindByID(on.tx) : nullptr);
+            radio->SetRXAntenna(on.rx ? theAntennas.FindByID(on.rx) : nullptr);
+        }
+        std::set<std::string> kinds;
+        for (const testsupport::Fault& f : testsupport::FindSafetyFaults()) kinds.insert(f.kind);
+        EXPECT_EQ(kinds, c.kinds);
     }
 }
 

@@ -1,0 +1,42 @@
+// Test helper: a station file drawn at random from the whole station-file grammar, for random
+// runs of the antenna engine. One seed gives one station: two to six main radios (one or two
+// per station) with sub-receivers and alternate receivers, every kind of inhibit, five to
+// forty-odd antennas on two to four bands with one or two control ranges each (half bands,
+// ranges spanning bands) serving only some radios, conflicts (most antennas with themselves),
+// "Fast" pairs, receive-only, transmit-only, shared transmit, no-select and no-history
+// antennas, alternates and chains of them, overrides, an exclusive system, an additive system
+// with its combined antenna (now and then both parts of one parent system), a shared system
+// with its Share function (either system now and then turned by an electrical rotator),
+// scenarios with conditions and conflicts, relative antennas, and every operator function.
+//
+//   testsupport::DrawnStation s = testsupport::DrawStation(17);
+//   testsupport::LoadConfigText(s.text);   // loads without a configuration error
+//
+// Pure: builds text, touches no global record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct Band {
+    int32_t lower, upper;
+};
+
+struct DrawnStation {
+    std::string text;            ///< the station file, one antenna, radio or function a line
+    std::vector<Band> bands;     ///< the bands its antennas were drawn around
+    int electricalRotator = -1;  ///< the ID of its electrical rotator, -1 without one
+    int antennas = 0;            ///< how many antennas it has
+};
+
+/// The station of a seed; the same seed always gives the same station.
+DrawnStation DrawStation(unsigned seed);
+
+/// Frequencies outside every band of the list, spread from the low end of the short waves to
+/// two metres.
+std::vector<int32_t> FrequenciesOutside(const std::vector<Band>& bands);
+
+}  // namespace testsupport
