@@ -200,7 +200,8 @@ bool CAntennaList::CanMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h)
     if (!HasAlternates(te) && !HasAlternates(x) && !HasAlternates(h->GetTXAntenna()) &&
         !HasAlternates(h->GetRXAntenna()))
         return false;
-    const MoveRoom* const room = RoomFor(*r, *h);
+    // (The bits know nothing of a receiver's rule beside its main radio.)
+    const MoveRoom* const room = OwnMain(*h) ? nullptr : RoomFor(*r, *h);
     const MovePlaces* const places = room ? PlacesOf(*h) : nullptr;
     if (!places) {
         MoveAside move;
@@ -627,9 +628,24 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     auto keepsPick = [&](int32_t a, int32_t b) {
         return !pick || ReceiverFits(*h, a, b, *m_pressing, pick->GetIndex());
     };
+    // A receiver keeps to its own rule wherever it goes: H moved aside beside its main radio
+    // (where that radio stays, or where R takes it when R is that radio), R's pick beside its
+    // own main radio when that radio is not the one moved.
+    const CRadio* const hMain = OwnMain(*h);
+    auto hFits = [&](int32_t b, int32_t tt, int32_t rr) {
+        if (!hMain || b < 0) return true;
+        if (hMain == r) return ReceiverFits(*r, tt, rr, *h, b);
+        return ReceiverFits(*hMain, IndexOf(hMain->GetTXAntenna()), IndexOf(hMain->GetRXAntenna()), *h, b);
+    };
+    const CRadio* const rMain = hIsMain ? nullptr : OwnMain(*r);
+    auto rFits = [&](int32_t rr) {
+        return !rMain || rr < 0 ||
+               ReceiverFits(*rMain, IndexOf(rMain->GetTXAntenna()), IndexOf(rMain->GetRXAntenna()), *r, rr);
+    };
     for (size_t k = 0; k < hxList.size(); ++k) {
         const int32_t b = hxList[k];
         if (!usableForH(htList.size() + k, b, false)) continue;
+        if (hMain != r && !hFits(b, -1, -1)) continue;
         for (size_t n = 0; n < htList.size(); ++n) {
             const int32_t a = htList[n];
             if (a >= 0 && b >= 0 && a != b && !IsFast(a, b)) continue;
@@ -638,14 +654,14 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
                 const int32_t rr = xList[i];
                 const CAntenna* const rx = At(rr);
                 if (rx && (rx->IsTXOnly() || hBlocks(a, b, rr, false) || !freeOfAllButH(i, rx, false))) continue;
-                if (!suitsMain(a, b, rr)) continue;
+                if (!suitsMain(a, b, rr) || !rFits(rr)) continue;
                 for (size_t j = 0; j < teList.size(); ++j) {
                     const int32_t tt = teList[j];
                     const CAntenna* const tx = At(tt);
                     const bool found =
                         !tx || (!tx->IsRXOnly() && !(rx && tt != rr && !IsFast(tt, rr)) && !hBlocks(a, b, tt, true) &&
                                 freeOfAllButH(xList.size() + j, tx, true));
-                    if (!found) continue;
+                    if (!found || !hFits(b, tt, rr)) continue;
                     move = {a, b, tt, rr};
                     return true;
                 }

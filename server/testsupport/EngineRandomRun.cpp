@@ -198,6 +198,7 @@ EngineRandomRun::EngineRandomRun(unsigned seed, Station kind)
     const LoadResult result = LoadConfigText(text, CLog::kError);
     m_loaded = result.running;
     if (!m_loaded) m_loadLog = result.Dump();
+    m_log = std::make_unique<LogCapture>(CLog::kError);
     engine::SetSwitches(m_seams.get());
     engine::SetClients(m_seams.get());
     if (kind == Station::Drawn && m_loaded) {
@@ -531,6 +532,17 @@ std::string EngineRandomRun::Check() {
     std::string faults = m_stepFault;
     m_stepFault.clear();
     if (m_seams->deferDepth != 0) faults += "updates-held: client updates still held back\n";
+    // The engine's last safety check mends what a selection path got wrong; each time it had
+    // to is a fault of that path.
+    if (theAntennas.GetSafetyMoves() != m_safetyMoves) {
+        std::string moves;
+        for (const std::string& line : m_log->Lines())
+            if (line.find("gives way") != std::string::npos) moves += " | " + line;
+        faults += "safety-check-fired: " + std::to_string(theAntennas.GetSafetyMoves() - m_safetyMoves) +
+                  " radio(s) moved by the last check" + moves + "\n";
+        m_safetyMoves = theAntennas.GetSafetyMoves();
+    }
+    m_log->Clear();
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         const CRadio* r = theRadios.GetAt(i);
         const std::string who = std::to_string(r->GetStation()) + "/" + std::to_string(r->GetRadio()) + " ";

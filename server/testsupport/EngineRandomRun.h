@@ -17,6 +17,7 @@
 // (the scenarios and functions plug themselves in when loaded); one run at a time.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -28,6 +29,8 @@
 class CRadio;
 
 namespace testsupport {
+
+class LogCapture;
 
 class EngineRandomRun {
 public:
@@ -73,6 +76,8 @@ private:
     std::mt19937 m_rng;
     Station m_kind;
     bool m_loaded = false;
+    uint64_t m_safetyMoves = 0;   // the engine's last-check moves counted so far
+    std::unique_ptr<LogCapture> m_log;   // the engine's error lines since the last check
     std::string m_loadLog;
     int m_withoutFrequency;     // a radio (index) never given a frequency, or -1
     std::vector<Band> m_bands;  // a drawn station's bands
