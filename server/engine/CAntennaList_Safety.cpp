@@ -162,10 +162,8 @@ void CAntennaList::EnforceSafety() {
         CAntenna* const x = y->GetRXAntenna();
         if (n < tries && y->GetFrequency() != 0) {
             // The usual automatic choice, with nobody left out of its tests.
-            const bool countBefore = m_countEveryRadio;
-            m_countEveryRadio = true;
+            const EveryRadioCounts every(*this);
             AutoSelect(y, y->GetFrequency(), y->IsOutOfBand());
-            m_countEveryRadio = countBefore;
             // It found something else (or moved the other radio aside): judge the whole again.
             if (y->GetTXAntenna() != t || y->GetRXAntenna() != x) continue;
         }

@@ -263,6 +263,10 @@ void CUFuncShare::Share(CRadio* user, CAntenna* reference) {
 }
 
 void CUFuncShare::Split(CRadio* reference, const std::vector<CRadio*>& users) {
+    // Every radio counts in each placement and in the refreshes between them, out of band or an
+    // alternate receiver: the users are placed one after the other, and a user placed earlier
+    // (out of band, say) must not find the next one on an antenna that conflicts.
+    const CAntennaList::EveryRadioCounts every(theAntennas);
     if (users.size() == 1) {
         if (Commit(reference, reference->GetTXAntenna(), reference->GetRXAntenna(), false)) theAntennas.Refresh();
         theAntennas.ApplyChanges();
@@ -282,8 +286,9 @@ void CUFuncShare::Split(CRadio* reference, const std::vector<CRadio*>& users) {
             CAntenna* tx = HoldsTX(*r, m_system) ? c : r->GetTXAntenna();
             CAntenna* rx = HoldsRX(*r, m_system) ? c : r->GetRXAntenna();
             if (Commit(r, tx, rx, false)) {
-                theAntennas.Refresh();
+                // Placed, it holds the system no more: the refresh counts where it now is.
                 r->ForgetSystem(m_system);
+                theAntennas.Refresh();
                 done = true;
                 break;
             }

@@ -203,6 +203,22 @@ public:
         CAntennaList& m_list;
         const bool m_outermost;
     };
+    /// While it lasts no radio is left out of any test: out-of-band radios and alternate
+    /// receivers count everywhere, as they do for the last safety check.
+    ///   CAntennaList::EveryRadioCounts every(theAntennas);
+    class EveryRadioCounts {
+    public:
+        explicit EveryRadioCounts(CAntennaList& list) : m_list(list), m_before(list.m_countEveryRadio) {
+            list.m_countEveryRadio = true;
+        }
+        ~EveryRadioCounts() { m_list.m_countEveryRadio = m_before; }
+        EveryRadioCounts(const EveryRadioCounts&) = delete;
+        EveryRadioCounts& operator=(const EveryRadioCounts&) = delete;
+
+    private:
+        CAntennaList& m_list;
+        const bool m_before;
+    };
     bool IsFrequencyProtected(const CRadio* radio, int32_t frequency) const;
 
     /// The last safety check, before anything goes to a switch or a client: the whole
