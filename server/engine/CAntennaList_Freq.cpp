@@ -344,6 +344,7 @@ void CAntennaList::Refresh() {
                      kMaxRefreshPasses);
     m_refreshAgain = false;
     m_inRefresh = false;
+    if (m_applyPending) ApplyChanges();
 }
 
 void CAntennaList::RefreshAltReceivers() {
@@ -354,17 +355,23 @@ void CAntennaList::RefreshAltReceivers() {
     }
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         CRadio* r = theRadios.GetAt(i);
-        if (!r->IsAltReceiver() || !r->GetAltMainRadio()->IsAltActive()) continue;
+        if (!r->IsAltReceiver()) continue;
+        if (!r->GetAltMainRadio()->IsAltActive()) {
+            // Switched off, it chooses nothing; what it still holds goes once its main radio
+            // moved to a pair it may not listen beside.
+            if (ReceiverUnsuited(*r)) SetRadioFrequency(r, 0, nullptr, nullptr);
+            continue;
+        }
         CAntenna* const x = r->GetRXAntenna();
         if (x && CanKeep(r, nullptr, x, false, false, r->GetFrequency())) continue;
         AutoSelect(r, r->GetFrequency(), true);
     }
 }
 
-bool CAntennaList::SubReceiverUnsuited(const CRadio& r) const {
-    const CRadio* const main = r.GetMainRadio();
-    return main && r.GetRXAntenna() &&
-           !ReceiverFits(*main, main->GetTXAntenna(), main->GetRXAntenna(), r, r.GetRXAntenna());
+bool CAntennaList::ReceiverUnsuited(const CRadio& r) const {
+    const CRadio* const main = OwnMain(r);
+    if (!main || !r.GetRXAntenna()) return false;
+    return !ReceiverFits(*main, main->GetTXAntenna(), main->GetRXAntenna(), r, r.GetRXAntenna());
 }
 
 void CAntennaList::RefreshSubReceivers() {
@@ -372,7 +379,7 @@ void CAntennaList::RefreshSubReceivers() {
     // chooses again where it may no longer listen.
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         CRadio* r = theRadios.GetAt(i);
-        if (SubReceiverUnsuited(*r)) AutoSelect(r, r->GetFrequency(), true);
+        if (r->IsSubReceiver() && ReceiverUnsuited(*r)) AutoSelect(r, r->GetFrequency(), true);
     }
 }
 

@@ -926,11 +926,11 @@ void CAntennaList::ComputeSharedConflicts() {
 // --- what follows from committed selections ---
 
 void CAntennaList::ApplyChanges() {
-    // The switches see a change once it is whole: a call made while a selection or an
-    // operation is under way waits for its end, and one made while this runs (the refresh's
+    // The switches see a change once it is whole: a call made while a selection, a refresh or
+    // an operation is under way waits for its end, and one made while this runs (the refresh's
     // automatic choices, the safety check's moves) is this one's.
     if (m_applying) return;
-    if (m_selectDepth > 0 || m_inOperation) {
+    if (m_selectDepth > 0 || m_inOperation || m_inRefresh) {
         m_applyPending = true;
         return;
     }
@@ -939,12 +939,12 @@ void CAntennaList::ApplyChanges() {
     // A radio kept off a band stays off only while another radio transmits there: whatever
     // ended that (the other radio left the band, moved to an antenna of another band or gave up
     // transmitting), the refresh lets the blocked radio choose again before the switches and
-    // the clients see the result. The same for a sub-receiver whose main radio moved to a pair
-    // it may not listen beside.
+    // the clients see the result. The same for a receiver whose main radio moved to a pair it
+    // may not listen beside.
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         const CRadio* r = theRadios.GetAt(i);
         if ((m_protectSameBand && r->IsSameBandBlocked() && !IsFrequencyProtected(r, r->GetFrequency())) ||
-            SubReceiverUnsuited(*r)) {
+            ReceiverUnsuited(*r)) {
             Refresh();
             break;
         }

@@ -411,8 +411,9 @@ private:
     /// A receiver's antenna may be used beside what its main radio has (or would take).
     bool ReceiverFits(const CRadio& main, const CAntenna* mainTX, const CAntenna* mainRX, const CRadio& receiver,
                       const CAntenna* rx) const;
-    /// A sub-receiver whose antenna no longer suits its main radio's pair.
-    bool SubReceiverUnsuited(const CRadio& radio) const;
+    /// A receiver (a sub-receiver or an alternate receiver) whose antenna no longer suits its
+    /// main radio's pair.
+    bool ReceiverUnsuited(const CRadio& radio) const;
     /// The same by antenna index (-1: none).
     bool ReceiverFits(const CRadio& main, int32_t mainTX, int32_t mainRX, const CRadio& receiver, int32_t rx) const;
     /// Radio p's slot (transmit or receive) is in the way of antenna a asked by r on that side.
