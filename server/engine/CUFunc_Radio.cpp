@@ -11,6 +11,7 @@
 #include "server/engine/EngineSeams.h"
 #include "server/model/CAntenna.h"
 #include "server/model/CRadio.h"
+#include "server/model/CRadioList.h"
 
 // --- Relay ---
 
@@ -122,8 +123,10 @@ void CUFuncInhibit::Execute(int32_t state, int32_t, int32_t) {
         m_radio->AddInhibitBuss(m_buss);
     } else if (state == FUNCTION_ON) {
         m_radio->RemoveInhibitBuss(m_buss);
-        // Shared transmit antennas may only stay shared between radios that inhibit each other.
-        theAntennas.Reevaluate(m_radio);
+        // Shared transmit antennas may only stay shared between radios that inhibit each other:
+        // every radio that shared one through this buss is judged again (out of band or not).
+        for (int i = 0; i < theRadios.GetCount(); ++i) theAntennas.Reevaluate(theRadios.GetAt(i));
+        theAntennas.ApplyChanges();
     }
     engine::Switches().UpdateInhibitGroups();
 }
