@@ -19,7 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 
 extern char** environ;
 
@@ -223,6 +226,7 @@ std::unique_ptr<Process> Process::Start(const std::string& program,
 
 Process::~Process() {
     if (!m_exited && m_pid > 0) Stop(3000);
+    if (m_groupLeft) ::kill(-m_pid, SIGKILL);
     if (m_reader.joinable()) m_reader.join();
     if (m_outFd >= 0) ::close(m_outFd);
 }
@@ -253,8 +257,8 @@ void Process::Reap(int status) {
     if (WIFEXITED(status)) m_status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) m_status = 128 + WTERMSIG(status);
     // Let the reader see the end of the output; children of the program may still hold the
-    // pipe, so kill the whole process group.
-    ::kill(-m_pid, SIGKILL);
+    // pipe, so kill the whole process group (unless the test leaves it running on purpose).
+    if (!m_groupLeft) ::kill(-m_pid, SIGKILL);
 }
 
 bool Process::Running() {
@@ -287,6 +291,15 @@ int Process::Stop(int timeoutMs) {
     return r;
 }
 
+int Process::StopAlone(int timeoutMs) {
+    m_groupLeft = true;
+    return Stop(timeoutMs);
+}
+
+bool Process::WaitOutputEnd(int timeoutMs) const {
+    return WaitUntil([&] { return m_outputEnded.load(); }, timeoutMs);
+}
+
 void Process::Kill() {
     if (m_exited) return;
     ::kill(-m_pid, SIGKILL);
@@ -294,6 +307,34 @@ void Process::Kill() {
     int status = 0;
     if (::waitpid(m_pid, &status, 0) == m_pid) Reap(status);
     else m_exited = true;
+}
+
+// ---- /proc ----
+
+long StatusKb(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    }
+    return -1;
+}
+
+long CpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the name in parentheses (which may hold blanks): state is field 3,
+    // utime and stime are fields 14 and 15.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string value;
+    long ticks = 0;
+    for (int field = 3; field <= 15 && fields >> value; ++field) {
+        if (field >= 14) ticks += std::strtol(value.c_str(), nullptr, 10);
+    }
+    return ticks;
 }
 
 // ---- ports ----
