@@ -30,14 +30,19 @@ bool CTransport::OnWrite(size_t bytes, int error) {
 }
 
 void CTransport::Deliver(int event, const uint8_t* data, size_t count) {
-    if (event == TE_CONNECTED) m_openedAt = Manager().Now();
+    if (event == TE_CONNECTED) {
+        m_up = true;
+        m_openedAt = Manager().Now();
+    }
     if (m_callback) m_callback(event, data, count, m_owner);
 }
 
-bool CTransport::HasHeld() const { return Manager().Now() - m_openedAt >= kHoldMs; }
+bool CTransport::HasHeld() const { return m_up && Manager().Now() - m_openedAt >= kHoldMs; }
 
 void CTransport::OnQueueFull() {
-    if (m_closePosted) return;   // the rest of a flood is dropped until the link closes
+    // The rest of a flood is dropped until the link closes; a link that is down has nothing
+    // to close.
+    if (m_closePosted || !m_up) return;
     m_closePosted = true;
     if (m_lossesSinceHeld == 0 || HasHeld()) {
         theLog.Print(CLog::kError, "Switch %d port %s does not read its commands; link closed",
@@ -79,6 +84,7 @@ void CTransport::OnEvent(uint32_t key) {
 void CTransport::PostReopen(bool& reportLoss) {
     CancelSilence();
     m_lossesSinceHeld = HasHeld() ? 1 : m_lossesSinceHeld + 1;
+    m_up = false;
     if (reportLoss) {
         reportLoss = false;
         Deliver(TE_DISCONNECTED, nullptr, m_lossesSinceHeld);

@@ -89,12 +89,13 @@ protected:
     bool m_reopenPending = false;   // a reopen is posted and not yet handled
 
 private:
-    // True when the link has been open for kHoldMs since its last TE_CONNECTED.
+    // True when the link is up and has been for kHoldMs.
     bool HasHeld() const;
 
     Callback m_callback = nullptr;
     void* m_owner = nullptr;
     std::string m_name;
+    bool m_up = false;               // TE_CONNECTED was delivered and no loss since
     uint64_t m_openedAt = 0;         // the time of the last TE_CONNECTED
     size_t m_lossesSinceHeld = 0;    // losses since the link last held
     bool m_closePosted = false;      // an overflow's close is on its way
