@@ -4,15 +4,11 @@
 // through ZEVO_PORTS, and a PLIX client turns and stops it and sees its position. The rotator
 // program outlives the server without holding its output. Runs under an X display (the
 // suite's Xvfb); uses the fixed port 13020.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -52,27 +48,6 @@ std::string Envelope(const std::string& name, int sequence, const std::string& p
 bool Listening(int port) {
     testkit::TcpConn probe;
     return probe.Connect(port, 200);
-}
-
-// The rotator programs that run in a process group.
-int RotatorPrograms(pid_t group) {
-    int count = 0;
-    DIR* proc = opendir("/proc");
-    if (!proc) return -1;
-    while (dirent* entry = readdir(proc)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;   // not a process
-        std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // "pid (name) state ppid pgrp ..."
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos || stat.find("(zevo-rotator)") == std::string::npos) continue;
-        std::istringstream fields(stat.substr(close + 2));
-        std::string state;
-        long ppid = 0, pgrp = 0;
-        if (fields >> state >> ppid >> pgrp && state != "Z" && pgrp == group) ++count;
-    }
-    closedir(proc);
-    return count;
 }
 
 class ServerRotator : public ::testing::Test {
@@ -121,7 +96,7 @@ TEST_F(ServerRotator, StartsTheRotatorProgramAndTurnsTheControllerForAClient) {
     ASSERT_NE(m_server, nullptr);
     // The program is started, accepts the server and answers its VERSION.
     ASSERT_TRUE(m_server->WaitForOutput("ZEVO Rotator Version 1.02", kStartMs)) << m_server->Output();
-    EXPECT_EQ(RotatorPrograms(m_server->Pid()), 1) << "started once, by the server";
+    EXPECT_EQ(testkit::CountInGroup(m_server->Pid(), "zevo-rotator"), 1) << "started once, by the server";
     // Its lines stay in its own window.
     EXPECT_EQ(m_server->CountOutput("Starting ZEVO rotator"), 0) << m_server->Output();
     EXPECT_EQ(m_server->CountOutput("TCP rotator connect failed"), 0) << m_server->Output();
@@ -165,7 +140,7 @@ TEST_F(ServerRotator, WithoutStartZEVORotatorItOnlyRetries) {
     ASSERT_TRUE(m_server->WaitForOutput("TCP rotator connect failed for 127.0.0.1. Retrying...", kStartMs))
         << m_server->Output();
     EXPECT_FALSE(Listening(kRotatorPort)) << "no rotator program was started";
-    EXPECT_EQ(RotatorPrograms(m_server->Pid()), 0) << m_server->Output();
+    EXPECT_EQ(testkit::CountInGroup(m_server->Pid(), "zevo-rotator"), 0) << m_server->Output();
 }
 
 // The rotator program lives on when the server ends, as it should, but holds none of the
@@ -175,11 +150,11 @@ TEST_F(ServerRotator, TheRotatorProgramDoesNotHoldTheServersOutput) {
     StartServer(true);
     ASSERT_NE(m_server, nullptr);
     ASSERT_TRUE(m_server->WaitForOutput("ZEVO Rotator Version 1.02", kStartMs)) << m_server->Output();
-    ASSERT_EQ(RotatorPrograms(m_server->Pid()), 1);
+    ASSERT_EQ(testkit::CountInGroup(m_server->Pid(), "zevo-rotator"), 1);
     m_stoppedByTest = true;
     EXPECT_EQ(m_server->StopAlone(kStartMs), 0) << m_server->Output();
     EXPECT_TRUE(m_server->WaitOutputEnd(5000)) << "something the server started holds its output";
-    EXPECT_EQ(RotatorPrograms(m_server->Pid()), 1) << "the rotator program lives on";
+    EXPECT_EQ(testkit::CountInGroup(m_server->Pid(), "zevo-rotator"), 1) << "the rotator program lives on";
 }
 
 }  // namespace

@@ -226,7 +226,7 @@ std::unique_ptr<Process> Process::Start(const std::string& program,
 
 Process::~Process() {
     if (!m_exited && m_pid > 0) Stop(3000);
-    if (m_groupLeft) ::kill(-m_pid, SIGKILL);
+    if (m_groupLeft) EndGroup();
     if (m_reader.joinable()) m_reader.join();
     if (m_outFd >= 0) ::close(m_outFd);
 }
@@ -258,7 +258,14 @@ void Process::Reap(int status) {
     else if (WIFSIGNALED(status)) m_status = 128 + WTERMSIG(status);
     // Let the reader see the end of the output; children of the program may still hold the
     // pipe, so kill the whole process group (unless the test leaves it running on purpose).
-    if (!m_groupLeft) ::kill(-m_pid, SIGKILL);
+    if (!m_groupLeft) EndGroup();
+}
+
+void Process::EndGroup() {
+    ::kill(-m_pid, SIGKILL);
+    // Gone, not only told to go: a child that holds none of the program's output (a daemon it
+    // started) may still hold a port that the next test wants.
+    WaitUntil([&] { return CountInGroup(m_pid) == 0; }, 3000);
 }
 
 bool Process::Running() {
@@ -335,6 +342,28 @@ long CpuTicks(pid_t pid) {
         if (field >= 14) ticks += std::strtol(value.c_str(), nullptr, 10);
     }
     return ticks;
+}
+
+int CountInGroup(pid_t group, const std::string& name) {
+    int count = 0;
+    // Processes come and go while the folder is read: an error ends the count, a process that
+    // went reads as nothing.
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+        const std::string pid = it->path().filename();
+        if (pid.empty() || pid[0] < '1' || pid[0] > '9') continue;   // not a process
+        std::ifstream in(it->path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // "pid (name) state ppid pgrp ..."; the name may hold blanks and parentheses.
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        long ppid = 0, pgrp = 0;
+        if (!(fields >> state >> ppid >> pgrp) || state == "Z" || pgrp != group) continue;
+        if (name.empty() || stat.substr(open + 1, close - open - 1) == name) ++count;
+    }
+    return count;
 }
 
 // ---- ports ----

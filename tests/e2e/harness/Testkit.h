@@ -74,6 +74,8 @@ public:
 private:
     Process() = default;
     void Reap(int status);
+    // Kills the program's process group and waits (a little) until it is gone.
+    void EndGroup();
     pid_t m_pid = -1;
     int m_outFd = -1;
     bool m_exited = false;
@@ -90,6 +92,9 @@ private:
 /// second). -1 when the process is gone.
 long StatusKb(pid_t pid, const std::string& field);
 long CpuTicks(pid_t pid);
+/// The live processes (zombies not counted) of a process group; with a name, only those whose
+/// command name is that ("zevo-rotator").
+int CountInGroup(pid_t group, const std::string& name = "");
 
 /// A free TCP (or UDP) port on 127.0.0.1 at the time of the call.
 int FreeTcpPort();
