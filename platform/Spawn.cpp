@@ -1,5 +1,6 @@
 #include "platform/Spawn.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,7 +13,7 @@ extern char** environ;
 
 namespace platform {
 
-pid_t Spawn(const std::string& path, const std::vector<std::string>& args) {
+pid_t Spawn(const std::string& path, const std::vector<std::string>& args, SpawnStreams streams) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
     argv.push_back(const_cast<char*>(path.c_str()));
@@ -26,7 +27,12 @@ pid_t Spawn(const std::string& path, const std::vector<std::string>& args) {
         posix_spawn_file_actions_destroy(&actions);
         return -1;
     }
-    // Only standard input, output and error go to the child.
+    // Only standard input, output and error go to the child, ours or /dev/null's.
+    if (streams == SpawnStreams::Null) {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     sigset_t none, all;
     sigemptyset(&none);

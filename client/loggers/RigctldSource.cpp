@@ -165,9 +165,13 @@ bool Ask(RigctldSource::Link& link, int fd, int64_t& hz, ReplyLog& logged) {
     RigctldReply reply;
     const auto end = RigctldSource::ReadReply(
         fd, RigctldSource::NowMs() + RigctldSource::kReplyMs, link.wake[0], reply);
-    if (end == RigctldSource::ReplyEnd::TimedOut && !reply.Line().empty() && !logged.slowLogged) {
-        link.Log("No whole reply from rigctld at " + link.address + " in time: " +
-                 Printable(reply.Line()));
+    if (end == RigctldSource::ReplyEnd::TimedOut && !logged.slowLogged) {
+        // A daemon that trickles is shown with what it sent; one that accepts and never answers
+        // (a rig on a serial line that hangs) is named too.
+        link.Log(reply.Line().empty()
+                     ? "No reply from rigctld at " + link.address + " in time"
+                     : "No whole reply from rigctld at " + link.address + " in time: " +
+                           Printable(reply.Line()));
         logged.slowLogged = true;
     }
     if (end != RigctldSource::ReplyEnd::Done) return false;

@@ -68,12 +68,12 @@ void CIO::Send(const void* bytes, size_t length) {
 void CIO::Send(std::initializer_list<std::string_view> parts) {
     size_t length = 0;
     for (std::string_view part : parts) length += part.size();
-    Write* write = NextWrite(length);
+    Write* write = NextWrite(length, true);
     if (!write) return;
-    write->shared.reset();
     // Copied as bytes: an insert from char iterators into bytes goes one element at a time.
-    write->bytes.resize(length);
-    uint8_t* to = write->bytes.data();
+    const size_t at = write->bytes.size();
+    write->bytes.resize(at + length);
+    uint8_t* to = write->bytes.data() + at;
     for (std::string_view part : parts) {
         if (part.empty()) continue;
         std::memcpy(to, part.data(), part.size());
@@ -84,7 +84,7 @@ void CIO::Send(std::initializer_list<std::string_view> parts) {
 
 void CIO::SendShared(std::shared_ptr<const std::string> text, size_t headLength, std::string_view own) {
     if (!text) return;
-    Write* write = NextWrite(text->size() + own.size());
+    Write* write = NextWrite(text->size() + own.size(), false);
     if (!write) return;
     write->bytes.assign(own.begin(), own.end());
     write->headLength = std::min(headLength, text->size());
@@ -92,19 +92,28 @@ void CIO::SendShared(std::shared_ptr<const std::string> text, size_t headLength,
     Started(write);
 }
 
-CIO::Write* CIO::NextWrite(size_t length) {
+CIO::Write* CIO::NextWrite(size_t length, bool mayJoin) {
     // A write of nothing would complete with 0 bytes, which reads as a failed write.
     if (length == 0) return nullptr;
-    if (!m_write.pending) return &m_current;
+    if (!m_write.pending) {
+        m_current.bytes.clear();
+        m_current.shared.reset();
+        return &m_current;
+    }
     if (m_queueLimit != 0 && m_queuedBytes + length > m_queueLimit) {
         OnQueueFull();
         return nullptr;
+    }
+    if (mayJoin && m_joinQueued && !m_queue.empty() && !m_queue.back().shared) {
+        m_queuedBytes += length;
+        return &m_queue.back();
     }
     // A message sent while the one before is still going out waits in a buffer of its own;
     // reusing the storage of the last one written keeps an update of many clients from
     // growing and shrinking the heap every time.
     Write* write = &m_queue.emplace_back();
     write->bytes.swap(m_spare);
+    write->bytes.clear();
     m_queuedBytes += length;
     return write;
 }

@@ -108,6 +108,10 @@ protected:
     const uint8_t* ReadBuffer() const { return m_readBuffer; }
     /// The most bytes the queue behind the current write may hold (0: no limit).
     void SetQueueLimit(size_t bytes) { m_queueLimit = bytes; }
+    /// Bytes sent while a write is going on join the last queued buffer instead of waiting in
+    /// one of their own: a stream of short commands then costs its bytes and no more, and goes
+    /// out in one write once the one before has gone.
+    void SetJoinQueuedWrites(bool join) { m_joinQueued = join; }
 
     CIOContext m_read;
     CIOContext m_write;
@@ -122,9 +126,10 @@ private:
         size_t Size() const { return bytes.size() + (shared ? shared->size() : 0); }
     };
 
-    // The write that takes length bytes now: the current one, or a new one at the end of the
-    // queue; null (after OnQueueFull) when the queue has no room for it.
-    Write* NextWrite(size_t length);
+    // The write that takes length more bytes now: the current one, a new one at the end of the
+    // queue or, when joining, the last queued one; null (after OnQueueFull) when the queue has
+    // no room for them.
+    Write* NextWrite(size_t length, bool mayJoin);
     void Started(Write* write);
     void BeginWrite(int fd, bool socket);
     void DropWrites();
@@ -135,5 +140,6 @@ private:
     std::vector<uint8_t> m_spare;                // a written buffer's storage, for the next queued write
     size_t m_queuedBytes = 0;                    // bytes in m_queue
     size_t m_queueLimit = 0;
+    bool m_joinQueued = false;
     uint8_t m_readBuffer[kReadBufferSize] = {};
 };

@@ -119,6 +119,8 @@ public:
     int RunTimers();
     /// The clock the timers count with (tests set a fake one). Before the worker starts.
     void SetClock(Clock clock) { m_clock = clock; }
+    /// The time on that clock, in milliseconds. Any thread.
+    uint64_t Now() const { return m_clock(); }
 
 private:
     struct Timer {

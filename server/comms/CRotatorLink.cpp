@@ -44,7 +44,9 @@ int Resolve(const std::string& text, in_addr& out) {
 
 int SpawnSibling() {
     const std::string path = platform::SiblingExe(kProgram);
-    if (platform::Spawn(path, {}) < 0) return errno ? errno : ENOENT;
+    // The program outlives the server and keeps its lines in its own window: it holds none of
+    // the server's descriptors, so a pipe that reads the server's log ends with the server.
+    if (platform::Spawn(path, {}, platform::SpawnStreams::Null) < 0) return errno ? errno : ENOENT;
     return 0;
 }
 

@@ -105,7 +105,9 @@ void CSwitch::EndBatch() {
 void CSwitch::OnTransportEvent(int event, const uint8_t* data, size_t count) {
     const char* name = m_linkName.c_str();
     if (event == TE_DISCONNECTED) {
-        theLog.Print(CLog::kError, "Switch %d port %s is not connected", m_id, name);
+        // The count is the losses since the link last held: a box that accepts and closes at
+        // once is named once, not at every attempt.
+        if (count <= 1) theLog.Print(CLog::kError, "Switch %d port %s is not connected", m_id, name);
         m_missedPolls = 0;
         SetState(SS_NOT_CONNECTED, true);
         return;

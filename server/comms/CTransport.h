@@ -17,7 +17,8 @@
 /// What a link tells its switch.
 enum TransportEvent {
     TE_CONNECTED = 0,      ///< the link is open
-    TE_DISCONNECTED = 1,   ///< an open link was lost (once per loss)
+    TE_DISCONNECTED = 1,   ///< an open link was lost (once per loss); count: the losses since
+                           ///< the link last held (1 for the first)
     TE_DATA = 2,           ///< bytes arrived (data, count)
     TE_POLL_TIMEOUT = 3,   ///< 2000 ms without a byte; repeats every 2000 ms of silence
     TE_RESET = 4,          ///< PostReset reached the worker
@@ -30,6 +31,11 @@ public:
 
     static constexpr uint64_t kRetryMs = 2000;     ///< between failed opens or connects
     static constexpr uint64_t kSilenceMs = 2000;   ///< silence before TE_POLL_TIMEOUT
+    /// A link that stayed open this long has held; one lost sooner was lost at once.
+    static constexpr uint64_t kHoldMs = 2000;
+    /// What may wait for a box behind the write in progress; a box that reads less than it is
+    /// sent gets its link closed rather than the server's memory.
+    static constexpr size_t kQueueLimit = 1024 * 1024;
 
     // Timer and posted-event keys.
     static constexpr uint32_t kKeyRetry = 0;
@@ -37,8 +43,9 @@ public:
     static constexpr uint32_t kKeyReopen = 2;
     static constexpr uint32_t kKeyRestart = 3;
     static constexpr uint32_t kKeyReset = 4;
+    static constexpr uint32_t kKeyClose = 5;   ///< posted when the write queue overflowed
 
-    explicit CTransport(CIOManager* manager = nullptr) : CIO(manager) {}
+    explicit CTransport(CIOManager* manager = nullptr);
 
     /// The first open or connect; true when a socket or handle exists afterwards. A link that
     /// could not open retries by itself.
@@ -55,8 +62,12 @@ public:
 
     /// Write completions never end a link: a failed write empties the queue, nothing more.
     bool OnWrite(size_t bytes, int error) override;
-    /// The retry and reopen timers, the silence timer and the posted restart and reset.
+    /// The retry and reopen timers, the silence timer, the posted restart and reset, and the
+    /// close after an overflow.
     void OnEvent(uint32_t key) override;
+    /// The box does not take what it is sent: logged (once until the link has held), the rest
+    /// of the commands are dropped and the link is closed and reopened as after a loss.
+    void OnQueueFull() override;
 
 protected:
     /// Opens the medium again: when it is open, it is closed and the reopen is posted;
@@ -65,6 +76,9 @@ protected:
     /// After the open medium was closed: stops the silence timer, delivers TE_DISCONNECTED
     /// when reportLoss is set (and clears it) and posts the reopen. Completions of the closed
     /// descriptor come back before the posted reopen; they are ignored until it is handled.
+    /// The first loss since the link last held is reopened at once; after a second one in a
+    /// row (a box that accepts and closes at once) the reopen waits kRetryMs, as after a
+    /// failed open, so that such a box cannot keep the worker spinning.
     void PostReopen(bool& reportLoss);
     void Deliver(int event, const uint8_t* data = nullptr, size_t count = 0);
     void SetName(const std::string& name);
@@ -75,7 +89,14 @@ protected:
     bool m_reopenPending = false;   // a reopen is posted and not yet handled
 
 private:
+    // True when the link is up and has been for kHoldMs.
+    bool HasHeld() const;
+
     Callback m_callback = nullptr;
     void* m_owner = nullptr;
     std::string m_name;
+    bool m_up = false;               // TE_CONNECTED was delivered and no loss since
+    uint64_t m_openedAt = 0;         // the time of the last TE_CONNECTED
+    size_t m_lossesSinceHeld = 0;    // losses since the link last held
+    bool m_closePosted = false;      // an overflow's close is on its way
 };

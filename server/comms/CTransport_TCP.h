@@ -1,6 +1,7 @@
 // Public. The link to a switch box (or the Emulator) over TCP: the server connects to the
 // box's address and port and keeps one receive of up to 1024 bytes outstanding. A lost
-// connection is reported once and reconnected; a connect that fails is tried again after
+// connection is reported once and reconnected (at once, unless the one before was lost at once
+// too: see CTransport::PostReopen); a connect that fails is tried again after
 // 2000 ms, for ever (a box that was never reached is logged once), and so is a connect that
 // reached its own socket. Owned by its switch; worker thread (Start before the worker exists).
 #pragma once

@@ -2,7 +2,7 @@
 // loopback: a frequency set with rigctl reaches a fake server as "Radio" once, a change below
 // one kHz sends nothing, a daemon that goes away is logged and tried again every second, and a
 // daemon that comes back is read again; a daemon that answers a byte at a time holds up neither
-// the other rig nor the windows.
+// the other rig nor the windows, and one that never answers is named once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,10 +120,11 @@ TEST(ClientRigctld, FollowsTheRigsAndReconnects) {
     EXPECT_TRUE(client->Running());
 }
 
-// A rigctld that answers each "f" one byte every 100 ms and never ends the line; it notes how
-// long each connection was held.
-class TricklingDaemon {
+// A rigctld that dawdles over each "f": it answers one byte every 100 ms and never ends the
+// line, or (silent) it answers nothing at all. It notes how long each connection was held.
+class DawdlingDaemon {
 public:
+    explicit DawdlingDaemon(bool silent = false) : m_silent(silent) {}
     bool Listen() { return m_listener.Listen(); }
     int Port() const { return m_listener.Port(); }
     void Start() {
@@ -134,7 +135,7 @@ public:
                 if (!conn->ReadUntil("f\n", 2000)) continue;
                 const auto start = std::chrono::steady_clock::now();
                 for (int i = 0; i < 300 && !m_stop && !conn->PeerClosed(); ++i) {
-                    conn->Send("1");
+                    if (!m_silent) conn->Send("1");
                     conn->ReadSome(100);
                 }
                 const auto held = std::chrono::steady_clock::now() - start;
@@ -145,7 +146,7 @@ public:
             }
         });
     }
-    ~TricklingDaemon() {
+    ~DawdlingDaemon() {
         m_stop = true;
         if (m_thread.joinable()) m_thread.join();
     }
@@ -153,6 +154,7 @@ public:
     long LongestMs() const { return m_longestMs; }
 
 private:
+    const bool m_silent;
     testkit::TcpListener m_listener;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
@@ -162,7 +164,7 @@ private:
 
 TEST(ClientRigctld, ADaemonThatAnswersByteByByteHoldsUpNothing) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-    TricklingDaemon slow;
+    DawdlingDaemon slow;
     ASSERT_TRUE(slow.Listen());
     slow.Start();
     const int portB = testkit::FreeTcpPort();
@@ -193,6 +195,31 @@ TEST(ClientRigctld, ADaemonThatAnswersByteByByteHoldsUpNothing) {
                                   std::to_string(slow.Port()) + " in time: 1"), 1)
         << client->Output();
     EXPECT_EQ(server->Received().find("\"Radio\" : 1,"), std::string::npos);
+    EXPECT_TRUE(client->Running());
+}
+
+}  // namespace
+
+namespace {
+
+// A daemon that takes the connection and the command and never answers (a rig on a serial line
+// that hangs) is named in the log, once however often it is asked again.
+TEST(ClientRigctld, ADaemonThatNeverAnswersIsNamedOnce) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    DawdlingDaemon silent(true);
+    ASSERT_TRUE(silent.Listen());
+    silent.Start();
+    testkit::TcpListener listener;
+    ASSERT_TRUE(listener.Listen());
+    testkit::TempDir dir;
+    auto client = StartClient(dir, listener.Port(), silent.Port(), testkit::FreeTcpPort());
+    ASSERT_NE(client, nullptr);
+    // Three commands given up, each at its deadline.
+    ASSERT_TRUE(testkit::WaitUntil([&] { return silent.Replies() >= 3; }, 3 * kWaitMs)) << client->Output();
+    EXPECT_LT(silent.LongestMs(), 4000);
+    EXPECT_EQ(client->CountOutput("No reply from rigctld at 127.0.0.1:" + std::to_string(silent.Port()) +
+                                  " in time"), 1)
+        << client->Output();
     EXPECT_TRUE(client->Running());
 }
 

@@ -2,15 +2,17 @@
 // a machine where another program holds one of its ports it says which and starts nothing; on a
 // free machine it shows a working station without any input: the switch box operational from
 // the first connect, station 1 radio 1 on a frequency and its selector showing that band's
-// buttons. The demo's ports are fixed (12059, 28050), so these tests hold their lock. Runs
+// buttons where the demo places it. The demo's ports are fixed (12059, 28050), so these tests hold their lock. Runs
 // under an X display (the suite's Xvfb); the selector is asked over a session bus of the test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/harness/Keyboard.h"
 #include "tests/e2e/harness/SessionBus.h"
 #include "tests/e2e/harness/Testkit.h"
 
@@ -91,6 +93,18 @@ TEST(Demo, ShowsAWorkingStationWithoutAnyInput) {
     EXPECT_EQ(ask(32769, 4, 0), "(14350,)");
     EXPECT_EQ(ask(32770, 0, 0), "(0,)");     // row 0, column 0: an antenna's button
     EXPECT_EQ(ask(32770, 0, 200), "(1,)");   // row 2, column 0: a function's button
+
+    // The selector is where the demo's settings put it (its frame's corner at 700, 40, right of
+    // the server's window), not where the window manager would have put it.
+    const std::string clientPid = testkit::Shell("pgrep -g " + std::to_string(demo->Pid()) + " -x zevo-client");
+    ASSERT_FALSE(clientPid.empty()) << demo->Output();
+    const std::string selector = testkit::WaitForWindow(std::stoi(clientPid), kStartMs, "Run 1 radio 1");
+    ASSERT_FALSE(selector.empty());
+    int x = -1, y = -1;
+    EXPECT_TRUE(testkit::WaitUntil([&] {
+        return std::sscanf(testkit::ScreenPosition(selector).c_str(), "%d,%d", &x, &y) == 2 && x >= 700 &&
+               x < 720 && y >= 40 && y < 100;   // the inside, below the title bar
+    }, kStartMs)) << x << "," << y;
 
     // A clean start: the box listened before the server connected, and nothing failed.
     EXPECT_EQ(0, demo->CountOutput("connect failed")) << demo->Output();

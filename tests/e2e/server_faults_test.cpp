@@ -1,7 +1,13 @@
 // The real zevo-server where its peers fail it: a switch box that goes away while a client is
-// shown transmitting, a switch address where nothing listens, and a station file written in a
-// Windows code page. The test plays the box and the PLIX client on 127.0.0.1.
+// shown transmitting, a switch address where nothing listens, a box that floods replies, a box
+// that accepts and closes at once, and a station file written in a Windows code page. The test
+// plays the box and the PLIX client on 127.0.0.1, and reads the server's memory and processor
+// time from /proc.
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -126,6 +132,98 @@ private:
     std::thread m_thread;
 };
 
+// A box on TCP that does nothing but talk: on every connection it sends empty replies (";",
+// each of which the server answers with a probe while it probes) as fast as the socket takes
+// them, up to kFloodBytes, and then holds the connection. It reads what the server sends only
+// when told to. Connections are accepted once Open is called.
+class FloodingBox {
+public:
+    static constexpr size_t kFloodBytes = 8 * 1024 * 1024;
+
+    explicit FloodingBox(bool reads) : m_reads(reads) { m_listener.Listen(); }
+    ~FloodingBox() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    int Port() const { return m_listener.Port(); }
+    void Open() {
+        m_thread = std::thread([this] { Run(); });
+    }
+    int Connections() const { return m_connections; }
+    /// Every connection so far has ended its flood (sent all of it, or was closed).
+    bool Flooded() const { return m_flooded == m_connections; }
+
+private:
+    void Run() {
+        while (!m_stop) {
+            std::unique_ptr<TcpConn> conn = m_listener.Accept(100);
+            if (!conn) continue;
+            ++m_connections;
+            std::atomic<bool> done{false};
+            std::thread reader;
+            if (m_reads) {
+                reader = std::thread([&] {
+                    char sink[65536];
+                    while (!done && ::recv(conn->Fd(), sink, sizeof sink, 0) > 0) {}
+                });
+            }
+            Flood(conn->Fd());
+            ++m_flooded;
+            // Held until the server closes it (or the test ends).
+            pollfd p{conn->Fd(), POLLRDHUP, 0};
+            while (!m_stop && ::poll(&p, 1, 50) == 0) {}
+            done = true;
+            ::shutdown(conn->Fd(), SHUT_RDWR);
+            if (reader.joinable()) reader.join();
+        }
+    }
+    void Flood(int fd) {
+        const std::string block(64 * 1024, ';');
+        for (size_t sent = 0; sent < kFloodBytes && !m_stop;) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            const ssize_t n = ::send(fd, block.data(), std::min(block.size(), kFloodBytes - sent),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n <= 0) return;   // the server closed the link
+            sent += static_cast<size_t>(n);
+        }
+    }
+
+    const bool m_reads;
+    testkit::TcpListener m_listener;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::atomic<int> m_flooded{0};
+    std::thread m_thread;
+};
+
+// A box whose port is taken, as a serial device server's is: it accepts every connection and
+// closes it at once.
+class ClosingBox {
+public:
+    ClosingBox() {
+        m_listener.Listen();
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                if (m_listener.Accept(50)) ++m_connections;
+            }
+        });
+    }
+    ~ClosingBox() {
+        m_stop = true;
+        m_thread.join();
+    }
+    int Port() const { return m_listener.Port(); }
+    int Connections() const { return m_connections; }
+
+private:
+    testkit::TcpListener m_listener;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+};
+
 // Every byte belongs to a well-formed UTF-8 sequence (shortest form, no surrogates).
 bool IsUtf8(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
@@ -191,6 +289,71 @@ TEST(ServerFaults, ASwitchAddressWhereNothingListensIsNamedOnce) {
     // Two more attempts (one every 2000 ms) add nothing.
     std::this_thread::sleep_for(std::chrono::milliseconds(4500));
     EXPECT_EQ(server->CountOutput(line), 1) << server->Output();
+}
+
+// The server's memory stays flat under a box that floods replies, whether the box reads the
+// answers or not: what waits for a box is bounded, and a box that does not take it has its
+// link closed with a line that says why, and is connected to again as after a lost link.
+TEST(ServerFaults, ABoxThatFloodsRepliesCostsBoundedMemory) {
+    constexpr long kMostGrowthKb = 32 * 1024;
+    for (const bool reads : {false, true}) {
+        SCOPED_TRACE(reads ? "the box reads the answers" : "the box reads nothing");
+        FloodingBox box(reads);
+        Server server(Station(testkit::FreeTcpPort(), TcpSwitch(box.Port())));
+        ASSERT_TRUE(server.Started()) << server->Output();
+        const pid_t pid = server->Pid();
+        const long before = testkit::StatusKb(pid, "VmHWM");
+        ASSERT_GT(before, 0);
+        box.Open();
+        ASSERT_TRUE(testkit::WaitUntil([&] { return box.Connections() >= 1 && box.Flooded(); }, kReplyMs))
+            << server->Output();
+        const long peak = testkit::StatusKb(pid, "VmHWM");
+        EXPECT_LT(peak - before, kMostGrowthKb) << "peak " << peak << " kB, " << before << " kB before";
+        if (!reads) {
+            const std::string link = "127.0.0.1:" + std::to_string(box.Port());
+            const std::string full = "Switch 1 port " + link + " does not read its commands; link closed";
+            ASSERT_TRUE(server->WaitForOutput(full, kReplyMs)) << server->Output();
+            // The link is lost as any other and connected to again.
+            EXPECT_TRUE(server->WaitForOutput("Switch 1 port " + link + " is not connected", kReplyMs));
+            EXPECT_TRUE(testkit::WaitUntil([&] { return box.Connections() >= 2; }, kReplyMs));
+            EXPECT_EQ(server->CountOutput(full), 1) << server->Output();
+            EXPECT_LT(testkit::StatusKb(pid, "VmHWM") - before, kMostGrowthKb);
+        }
+        EXPECT_TRUE(server->Running());
+    }
+}
+
+// A box that accepts and closes at once: the first reconnect is at once, the later ones wait as
+// after a refused connect; the loss is named once; the server stays idle and serves its clients.
+TEST(ServerFaults, ABoxThatClosesAtOnceIsNamedOnceAndCostsNoProcessorTime) {
+    ClosingBox box;
+    const int clientPort = testkit::FreeTcpPort();
+    Server server(Station(clientPort, TcpSwitch(box.Port())));
+    ASSERT_TRUE(server.Started()) << server->Output();
+    const std::string lost = "Switch 1 port 127.0.0.1:" + std::to_string(box.Port()) + " is not connected";
+    ASSERT_TRUE(server->WaitForOutput(lost, kReplyMs)) << server->Output();
+
+    const auto start = std::chrono::steady_clock::now();
+    const long ticksBefore = testkit::CpuTicks(server->Pid());
+    const int connectionsBefore = box.Connections();
+    TcpConn client;
+    ASSERT_TRUE(client.Connect(clientPort, kStartMs));
+    ASSERT_TRUE(client.Send(kHello) && client.Send(kFrequency));
+    EXPECT_TRUE(client.ReadUntil("\"Message\" : \"State\"", kReplyMs)) << client.Received();
+    // A window of three seconds, the client's exchange within it.
+    constexpr int kWindowMs = 3000;
+    testkit::WaitUntil([&] { return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kWindowMs); },
+                       2 * kWindowMs);
+    const long ticks = testkit::CpuTicks(server->Pid()) - ticksBefore;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int connections = box.Connections() - connectionsBefore;
+
+    // One attempt every 2000 ms, and the processor nearly idle (a tenth of one core at most).
+    EXPECT_LE(connections, static_cast<int>(seconds / 2) + 2) << connections << " connections in " << seconds << " s";
+    EXPECT_LT(static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)), 0.1 * seconds)
+        << ticks << " ticks in " << seconds << " s";
+    EXPECT_EQ(server->CountOutput(lost), 1) << server->CountOutput(lost) << " lines";
+    EXPECT_TRUE(server->Running());
 }
 
 TEST(ServerFaults, AStationFileInTheWindowsCodePageReachesClientsAsUtf8) {

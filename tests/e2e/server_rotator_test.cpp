@@ -1,8 +1,9 @@
 // The server and ZEVO Rotator together: the real zevo-server with a serial rotator in its
 // configuration finds nothing on port 13020, starts the real zevo-rotator from beside itself,
 // connects and configures it; the rotator's controller (a Yaesu) is played on a pty pair named
-// through ZEVO_PORTS, and a PLIX client turns and stops it and sees its position. Runs under
-// an X display (the suite's Xvfb); uses the fixed port 13020.
+// through ZEVO_PORTS, and a PLIX client turns and stops it and sees its position. The rotator
+// program outlives the server without holding its output. Runs under an X display (the
+// suite's Xvfb); uses the fixed port 13020.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,7 +70,9 @@ protected:
     }
     void TearDown() override {
         if (!m_server) return;
-        EXPECT_TRUE(m_server->Running()) << m_server->Output();
+        if (!m_stoppedByTest) {
+            EXPECT_TRUE(m_server->Running()) << m_server->Output();
+        }
         m_server->Stop();   // ends the server's process group, the rotator program with it
         m_server.reset();
         bool freed = false;
@@ -85,6 +88,7 @@ protected:
     PtyPair m_yaesu;
     int m_tcpPort = 0;
     std::unique_ptr<Process> m_server;
+    bool m_stoppedByTest = false;
 };
 
 TEST_F(ServerRotator, StartsTheRotatorProgramAndTurnsTheControllerForAClient) {
@@ -92,7 +96,9 @@ TEST_F(ServerRotator, StartsTheRotatorProgramAndTurnsTheControllerForAClient) {
     ASSERT_NE(m_server, nullptr);
     // The program is started, accepts the server and answers its VERSION.
     ASSERT_TRUE(m_server->WaitForOutput("ZEVO Rotator Version 1.02", kStartMs)) << m_server->Output();
-    EXPECT_EQ(m_server->CountOutput("Starting ZEVO rotator"), 1) << "started once, by the server";
+    EXPECT_EQ(testkit::CountInGroup(m_server->Pid(), "zevo-rotator"), 1) << "started once, by the server";
+    // Its lines stay in its own window.
+    EXPECT_EQ(m_server->CountOutput("Starting ZEVO rotator"), 0) << m_server->Output();
     EXPECT_EQ(m_server->CountOutput("TCP rotator connect failed"), 0) << m_server->Output();
     EXPECT_EQ(m_server->CountOutput("Unable to start ZEVO Rotator"), 0) << m_server->Output();
 
@@ -134,7 +140,21 @@ TEST_F(ServerRotator, WithoutStartZEVORotatorItOnlyRetries) {
     ASSERT_TRUE(m_server->WaitForOutput("TCP rotator connect failed for 127.0.0.1. Retrying...", kStartMs))
         << m_server->Output();
     EXPECT_FALSE(Listening(kRotatorPort)) << "no rotator program was started";
-    EXPECT_EQ(m_server->CountOutput("Starting ZEVO rotator"), 0) << m_server->Output();
+    EXPECT_EQ(testkit::CountInGroup(m_server->Pid(), "zevo-rotator"), 0) << m_server->Output();
+}
+
+// The rotator program lives on when the server ends, as it should, but holds none of the
+// server's descriptors: a pipe that reads the server's output (zevo-server station.zevo 2>&1 |
+// head) ends with the server.
+TEST_F(ServerRotator, TheRotatorProgramDoesNotHoldTheServersOutput) {
+    StartServer(true);
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_TRUE(m_server->WaitForOutput("ZEVO Rotator Version 1.02", kStartMs)) << m_server->Output();
+    ASSERT_EQ(testkit::CountInGroup(m_server->Pid(), "zevo-rotator"), 1);
+    m_stoppedByTest = true;
+    EXPECT_EQ(m_server->StopAlone(kStartMs), 0) << m_server->Output();
+    EXPECT_TRUE(m_server->WaitOutputEnd(5000)) << "something the server started holds its output";
+    EXPECT_EQ(testkit::CountInGroup(m_server->Pid(), "zevo-rotator"), 1) << "the rotator program lives on";
 }
 
 }  // namespace

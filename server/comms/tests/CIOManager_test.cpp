@@ -198,6 +198,7 @@ constexpr uint32_t kSleep = 5;
 constexpr uint32_t kSendPieces = 6;
 constexpr uint32_t kSendSharedTexts = 8;
 constexpr uint32_t kSendMixed = 7;
+constexpr uint32_t kSendJoined = 9;
 
 constexpr size_t kLarge = 300 * 1024;
 
@@ -288,6 +289,17 @@ public:
             }
             ++m_batches;
             break;
+        case kSendJoined: {
+            // Behind a long write: short commands join one queued buffer; a shared text keeps
+            // a write of its own, and what follows it joins anew.
+            SetJoinQueuedWrites(true);
+            Send(std::string(kLarge, 'L').c_str());
+            for (int i = 0; i < 1000; ++i) Send("$';");
+            SendShared(std::make_shared<const std::string>("<shared>"), 1, "");
+            Send({"a", "b"});
+            Send("c");
+            break;
+        }
         case kSendPieces:
             // The first becomes the current write, the others wait in the queue.
             Send({"head-", "17", "-tail"});
@@ -391,6 +403,18 @@ TEST_F(WorkerTest, ShortMessagesQueuedInTheStorageOfLongOnesGoOutExactly) {
         const std::string expected = Mixed(batch);
         EXPECT_EQ(expected, ReadPeer(expected.size()));
     }
+}
+
+TEST_F(WorkerTest, JoinedSendsGoOutInOrderInOneWriteEach) {
+    manager.Post(conn->ReadContext(), kSendJoined);
+    std::string expected = std::string(kLarge, 'L');
+    for (int i = 0; i < 1000; ++i) expected += "$';";
+    expected += "<shared>abc";
+    EXPECT_EQ(expected, ReadPeer(expected.size()));
+    manager.Post(conn->ReadContext(), 99);   // the worker is past the last write now
+    ASSERT_TRUE(record.WaitFor([&] { return record.events.size() == 2; }));
+    std::lock_guard<std::mutex> lock(record.mutex);
+    EXPECT_EQ(4, record.writeStarts);   // the long one, the commands, the shared text, "abc"
 }
 
 TEST_F(WorkerTest, SharedTextsGoOutAroundEachWritesOwnBytesInOrder) {

@@ -443,6 +443,8 @@ struct LeaveCase {
 TEST_F(CapturedSwitch, ClientsSeeNoTransmitThroughABoxThatLeftOperation) {
     const LeaveCase cases[] = {
         {"link lost", [](CSwitch& s) { s.OnTransportEvent(TE_DISCONNECTED, nullptr, 0); }, 1},
+        // A second loss before the link held is not logged again, but is a loss all the same.
+        {"link lost again at once", [](CSwitch& s) { s.OnTransportEvent(TE_DISCONNECTED, nullptr, 2); }, 1},
         {"box silent", [](CSwitch& s) { for (int i = 0; i < 5; ++i) s.OnTransportEvent(TE_POLL_TIMEOUT, nullptr, 0); }, 1},
         {"operator reset", [](CSwitch& s) { s.OnTransportEvent(TE_RESET, nullptr, 0); }, 1},
         {"configuration lost", [](CSwitch& s) { s.OnReply("."); }, 1},

@@ -31,6 +31,12 @@ public:
         std::lock_guard<std::mutex> lock(self->m_mutex);
         self->m_events.push_back(event);
         if (event == TE_DATA) self->m_chunks.emplace_back(reinterpret_cast<const char*>(data), count);
+        if (event == TE_DISCONNECTED) self->m_losses.push_back(count);
+    }
+    /// The count of each TE_DISCONNECTED: the losses since the link last held.
+    std::vector<size_t> Losses() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_losses;
     }
     std::vector<int> Events() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -53,6 +59,7 @@ private:
     std::mutex m_mutex;
     std::vector<int> m_events;
     std::vector<std::string> m_chunks;
+    std::vector<size_t> m_losses;
 };
 
 class LinkTest : public ::testing::Test {
@@ -103,6 +110,55 @@ TEST_F(LinkTest, PeerThatClosesIsReportedOnceAndReconnected) {
     ASSERT_TRUE(events.WaitCount(TE_CONNECTED, 2));
     EXPECT_EQ(events.Count(TE_DISCONNECTED), 1);
     EXPECT_EQ(events.Chunks(), std::vector<std::string>{"';"});
+}
+
+TEST_F(LinkTest, BoxThatClosesAtOnceIsReconnectedAtOnceThenEveryTwoSeconds) {
+    testkit::TcpListener box;
+    ASSERT_TRUE(box.Listen());
+    StartLink(std::make_unique<CTransport_TCP>("127.0.0.1", box.Port(), &manager));
+    // Each connection is closed as soon as it is accepted; the times of the accepts tell when
+    // the link tried again.
+    std::vector<std::chrono::steady_clock::time_point> accepted;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(box.Accept(kWaitMs)) << "connection " << i + 1;
+        accepted.push_back(std::chrono::steady_clock::now());
+    }
+    const auto ms = [](auto span) { return std::chrono::duration_cast<std::chrono::milliseconds>(span).count(); };
+    EXPECT_LT(ms(accepted[1] - accepted[0]), 1000) << "the first loss is not reconnected at once";
+    EXPECT_GE(ms(accepted[2] - accepted[1]), 1900) << "the second loss in a row is reconnected at once";
+    ASSERT_TRUE(events.WaitCount(TE_DISCONNECTED, 2));
+    const std::vector<size_t> losses = events.Losses();
+    EXPECT_EQ(std::vector<size_t>(losses.begin(), losses.begin() + 2), (std::vector<size_t>{1, 2}));
+}
+
+TEST_F(LinkTest, BoxThatReadsNothingHasItsLinkClosedWhenTheQueueIsFull) {
+    testkit::TcpListener box;
+    ASSERT_TRUE(box.Listen());
+    StartLink(std::make_unique<CTransport_TCP>("127.0.0.1", box.Port(), &manager));
+    auto first = box.Accept(kWaitMs);   // reads nothing
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(events.WaitCount(TE_CONNECTED, 1));
+    // Send belongs to the worker: each reset sends 64 KB as short commands.
+    link->SetOwner(1, [](int event, const uint8_t*, size_t, void* owner) {
+        if (event != TE_RESET) return;
+        for (int i = 0; i < 16384; ++i) static_cast<CTransport*>(owner)->Send("$';");
+    }, link.get());
+    const std::string line = "Switch 1 port 127.0.0.1:" + std::to_string(box.Port()) +
+                             " does not read its commands; link closed";
+    const auto named = [&] {
+        int n = 0;
+        for (const std::string& l : log.Lines()) n += l == line;
+        return n;
+    };
+    // The socket's buffers take a few megabytes; the queue behind them takes one more.
+    for (int i = 0; i < 512 && named() == 0; ++i) {
+        link->PostReset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(named(), 1) << log.Dump();
+    // Lost as any link is, and connected to again at once.
+    EXPECT_TRUE(box.Accept(kWaitMs)) << "the link did not connect again";
+    EXPECT_EQ(named(), 1) << log.Dump();
 }
 
 TEST_F(LinkTest, RefusedConnectsAreRetriedQuietlyUntilTheBoxListens) {

@@ -19,7 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 
 extern char** environ;
 
@@ -223,6 +226,7 @@ std::unique_ptr<Process> Process::Start(const std::string& program,
 
 Process::~Process() {
     if (!m_exited && m_pid > 0) Stop(3000);
+    if (m_groupLeft) EndGroup();
     if (m_reader.joinable()) m_reader.join();
     if (m_outFd >= 0) ::close(m_outFd);
 }
@@ -253,8 +257,15 @@ void Process::Reap(int status) {
     if (WIFEXITED(status)) m_status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) m_status = 128 + WTERMSIG(status);
     // Let the reader see the end of the output; children of the program may still hold the
-    // pipe, so kill the whole process group.
+    // pipe, so kill the whole process group (unless the test leaves it running on purpose).
+    if (!m_groupLeft) EndGroup();
+}
+
+void Process::EndGroup() {
     ::kill(-m_pid, SIGKILL);
+    // Gone, not only told to go: a child that holds none of the program's output (a daemon it
+    // started) may still hold a port that the next test wants.
+    WaitUntil([&] { return CountInGroup(m_pid) == 0; }, 3000);
 }
 
 bool Process::Running() {
@@ -287,6 +298,15 @@ int Process::Stop(int timeoutMs) {
     return r;
 }
 
+int Process::StopAlone(int timeoutMs) {
+    m_groupLeft = true;
+    return Stop(timeoutMs);
+}
+
+bool Process::WaitOutputEnd(int timeoutMs) const {
+    return WaitUntil([&] { return m_outputEnded.load(); }, timeoutMs);
+}
+
 void Process::Kill() {
     if (m_exited) return;
     ::kill(-m_pid, SIGKILL);
@@ -294,6 +314,56 @@ void Process::Kill() {
     int status = 0;
     if (::waitpid(m_pid, &status, 0) == m_pid) Reap(status);
     else m_exited = true;
+}
+
+// ---- /proc ----
+
+long StatusKb(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    }
+    return -1;
+}
+
+long CpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the name in parentheses (which may hold blanks): state is field 3,
+    // utime and stime are fields 14 and 15.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string value;
+    long ticks = 0;
+    for (int field = 3; field <= 15 && fields >> value; ++field) {
+        if (field >= 14) ticks += std::strtol(value.c_str(), nullptr, 10);
+    }
+    return ticks;
+}
+
+int CountInGroup(pid_t group, const std::string& name) {
+    int count = 0;
+    // Processes come and go while the folder is read: an error ends the count, a process that
+    // went reads as nothing.
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+        const std::string pid = it->path().filename();
+        if (pid.empty() || pid[0] < '1' || pid[0] > '9') continue;   // not a process
+        std::ifstream in(it->path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // "pid (name) state ppid pgrp ..."; the name may hold blanks and parentheses.
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        long ppid = 0, pgrp = 0;
+        if (!(fields >> state >> ppid >> pgrp) || state == "Z" || pgrp != group) continue;
+        if (name.empty() || stat.substr(open + 1, close - open - 1) == name) ++count;
+    }
+    return count;
 }
 
 // ---- ports ----

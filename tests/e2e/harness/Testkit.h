@@ -64,10 +64,18 @@ public:
     /// SIGTERM, then SIGKILL when it has not ended after timeoutMs; returns as WaitExit.
     int Stop(int timeoutMs = 3000);
     void Kill();   // SIGKILL and reap
+    /// As Stop, but what the program started (its process group) is left running, as it would
+    /// be outside the test; the destructor ends it.
+    int StopAlone(int timeoutMs = 3000);
+    /// Waits until nothing holds the program's output any more: the program and everything
+    /// that it started have closed it (or ended). True when that came within timeoutMs.
+    bool WaitOutputEnd(int timeoutMs) const;
 
 private:
     Process() = default;
     void Reap(int status);
+    // Kills the program's process group and waits (a little) until it is gone.
+    void EndGroup();
     pid_t m_pid = -1;
     int m_outFd = -1;
     bool m_exited = false;
@@ -76,7 +84,17 @@ private:
     std::string m_output;
     std::thread m_reader;
     std::atomic<bool> m_outputEnded{false};   // the reader has seen the pipe's end
+    bool m_groupLeft = false;                 // StopAlone left the process group running
 };
+
+/// What /proc tells of a process: a field of its status in kB ("VmRSS", "VmHWM"), and the
+/// processor time it has used (user and system) in clock ticks (sysconf(_SC_CLK_TCK) a
+/// second). -1 when the process is gone.
+long StatusKb(pid_t pid, const std::string& field);
+long CpuTicks(pid_t pid);
+/// The live processes (zombies not counted) of a process group; with a name, only those whose
+/// command name is that ("zevo-rotator").
+int CountInGroup(pid_t group, const std::string& name = "");
 
 /// A free TCP (or UDP) port on 127.0.0.1 at the time of the call.
 int FreeTcpPort();
