@@ -363,7 +363,9 @@ void CAntennaList::RefreshAltReceivers() {
             continue;
         }
         CAntenna* const x = r->GetRXAntenna();
-        if (x && CanKeep(r, nullptr, x, false, false, r->GetFrequency())) continue;
+        // The receiver whose press this follows keeps its pick: an alternate receiver in its
+        // way, left out of the press, chooses again here instead.
+        if (x && (r == m_pressing || CanKeep(r, nullptr, x, false, false, r->GetFrequency()))) continue;
         AutoSelect(r, r->GetFrequency(), true);
     }
 }
