@@ -342,8 +342,9 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
     if (PickFreesMainUnsuited(r, x, skipOutOfBand, rxOverride, f)) return false;
 
     if (CRadio* const h = FindInTheWay(r, te, x, skipOutOfBand, txOverride, rxOverride, f)) {
-        // A radio keeps its pair only when that very pair is free of conflicts.
-        if (m_keepExact) return false;
+        // A radio keeps its pair only when that very pair is free of conflicts; and the radio
+        // whose press is being carried out is not moved aside by another radio's choice.
+        if (m_keepExact || (h == m_pressing && r != m_pressing)) return false;
         // Try to move the radio in the way onto equivalent alternates.
         MoveAside move;
         if (!FindMoveAside(r, te, x, h, skipOutOfBand, skipAltReceivers, f, move)) return false;
