@@ -107,6 +107,10 @@ void CRadio::SetSelection(CAntenna* tx, CAntenna* rx) {
     const int32_t f = m_frequency;
     if (t0 && t0 != tx && !t0->HasNoHistory()) m_run.previousTX = t0;
     if (x0 && x0 != rx && !x0->HasNoHistory()) m_run.previousRX = x0;
+    // A slot holds a shared system only while it is on one of its antennas: moved off, it
+    // counts in every test again.
+    if (m_run.tx.heldSystem && (!tx || tx->GetSystem() != m_run.tx.heldSystem)) m_run.tx.heldSystem = nullptr;
+    if (m_run.rx.heldSystem && (!rx || rx->GetSystem() != m_run.rx.heldSystem)) m_run.rx.heldSystem = nullptr;
 
     int i = 0;
     if (tx) {

@@ -272,19 +272,24 @@ void CUFuncShare::Split(CRadio* reference, const std::vector<CRadio*>& users) {
         theAntennas.ApplyChanges();
         return;
     }
-    theRadios.IsSystemUsedByOther(nullptr, m_system);   // every user now holds the system
-    // The reference first, then the others still holding the system; each radio is placed at
-    // most once, so the walk ends after the list.
+    // The reference first, then the other users still on the system, in list order; each is
+    // placed once. Before each placement the users not yet placed hold the system again (a
+    // selection in between may have dropped the holds), so that only they take no part in the
+    // tests; those placed already count where they now are.
+    std::vector<CRadio*> order = {reference};
+    for (CRadio* u : users)
+        if (u != reference) order.push_back(u);
     std::vector<CRadio*> placed;
-    CRadio* next = reference;
-    while (next) {
-        CRadio* r = next;
+    for (CRadio* r : order) {
+        if (!InSystem(r->GetTXAntenna(), m_system) && !InSystem(r->GetRXAntenna(), m_system)) continue;
+        for (CRadio* u : order)
+            if (std::find(placed.begin(), placed.end(), u) == placed.end()) u->HoldSystem(m_system);
         placed.push_back(r);
         int counter = -1;
         bool done = false;
         while (CAntenna* c = NextCandidate(*r, counter)) {
-            CAntenna* tx = HoldsTX(*r, m_system) ? c : r->GetTXAntenna();
-            CAntenna* rx = HoldsRX(*r, m_system) ? c : r->GetRXAntenna();
+            CAntenna* tx = InSystem(r->GetTXAntenna(), m_system) ? c : r->GetTXAntenna();
+            CAntenna* rx = InSystem(r->GetRXAntenna(), m_system) ? c : r->GetRXAntenna();
             if (Commit(r, tx, rx, false)) {
                 // Placed, it holds the system no more: the refresh counts where it now is.
                 r->ForgetSystem(m_system);
@@ -306,13 +311,6 @@ void CUFuncShare::Split(CRadio* reference, const std::vector<CRadio*>& users) {
             }
             theAntennas.ApplyChanges();
             return;
-        }
-        next = nullptr;
-        for (int i = 0; i < theRadios.GetCount() && !next; ++i) {
-            CRadio* q = theRadios.GetAt(i);
-            bool seen = false;
-            for (CRadio* p : placed) seen = seen || p == q;
-            if (!seen && (HoldsTX(*q, m_system) || HoldsRX(*q, m_system))) next = q;
         }
     }
     // A holder that the refresh after a placement moved off the system is not walked to;
