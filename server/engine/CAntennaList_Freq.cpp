@@ -358,8 +358,11 @@ void CAntennaList::RefreshAltReceivers() {
         if (!r->IsAltReceiver()) continue;
         if (!r->GetAltMainRadio()->IsAltActive()) {
             // Switched off, it chooses nothing; what it still holds goes once its main radio
-            // moved to a pair it may not listen beside.
-            if (ReceiverUnsuited(*r)) SetRadioFrequency(r, 0, nullptr, nullptr);
+            // moved to a pair it may not listen beside, or another radio took an antenna that
+            // conflicts with it.
+            CAntenna* const x = r->GetRXAntenna();
+            if (x && (ReceiverUnsuited(*r) || !IsFreeOfConflicts(r, x, kReceive, false, false)))
+                SetRadioFrequency(r, 0, nullptr, nullptr);
             continue;
         }
         CAntenna* const x = r->GetRXAntenna();

@@ -91,14 +91,17 @@ bool CAntennaList::Select(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBan
     CAntenna* const curRX = f ? nullptr : r->GetRXAntenna();
 
     // Shared systems: follow the other users, or hold the system for a move.
-    bool txHeld = false, rxHeld = false;
+    // (The systems held are remembered as such: the antennas may change below, and a hold
+    // taken must be released or followed whatever they become.)
+    CAntennaSystem* txHeld = nullptr;
+    CAntennaSystem* rxHeld = nullptr;
     auto releaseHolds = [&]() {
-        if (txHeld) theRadios.ReleaseAntennaSystem(t);
-        if (rxHeld) theRadios.ReleaseAntennaSystem(x);
+        if (txHeld) theRadios.ReleaseSystem(txHeld);
+        if (rxHeld) theRadios.ReleaseSystem(rxHeld);
     };
     if (t && t->IsInSharedSystem()) {
         if (curTX && curTX->GetSystem() == t->GetSystem()) {
-            txHeld = theRadios.IsAntennaSystemUsedByOther(r, t);
+            if (theRadios.IsAntennaSystemUsedByOther(r, t)) txHeld = t->GetSystem();
         } else {
             CAntenna* const old = t;
             t = t->ResolveForRadio(*r, f);
@@ -108,7 +111,7 @@ bool CAntennaList::Select(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBan
     }
     if (x && x->IsInSharedSystem() && (!t || t->GetSystem() != x->GetSystem())) {
         if (curRX && curRX->GetSystem() == x->GetSystem()) {
-            rxHeld = theRadios.IsAntennaSystemUsedByOther(r, x);
+            if (theRadios.IsAntennaSystemUsedByOther(r, x)) rxHeld = x->GetSystem();
         } else {
             x = x->ResolveForRadio(*r, f);
             if (!x) {
@@ -156,8 +159,8 @@ bool CAntennaList::Select(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBan
             result = TrySelect(r, t, x, skipOutOfBand, skipAltReceivers, true, true, commit, f);
     }
     if (result && commit) {
-        if (txHeld) theRadios.NotifyAntennaSystem(t);
-        if (rxHeld) theRadios.NotifyAntennaSystem(x);
+        if (txHeld) theRadios.NotifySystem(txHeld);
+        if (rxHeld) theRadios.NotifySystem(rxHeld);
         m_committed = true;
     } else {
         releaseHolds();

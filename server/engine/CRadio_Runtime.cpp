@@ -273,13 +273,16 @@ void CRadio::ApplyPendingChanges() {
     m_run.hideAlt = true;
 }
 
-bool CRadio::HoldSystem(CAntennaSystem* system) {
+bool CRadio::HoldSystem(CAntennaSystem* system, bool sharedMembersOnly) {
     bool held = false;
-    if (m_run.tx.antenna && m_run.tx.antenna->GetSystem() == system) {
+    auto on = [&](const CAntenna* a) {
+        return a && a->GetSystem() == system && (!sharedMembersOnly || a->IsInSharedSystem());
+    };
+    if (on(m_run.tx.antenna)) {
         m_run.tx.heldSystem = system;
         held = true;
     }
-    if (m_run.rx.antenna && m_run.rx.antenna->GetSystem() == system) {
+    if (on(m_run.rx.antenna)) {
         m_run.rx.heldSystem = system;
         held = true;
     }
@@ -343,8 +346,11 @@ void CRadioList::ReleaseAntennaSystem(const CAntenna* antenna) {
 }
 
 void CRadioList::NotifyAntennaSystem(const CAntenna* antenna) {
-    if (!antenna || !antenna->GetSystem()) return;
-    CAntennaSystem* system = antenna->GetSystem();
+    if (antenna) NotifySystem(antenna->GetSystem());
+}
+
+void CRadioList::NotifySystem(CAntennaSystem* system) {
+    if (!system) return;
     for (size_t i = 0; i < m_radios.size(); ++i) m_radios[i]->ReleaseHeldSystem(system);
 }
 
@@ -352,7 +358,9 @@ bool CRadioList::IsSystemUsedByOther(const CRadio* radio, CAntennaSystem* system
     if (!system) return false;
     bool any = false;
     for (auto& other : m_radios)
-        if (other.get() != radio && other->HoldSystem(system)) any = true;
+        // (Only the users on its shared members follow a move: a radio on a plain member of a
+        // split system has an antenna of its own.)
+        if (other.get() != radio && other->HoldSystem(system, true)) any = true;
     return any;
 }
 

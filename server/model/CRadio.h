@@ -295,7 +295,7 @@ public:
     void RemoveInhibitBuss(int32_t buss);
     void AddPartner(CRadio* radio);
     void RemovePartner(CRadio* radio);
-    bool HoldSystem(CAntennaSystem* system);
+    bool HoldSystem(CAntennaSystem* system, bool sharedMembersOnly = false);
     void ReleaseHeldSystem(CAntennaSystem* system);
     void ForgetSystem(CAntennaSystem* system);
     void ReselectInSystem(CAntennaSystem* system, bool moveTX, bool moveRX);

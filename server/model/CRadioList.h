@@ -38,6 +38,8 @@ public:
     void ReleaseAntennaSystem(const CAntenna* antenna);
     /// Every radio holding the antenna's system follows it onto a member that serves it.
     void NotifyAntennaSystem(const CAntenna* antenna);
+    /// The same by the system itself.
+    void NotifySystem(CAntennaSystem* system);
     /// Marks every other radio on the system as holding it; true when any does.
     bool IsSystemUsedByOther(const CRadio* radio, CAntennaSystem* system);
     bool IsAntennaSystemUsedByOther(const CRadio* radio, const CAntenna* antenna);
