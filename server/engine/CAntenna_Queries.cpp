@@ -200,6 +200,13 @@ void CAntenna::CollectEquivalentAlternates(const CRadio& radio, int32_t f, std::
     }
 }
 
+const CAntenna& CAntenna::StandIn(const CRadio& radio) const {
+    if (IsEnabled()) return *this;
+    static std::vector<int32_t> equivalents;   // (worker thread only; kept to spare the allocation)
+    CollectEquivalentAlternates(radio, 0, equivalents);
+    return equivalents.empty() ? *this : *theAntennas.GetAt(equivalents.front());
+}
+
 CAntenna* CAntenna::ResolveForRadio(const CRadio& radio, int32_t f) {
     if (!IsSystemShared()) return this;
     const CAntenna* tx = radio.GetTXAntenna();
@@ -274,17 +281,19 @@ void CAntenna::GetAvailability(CRadio& radio, int32_t& tx, int32_t& rx) {
     CAntenna* t = radio.GetTXAntenna();
     CAntenna* x = radio.GetRXAntenna();
     const bool shared = IsSystemShared();
+    // A disabled antenna's press selects what stands in for it: the button shows that selected.
+    const CAntenna& self = StandIn(radio);
     // A side the radio has no antenna on is worked out from none, as a press would find it; a
     // receiver of another radio never transmits. A press ignores a receive-only antenna for
     // transmitting (and a transmit-only one for receiving), whatever stands in for it.
     if (!radio.IsSubReceiver() && !radio.IsAltReceiver()) {
-        tx = t && IsPartOfSelection(*this, *t) ? 2 : m_rxOnly ? 0 : 1;
+        tx = t && IsPartOfSelection(self, *t) ? 2 : m_rxOnly ? 0 : 1;
         if (tx == 1 && shared && (!t || t->m_system != m_system) && (m_rxOnly || !IsShareable())) tx = 0;
         if (tx == 1 && !theAntennas.TryButton(&radio, this, x)) {
             if (m_txOnly || !theAntennas.TryButton(&radio, this, this)) tx = 0;
         }
     }
-    rx = x && IsPartOfSelection(*this, *x) ? 2 : m_txOnly ? 0 : 1;
+    rx = x && IsPartOfSelection(self, *x) ? 2 : m_txOnly ? 0 : 1;
     if (rx == 1 && shared && (!x || x->m_system != m_system) && (m_txOnly || !IsShareable())) rx = 0;
     if (rx == 1 && !theAntennas.TryButton(&radio, t, this)) rx = 0;
     const bool receiver = radio.IsSubReceiver() || radio.IsAltReceiver();

@@ -175,6 +175,9 @@ public:
     CAntenna* CanStandIn(const CRadio& radio, CAntenna* candidate) const;
     CAntenna* FindAlternateForRadio(const CRadio& radio, CAntenna* candidate) const;
     void CollectEquivalentAlternates(const CRadio& radio, int32_t f, std::vector<int32_t>& out) const;
+    /// What a selection of this antenna for the radio at its frequency is carried out with: the
+    /// antenna itself, or, when it is disabled, its first enabled equivalent (itself when none).
+    const CAntenna& StandIn(const CRadio& radio) const;
     CAntenna* ResolveForRadio(const CRadio& radio, int32_t f);
     CAntenna* ReplaceInSystem(CAntenna* chosen, const CRadio& radio);
     /// 0 unavailable, 1 available, 2 selected, for each side, as the State message sends them.
