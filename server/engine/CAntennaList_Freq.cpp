@@ -423,7 +423,9 @@ void CAntennaList::RefreshBlockedRadios() {
     }
     for (int i = 0; i < theRadios.GetCount(); ++i) {
         CRadio* r = theRadios.GetAt(i);
-        if (!r->IsOutOfBand()) continue;
+        // (The radio whose press this follows keeps what it took: the radios it left out of
+        // its tests yield to it, out of band ones before the refresh, alternate receivers in it.)
+        if (!r->IsOutOfBand() || r == m_pressing) continue;
         CAntenna* const t = r->GetTXAntenna();
         CAntenna* const x = r->GetRXAntenna();
         if ((t || x) && CanKeep(r, t, x, false, false, r->GetFrequency())) continue;
