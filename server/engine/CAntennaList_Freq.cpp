@@ -210,8 +210,10 @@ void CAntennaList::AutoSelectBody(CRadio* r, int32_t f, bool fallback) {
         }
     } else if (r->IsAltReceiver()) {
         if (!r->GetAltMainRadio()->IsAltActive()) return;
+        // (Out-of-band radios count here: they leave the alternate receivers out of their own
+        // choices, so with each skipping the other both could take one antenna.)
         for (CAntennaHistory* n = GetHistory(History::Alternate); n && !done; n = n->next)
-            if (n->lower <= f && f <= n->upper && n->rx && n->rx->ServesRadio(*r, f)) done = commit(n->tx, n->rx, true, false);
+            if (n->lower <= f && f <= n->upper && n->rx && n->rx->ServesRadio(*r, f)) done = commit(n->tx, n->rx, false, false);
         if (done) {
             r->SetOutOfBand(false);
             Refresh();
@@ -219,7 +221,7 @@ void CAntennaList::AutoSelectBody(CRadio* r, int32_t f, bool fallback) {
             if (r->GetLastAltRX()) done = SelectRXByComponents(r, r->GetLastAltRX(), f);
             for (int i = 0; i < GetCount() && !done; ++i) {
                 CAntenna* a = GetAt(i);
-                if (!a->IsNoSelect() && !a->IsTXOnly() && a->ServesRadio(*r, f)) done = commit(nullptr, a, true, false);
+                if (!a->IsNoSelect() && !a->IsTXOnly() && a->ServesRadio(*r, f)) done = commit(nullptr, a, false, false);
             }
             if (!done) {
                 SetRadioFrequency(r, f, nullptr, nullptr);

@@ -200,7 +200,7 @@ bool CAntennaList::TryButton(CRadio* r, CAntenna* t, CAntenna* x) {
 }
 
 bool CAntennaList::CanMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h) {
-    if (!HasAlternates(te) && !HasAlternates(x) && !HasAlternates(h->GetTXAntenna()) &&
+    if (!IsAltSkipped(*h, true) && !HasAlternates(te) && !HasAlternates(x) && !HasAlternates(h->GetTXAntenna()) &&
         !HasAlternates(h->GetRXAntenna()))
         return false;
     // (The bits know nothing of a receiver's rule beside its main radio.)
@@ -419,11 +419,12 @@ bool CAntennaList::ReceiverFits(const CRadio& main, int32_t mainTX, int32_t main
     // A sub-receiver listens apart from what its radio transmits on only with a fast transition
     // (or, persisting, on an antenna that does not conflict); an alternate receiver's antenna
     // needs a fast transition from its radio's receive antenna.
+    // (On the very antenna its radio uses there is no transition to make.)
     if (receiver.IsSubReceiver() && mainTX >= 0) {
         const bool persist = main.PersistsSubReceiver() || receiver.PersistsSubReceiver();
-        return !((!persist || ConflictsWith(mainTX, rx)) && !IsFast(mainTX, rx));
+        return mainTX == rx || !((!persist || ConflictsWith(mainTX, rx)) && !IsFast(mainTX, rx));
     }
-    if (receiver.IsAltReceiver() && mainRX >= 0) return IsFast(mainRX, rx);
+    if (receiver.IsAltReceiver() && mainRX >= 0) return mainRX == rx || IsFast(mainRX, rx);
     return true;
 }
 
@@ -550,7 +551,11 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
                                  bool skipAltReceivers, int32_t f, MoveAside& move) {
     CAntenna* const ht = h->GetTXAntenna();
     CAntenna* const hx = h->GetRXAntenna();
-    if (!HasAlternates(te) && !HasAlternates(x) && !HasAlternates(ht) && !HasAlternates(hx)) return false;
+    // (An alternate receiver left out of the tests of the candidates blocks none of them where
+    // it is: the search finds a place whether or not any antenna has alternates.)
+    if (!IsAltSkipped(*h, skipAltReceivers) && !HasAlternates(te) && !HasAlternates(x) && !HasAlternates(ht) &&
+        !HasAlternates(hx))
+        return false;
     const std::vector<int32_t>& teList = Candidates(te, *r, f);
     const std::vector<int32_t>& xList = Candidates(x, *r, f);
     const std::vector<int32_t>& htList = Candidates(ht, *h, h->GetFrequency());

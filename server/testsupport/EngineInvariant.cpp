@@ -84,11 +84,13 @@ void AddConflicts(std::vector<Fault>& faults) {
         if (const CRadio* sub = r.GetSubReceiver(); sub && te && sub->GetRXAntenna()) {
             const CAntenna* const sx = sub->GetRXAntenna();
             const bool persist = r.PersistsSubReceiver() || sub->PersistsSubReceiver();
-            if ((!persist || Conflict(te, sx)) && !Fast(te, sx))
-                faults.push_back({te == sx ? "sub-rx-on-main-tx" : "sub-rx-vs-main-tx", Name(r) + " tx " + ID(te) + " with its sub-receiver " +
-                                                           Name(*sub) + " rx " + ID(sx) + " without a fast transition"});
+            // (On the very antenna its radio transmits on there is no transition to make.)
+            if (te != sx && (!persist || Conflict(te, sx)) && !Fast(te, sx))
+                faults.push_back({"sub-rx-vs-main-tx", Name(r) + " tx " + ID(te) + " with its sub-receiver " + Name(*sub) +
+                                                           " rx " + ID(sx) + " without a fast transition"});
         }
-        if (const CRadio* alt = r.GetAltReceiver(); alt && x && alt->GetRXAntenna() && !Fast(x, alt->GetRXAntenna()))
+        if (const CRadio* alt = r.GetAltReceiver();
+            alt && x && alt->GetRXAntenna() && x != alt->GetRXAntenna() && !Fast(x, alt->GetRXAntenna()))
             faults.push_back({"alt-rx-vs-main-rx", Name(r) + " rx " + ID(x) + " with its alternate receiver " +
                                                        Name(*alt) + " rx " + ID(alt->GetRXAntenna()) +
                                                        " without a fast transition"});

@@ -34,8 +34,8 @@ struct Fault {
 };
 
 /// Every promise about the radios' antennas that does not hold now, in band or out of band:
-/// the conflicts FindConflict reports ("conflict", "alt-rx-vs-main-rx", and "sub-rx-vs-main-tx",
-/// or "sub-rx-on-main-tx" when the sub-receiver listens on the transmit antenna itself),
+/// the conflicts FindConflict reports ("conflict", "alt-rx-vs-main-rx" and "sub-rx-vs-main-tx";
+/// a receiver on the very antenna its main radio uses breaks no rule),
 /// a receiver holding a transmit antenna ("receiver-has-tx"), transmitting on a receive-only
 /// antenna ("tx-on-rxonly") or receiving on a transmit-only one ("rx-on-txonly"), an antenna
 /// that serves the radio in none of its control ranges ("not-served"), and different transmit

@@ -147,7 +147,7 @@ TEST(CAntennaList_Invariant, SafetyFaultsAreReportedByKind) {
         {"apart without a fast transition", {{1, 1, 7, 9}}, {"tx-rx-not-fast"}},
         {"a sub-receiver transmitting", {{1, 3, 9, 9}}, {"receiver-has-tx"}},
         {"a sub-receiver apart from the transmit antenna", {{1, 1, 9, 9}, {1, 3, 0, 7}}, {"sub-rx-vs-main-tx"}},
-        {"a sub-receiver on the transmit antenna", {{1, 1, 9, 9}, {1, 3, 0, 9}}, {"sub-rx-on-main-tx"}},
+        {"a sub-receiver on the transmit antenna itself", {{1, 1, 9, 9}, {1, 3, 0, 9}}, {}},
         {"an alternate receiver apart from the receive antenna", {{2, 1, 9, 9}, {2, 5, 0, 7}}, {"alt-rx-vs-main-rx"}},
     };
     for (const Case& c : cases) {
