@@ -341,6 +341,16 @@ void CAntennaList::Refresh() {
         RefreshSubReceivers();
         RefreshBlockedRadios();
     } while (m_refreshAgain && ++passes < kMaxRefreshPasses);
+    if (m_refreshAgain) {
+        // Radios that keep moving each other are ones that leave each other out of their tests
+        // (out of band, alternate receivers): one more pass with every radio counted settles
+        // them where none conflicts with another.
+        const EveryRadioCounts every(*this);
+        m_refreshAgain = false;
+        RefreshAltReceivers();
+        RefreshSubReceivers();
+        RefreshBlockedRadios();
+    }
     if (m_refreshAgain)
         theLog.Print(CLog::kError, "Antenna refresh stopped after %d passes with radios still changing",
                      kMaxRefreshPasses);
