@@ -23,9 +23,10 @@ namespace {
 constexpr int kSteps = 2500;
 
 // Runs the seed's steps, failing at the first step after which something does not hold.
-void RunHolding(unsigned seed, int steps) {
+void RunHolding(unsigned seed, int steps,
+                testsupport::EngineRandomRun::Station kind = testsupport::EngineRandomRun::Station::Template) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    testsupport::EngineRandomRun run(seed, testsupport::EngineRandomRun::Station::Template);
+    testsupport::EngineRandomRun run(seed, kind);
     ASSERT_TRUE(run.Loaded()) << run.LoadLog();
     std::deque<std::string> recent;   // the steps that led here, for the failure message
     for (int step = 0; step < steps; ++step) {
@@ -162,6 +163,48 @@ TEST(CAntennaList_Invariant, SafetyFaultsAreReportedByKind) {
         std::set<std::string> kinds;
         for (const testsupport::Fault& f : testsupport::FindSafetyFaults()) kinds.insert(f.kind);
         EXPECT_EQ(kinds, c.kinds);
+    }
+}
+
+// Runs on drawn stations up to a step after which, once, two radios were on conflicting
+// antennas, a receiver was beside its main radio without a fast transition, or a press shown
+// available did not stay (the engine's last safety check, which mends the first two before
+// anyone sees them, counts as a fault of its own here).
+TEST(CAntennaList_Invariant, DrawnStationsHoldThroughStepsThatOnceFailed) {
+    struct Case {
+        const char* what;
+        unsigned seed;
+        int steps;
+    };
+    const Case cases[] = {
+        // An electrical rotator turns a shared system; an out-of-band radio takes antennas in
+        // the refresh after it, where its alternate receiver may no longer listen.
+        {"a receiver left unsuited inside a refresh", 1, 49},
+        // A split of a shared system: a user placed first counted in the refresh after it.
+        {"a split's refresh before the user placed forgets the system", 4, 795},
+        // A split whose users a refresh moved off the system while the holds were dropped.
+        {"a split's users placed after their holds were dropped", 25, 1155},
+        // A split that cannot place a user re-evaluates the others among out-of-band radios.
+        {"a split that runs out of candidates", 68, 476},
+        // A radio's press, then an alternate receiver of another radio re-selecting on a
+        // shared member of a split system: the pressing radio was taken for one of its users.
+        {"a plain member of a split system taken for a shared one", 437, 15},
+        // Radios that keep moving each other in the refresh (out of band and an alternate
+        // receiver, each leaving the other out).
+        {"a refresh that stops while radios still move", 202, 525},
+        // An inhibit buss removed: shared transmit antennas were shared no more.
+        {"an inhibit removed between radios sharing a transmit antenna", 618, 1839},
+        // An alternate receiver's press against another alternate receiver in its way.
+        {"an alternate receiver's press stands in the refresh", 1, 377},
+        // A press whose refresh moved the pressing radio aside to alternates.
+        {"the pressing radio is not moved aside after its press", 158, 35},
+        // A radio in the way moved aside to an alternate its own receiver may not listen beside.
+        {"an alternate receiver moved aside keeps its rule beside its main radio", 1, 501},
+        {"a sub-receiver moved aside keeps its rule beside its main radio", 58, 1371},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunHolding(c.seed, c.steps, testsupport::EngineRandomRun::Station::Drawn);
     }
 }
 

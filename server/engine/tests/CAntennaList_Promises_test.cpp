@@ -1,0 +1,160 @@
+// Stations and steps on which, once, a button lied about what its press would do, or a change
+// left two radios on conflicting antennas: each row replays the steps as the clients and the
+// loggers send them and judges the last press by what its button showed before it. Nothing
+// here may need the engine's last safety check.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "server/engine/tests/EngineHarness.h"
+
+using namespace enginetest;
+
+namespace {
+
+/// One message: "F s/r kHz" a frequency (the radio's receivers that follow it too), "A s/r
+/// tx:rx:id,... [plain]" an Antenna message, "P s/r id state" a function press.
+struct Message {
+    char kind = 0;
+    int station = 0, radio = 0;
+    int value = 0, state = 0;
+    std::vector<CAntennaCommand> commands;
+    bool plain = false;
+};
+
+std::vector<Message> Parse(const std::string& text) {
+    std::vector<Message> out;
+    std::istringstream all(text);
+    std::string one;
+    while (std::getline(all, one, ';')) {
+        std::istringstream in(one);
+        Message m;
+        char slash = 0;
+        in >> m.kind >> m.station >> slash >> m.radio;
+        if (m.kind == 'F') {
+            in >> m.value;
+        } else if (m.kind == 'P') {
+            in >> m.value >> m.state;
+        } else if (m.kind == 'A') {
+            std::string list, flag;
+            in >> list >> flag;
+            m.plain = flag == "plain";
+            std::istringstream entries(list);
+            std::string entry;
+            while (std::getline(entries, entry, ',')) {
+                CAntennaCommand c;
+                char colon = 0;
+                std::istringstream e(entry);
+                e >> c.tx >> colon >> c.rx >> colon >> c.antenna;
+                m.commands.push_back(c);
+            }
+        }
+        if (m.kind) out.push_back(m);
+    }
+    return out;
+}
+
+void Send(EngineHarness& h, const Message& m) {
+    CRadio* const r = h.R(m.station, m.radio);
+    switch (m.kind) {
+        case 'F': {
+            const CAntennaList::Acting acting(theAntennas, r);
+            theAntennas.OnFrequencyChange(r, m.value);
+            if (r->GetSubReceiver() && r->UsesMainFrequency()) theAntennas.OnFrequencyChange(r->GetSubReceiver(), m.value);
+            if (r->GetAltReceiver()) theAntennas.OnFrequencyChange(r->GetAltReceiver(), m.value);
+            break;
+        }
+        case 'A': {
+            int32_t position = -1, range = -1;
+            theAntennas.ApplyAntennaCommands(r, m.commands, position, range, m.plain);
+            break;
+        }
+        case 'P': h.Press(m.value, m.state, m.station, m.radio); break;
+        default: ADD_FAILURE() << "unknown message " << m.kind;
+    }
+}
+
+struct Row {
+    const char* name;
+    const char* station;
+    const char* messages;   // the last one is the press judged
+};
+
+const Row kRows[] = {
+    // 1/1, out of band, showed 68 unavailable while its alternate receiver's press was under way.
+    {"a button worked out while another radio's press is carried out shows what its own press does",
+     R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[{"ID":5,"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":1,"Radio":4}]}],"RXOnly":true,"Conflicts":[5],"Fast":[32,49,68,113]},{"ID":49,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":1,"Radio":4}]},{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":1,"Radio":4}]}],"Conflicts":[49],"Fast":[5,113]},{"ID":68,"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":1,"Radio":4}]}],"Fast":[5]},{"ID":113,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":1,"Radio":4}]}],"Alternate":[92],"Conflicts":[92],"Fast":[5,49]},{"ID":21,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":4}]}],"TXOnly":true,"SharedTX":true},{"ID":92,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":1,"Radio":4}]}],"Conflicts":[92,113]},{"ID":32,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":4}]}],"Conflicts":[32],"Fast":[5]}],"Radios":[{"Station":1,"Radio":1,"AltReceiver":4,"AltActive":[{"Station":1,"Radio":4}],"InhibitBuss":[1]},{"Station":1,"Radio":2},{"Station":1,"Radio":4}],"Functions":[{"ID":901,"Name":"Store"},{"ID":902,"Name":"Recall"},{"ID":903,"Name":"RXTX"},{"ID":904,"Name":"AntennaSwap","IntParams":[1,2,1,1]},{"ID":905,"Name":"AltActive","IntParams":[1,1,1,4]}]})",
+     "A 1/2 2:0:5,0:2:5; F 1/1 24974; A 1/1 0:2:113; A 1/4 0:1:49; A 1/1 2:0:68,0:2:68"},
+    // 2/1's press moved the alternate receiver 1/4 onto 106, which has no fast transition from what 1/1 receives on; 1/4's own press of 112 then did not stay.
+    {"a radio moved aside to an alternate keeps its receiver's rule beside its main radio",
+     R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[{"ID":118,"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":1,"Radio":4},{"Station":2,"Radio":4}]}],"Conflicts":[118],"Fast":[112]},{"ID":112,"Control":[{"LowerFrequency":3500,"UpperFrequency":3650,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":1,"Radio":4},{"Station":2,"Radio":4}]}],"Alternate":[106],"Conflicts":[83,112],"Fast":[106,118]},{"ID":83,"Control":[{"LowerFrequency":1800,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":2,"Radio":4}]}],"SharedTX":true,"Conflicts":[112],"Fast":[106]},{"ID":23,"Control":[{"LowerFrequency":1800,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":4},{"Station":2,"Radio":4}]}]},{"ID":106,"Control":[{"LowerFrequency":3500,"UpperFrequency":3650,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":1,"Radio":4}]}],"RXOnly":true,"Conflicts":[106],"Fast":[83,112]}],"Radios":[{"Station":1,"Radio":1,"AltReceiver":4},{"Station":2,"Radio":1,"AltReceiver":4,"InhibitBuss":[1]},{"Station":1,"Radio":4},{"Station":2,"Radio":4}],"Functions":[{"ID":901,"Name":"Store"},{"ID":902,"Name":"Recall"},{"ID":903,"Name":"RXTX"},{"ID":904,"Name":"AntennaSwap","IntParams":[2,1,1,1]},{"ID":905,"Name":"AltActive","IntParams":[1,1,1,4]}]})",
+     "P 2/1 905 1; A 1/1 2:0:118,0:2:118; A 2/1 0:2:83; F 1/1 1999; A 1/4 0:1:112"},
+    // After a split, 36 is disabled and 40 stands in for it; 1/1 on 40 saw 36 available and its press changed nothing.
+    {"a disabled antenna's button shows selected when what stands in for it is",
+     R"({"StartZEVORotator":false,"ProtectSameBand":true,"Antennas":[{"ID":90,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}],"Alternate":[36],"Conflicts":[36,40,90]},{"ID":40,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}],"Alternate":[4],"Conflicts":[4,90]},{"ID":4,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}],"Alternate":[36],"Conflicts":[4,36,40]},{"ID":36,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[4,90]}],"Systems":[{"ID":1,"ExclusiveAntennas":[4,90,36],"SharedAntennas":[36]}],"Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1,"SubReceiver":3,"SameBand":[{"Station":1,"Radio":1}]},{"Station":2,"Radio":3}],"Functions":[{"ID":901,"Name":"Store"},{"ID":902,"Name":"Recall"},{"ID":903,"Name":"RXTX"},{"ID":904,"Name":"AntennaSwap","IntParams":[2,1,1,1]},{"ID":906,"Name":"Share","IntParams":[1]}]})",
+     "A 2/1 1:0:4,0:1:4; A 1/1 1:0:4,0:1:4; F 1/1 14175; P 1/1 906 2; A 1/1 1:0:36 plain"},
+    // 2/3, out of band, took 9 through 56; the refresh moved it away again.
+    {"an out-of-band receiver's press stands against its own second look in the refresh",
+     R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[{"ID":25,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":3},{"Station":2,"Radio":4}]}],"SharedTX":true,"Conflicts":[25,56]},{"ID":117,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":3},{"Station":2,"Radio":4}]},{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":3},{"Station":2,"Radio":4}]}],"Alternate":[75],"Conflicts":[75,117]},{"ID":41,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":3},{"Station":2,"Radio":4}]},{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":3},{"Station":2,"Radio":4}]}],"Alternate":[75],"Conflicts":[41,56,71,75],"Fast":[9,71]},{"ID":71,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":3}]}],"Conflicts":[41],"Fast":[41,56]},{"ID":56,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":4},{"Station":2,"Radio":3},{"Station":2,"Radio":4}]}],"Alternate":[9],"Conflicts":[9,25,41],"Fast":[9,71]},{"ID":9,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":3},{"Station":2,"Radio":4}]}],"Conflicts":[9,56],"Fast":[41,56]},{"ID":75,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":3},{"Station":2,"Radio":4}]},{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":3},{"Station":2,"Radio":4}]}],"Conflicts":[41,117]}],"Systems":[{"ID":1,"AdditiveAntennas":[9,25]},{"ID":2,"ExclusiveAntennas":[117,41,75],"SharedAntennas":[75]}],"Radios":[{"Station":1,"Radio":1,"AltReceiver":4,"AltActive":[{"Station":1,"Radio":4}],"InhibitBuss":[2]},{"Station":2,"Radio":1,"SubReceiver":3,"PersistSubReceiver":true},{"Station":2,"Radio":2,"AltReceiver":4,"AltActive":[{"Station":2,"Radio":4}]},{"Station":1,"Radio":4},{"Station":2,"Radio":3},{"Station":2,"Radio":4}],"Functions":[{"ID":901,"Name":"Store"},{"ID":902,"Name":"Recall"},{"ID":903,"Name":"RXTX"},{"ID":904,"Name":"AntennaSwap","IntParams":[1,1,2,2]},{"ID":905,"Name":"AltActive","IntParams":[1,1,1,4]},{"ID":906,"Name":"Share","IntParams":[2]}]})",
+     "F 1/1 28516; F 2/3 1916; A 2/3 2:0:9,0:2:9"},
+    // 2/1, out of band, picked 109; the refresh took it away.
+    {"an out-of-band radio's receive pick stands",
+     R"({"StartZEVORotator":false,"ProtectSameBand":true,"Antennas":[{"ID":78,"Control":[{"LowerFrequency":1900,"UpperFrequency":2000,"Stations":[{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":4},{"Station":2,"Radio":3}]},{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":4},{"Station":2,"Radio":3}]}],"Fast":[73,109]},{"ID":19,"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":4},{"Station":2,"Radio":3}]}],"Conflicts":[19,109],"Fast":[109]},{"ID":100,"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":4}]}],"RXOnly":true,"Alternate":[73],"Conflicts":[109],"Fast":[73]},{"ID":109,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":2,"Radio":3}]},{"LowerFrequency":28000,"UpperFrequency":28850,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":2,"Radio":3}]}],"RXOnly":true,"Conflicts":[19,100],"Fast":[19,78]},{"ID":73,"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":4}]}],"Conflicts":[73],"Fast":[78,100]}],"Systems":[{"ID":1,"ExclusiveAntennas":[78,73,19,100]}],"Radios":[{"Station":1,"Radio":1,"AltReceiver":4,"AltActive":[{"Station":1,"Radio":4}]},{"Station":2,"Radio":1,"AltReceiver":4,"AltActive":[{"Station":2,"Radio":4}]},{"Station":2,"Radio":2,"SubReceiver":3,"PersistSubReceiver":true},{"Station":1,"Radio":4},{"Station":2,"Radio":4},{"Station":2,"Radio":3}],"Functions":[{"ID":901,"Name":"Store"},{"ID":902,"Name":"Recall"},{"ID":903,"Name":"RXTX"},{"ID":904,"Name":"AntennaSwap","IntParams":[1,1,2,1]},{"ID":905,"Name":"AltActive","IntParams":[1,1,1,4]}]})",
+     "A 1/4 0:1:100; F 2/1 1892; A 2/1 2:0:109,0:2:109"},
+    // 3/4, an alternate receiver, listens on 79, which conflicts with 57: each side of 57 was taken alone, not both.
+    {"an alternate receiver left out of a press does not refuse the two sides together",
+     R"({"StartZEVORotator":false,"ProtectSameBand":true,"Antennas":[{"ID":57,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":3,"Radio":1}]}],"NoSelect":true,"Conflicts":[79],"Fast":[30]},{"ID":44,"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":3,"Radio":4}]}],"Fast":[1,79]},{"ID":1,"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":4,"Radio":1},{"Station":3,"Radio":4}]},{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":4,"Radio":1},{"Station":3,"Radio":4}]}],"Alternate":[30],"Fast":[44]},{"ID":79,"Control":[{"LowerFrequency":7000,"UpperFrequency":21450,"Stations":[{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":3,"Radio":4}]}],"RXOnly":true,"Conflicts":[57,79],"Fast":[2,30,44]},{"ID":95,"Control":[{"LowerFrequency":3500,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":4,"Radio":1},{"Station":3,"Radio":4},{"Station":4,"Radio":3}]}],"Conflicts":[95]},{"ID":2,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":3,"Radio":1}]}],"Fast":[79]},{"ID":30,"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":3,"Radio":4}]},{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":4,"Radio":1},{"Station":3,"Radio":4}]}],"Fast":[57,79]}],"Radios":[{"Station":1,"Radio":1,"InhibitBuss":[1]},{"Station":2,"Radio":1,"SameBand":[{"Station":1,"Radio":1},{"Station":3,"Radio":1}],"InhibitBuss":[2]},{"Station":3,"Radio":1,"AltReceiver":4},{"Station":4,"Radio":1,"SubReceiver":3,"UseMainFreq":true,"PersistSubReceiver":true,"InhibitBuss":[1]},{"Station":3,"Radio":4},{"Station":4,"Radio":3}],"Functions":[{"ID":901,"Name":"Store"},{"ID":902,"Name":"Recall"},{"ID":903,"Name":"RXTX"},{"ID":904,"Name":"AntennaSwap","IntParams":[3,1,2,1]},{"ID":905,"Name":"AltActive","IntParams":[3,1,3,4]}]})",
+     "A 1/1 1:0:44 plain; A 2/1 0:1:30; F 4/3 3563; F 2/1 5308; P 1/1 905 1; F 3/1 14234; A 2/1 1:0:57,0:1:57"},
+    // 2/2, out of band, and 2/1 share 78; the split put both on 28, which conflicts with itself.
+    {"a split with a user out of band puts no two users on one antenna",
+     R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[)"
+     R"({"ID":28,"Alternate":[78],"Conflicts":[28,78],"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2}]}]},)"
+     R"({"ID":54,"Alternate":[78],"Conflicts":[54,78],"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2}]}]},)"
+     R"({"ID":78,"Conflicts":[28,54],"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[28,54,78],"SharedAntennas":[78]}],)"
+     R"("Radios":[{"Station":2,"Radio":1},{"Station":2,"Radio":2}],"Functions":[{"ID":906,"Name":"Share","IntParams":[1]}]})",
+     "F 2/2 4536; F 2/1 7005; P 2/2 906 1; P 2/2 906 2; P 2/2 906 2"},
+};
+
+TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        EngineHarness h(row.station);
+        const std::vector<Message> messages = Parse(row.messages);
+        ASSERT_FALSE(messages.empty());
+        for (size_t i = 0; i + 1 < messages.size(); ++i) Send(h, messages[i]);
+        const Message& last = messages.back();
+        // What the pressed button showed, and what each side of the press asks.
+        int id = -1, tx = 0, rx = 0;
+        for (const CAntennaCommand& c : last.commands) {
+            id = c.antenna;
+            tx = c.tx ? c.tx : tx;
+            rx = c.rx ? c.rx : rx;
+        }
+        const std::pair<int, int> shown = id > 0 ? h.Avail(last.station, last.radio, id) : std::make_pair(0, 0);
+        // The same button asked while another radio's press is carried out (a State that
+        // press sends) shows the same.
+        for (int i = 0; id > 0 && i < theRadios.GetCount(); ++i) {
+            const CAntennaList::Press other(theAntennas, theRadios.GetAt(i));
+            EXPECT_EQ(h.Avail(last.station, last.radio, id), shown) << "asked during a press of radio " << i;
+        }
+        const int txBefore = h.TX(last.station, last.radio);
+        Send(h, last);
+        if (last.kind == 'A') {
+            const std::pair<int, int> after = h.Avail(last.station, last.radio, id);
+            const bool txAsked = tx >= 1 && tx <= 3, rxAsked = rx >= 1 && rx <= 3;
+            if (txAsked && shown.first == 1) EXPECT_EQ(after.first, 2) << "shown available to transmit, not taken";
+            if (rxAsked && shown.second == 1) EXPECT_EQ(after.second, 2) << "shown available to receive, not taken";
+            if (txAsked && shown.first == 0) EXPECT_NE(after.first, 2) << "shown unavailable to transmit, taken";
+            if (rxAsked && shown.second == 0 && h.TX(last.station, last.radio) == txBefore)
+                EXPECT_NE(after.second, 2) << "shown unavailable to receive, taken";
+        }
+        CAntennaList::SafetyFault fault;
+        EXPECT_FALSE(theAntennas.FindSafetyFault(fault)) << fault.rule;
+        EXPECT_EQ(theAntennas.GetSafetyMoves(), 0u);
+    }
+}
+
+}  // namespace
