@@ -41,18 +41,28 @@ void RunHolding(unsigned seed, int steps,
     }
 }
 
+/// A run up to a step that once broke a promise, named by what it reaches.
+struct OnceFailed {
+    const char* what;
+    unsigned seed;
+    int steps;
+};
+
+template <size_t N>
+void RunOnceFailed(const OnceFailed (&cases)[N], testsupport::EngineRandomRun::Station kind) {
+    for (const OnceFailed& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunHolding(c.seed, c.steps, kind);
+    }
+}
+
 TEST(CAntennaList_Invariant, HoldsAfterEveryStepOfRandomRuns) {
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) RunHolding(seed, kSteps);
 }
 
 // Long runs up to a step that once broke a promise, each named by what it reaches.
 TEST(CAntennaList_Invariant, HoldsThroughStepsThatOnceFailed) {
-    struct Case {
-        const char* what;
-        unsigned seed;
-        int steps;
-    };
-    const Case cases[] = {
+    const OnceFailed cases[] = {
         // An out-of-band main radio clicks (both sides) an antenna it may transmit on only through
         // one equivalent alternate and receive on only through another: the transmit side is taken.
         {"both sides picked, held only apart", 35, 6359},
@@ -71,10 +81,7 @@ TEST(CAntennaList_Invariant, HoldsThroughStepsThatOnceFailed) {
         // aside onto an antenna an alternate receiver listens on.
         {"an out-of-band radio's press moved aside beside an alternate receiver", 293, 1401},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RunHolding(c.seed, c.steps);
-    }
+    RunOnceFailed(cases, testsupport::EngineRandomRun::Station::Template);
 }
 
 }  // namespace
@@ -171,12 +178,7 @@ TEST(CAntennaList_Invariant, SafetyFaultsAreReportedByKind) {
 // available did not stay (the engine's last safety check, which mends the first two before
 // anyone sees them, counts as a fault of its own here).
 TEST(CAntennaList_Invariant, DrawnStationsHoldThroughStepsThatOnceFailed) {
-    struct Case {
-        const char* what;
-        unsigned seed;
-        int steps;
-    };
-    const Case cases[] = {
+    const OnceFailed cases[] = {
         // An electrical rotator turns a shared system; an out-of-band radio takes antennas in
         // the refresh after it, where its alternate receiver may no longer listen.
         {"a receiver left unsuited inside a refresh", 1, 49},
@@ -202,10 +204,7 @@ TEST(CAntennaList_Invariant, DrawnStationsHoldThroughStepsThatOnceFailed) {
         {"an alternate receiver moved aside keeps its rule beside its main radio", 1, 501},
         {"a sub-receiver moved aside keeps its rule beside its main radio", 58, 1371},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RunHolding(c.seed, c.steps, testsupport::EngineRandomRun::Station::Drawn);
-    }
+    RunOnceFailed(cases, testsupport::EngineRandomRun::Station::Drawn);
 }
 
 }  // namespace
