@@ -240,7 +240,13 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
         cursorPosition = position;
         return;
     }
-    CAntenna* compTX = !tx.exclusive && tx.setChanged ? FindCombined(*r, tx.set) : nullptr;
+    // A set of one antenna is that antenna, and a disabled antenna pressed is no part of a
+    // combination: the selection resolves it to what stands in for it, as its button's trial
+    // does.
+    auto combines = [](const Side& side) {
+        return !side.exclusive && side.setChanged && side.set.size() > 1 && !(side.wanted && !side.wanted->IsEnabled());
+    };
+    CAntenna* compTX = combines(tx) ? FindCombined(*r, tx.set) : nullptr;
     CAntenna* compRX = nullptr;
     bool rxExclusive = rx.exclusive;
     if (rxFollowsTX) {
@@ -248,7 +254,7 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
         compRX = compTX;
         rxExclusive = tx.exclusive;
     } else {
-        compRX = !rx.exclusive && rx.setChanged ? FindCombined(*r, rx.set) : nullptr;
+        compRX = combines(rx) ? FindCombined(*r, rx.set) : nullptr;
     }
     if (tx.exclusive || !compTX) compTX = newTX;
     if (rxExclusive || !compRX) compRX = newRX;
