@@ -240,11 +240,10 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
         cursorPosition = position;
         return;
     }
-    // A set of one antenna is that antenna, and a disabled antenna pressed is no part of a
-    // combination: the selection resolves it to what stands in for it, as its button's trial
-    // does.
+    // A disabled antenna pressed is no part of a combination: the selection resolves it to what
+    // stands in for it, as its button's trial does.
     auto combines = [](const Side& side) {
-        return !side.exclusive && side.setChanged && side.set.size() > 1 && !(side.wanted && !side.wanted->IsEnabled());
+        return !side.exclusive && side.setChanged && !(side.wanted && !side.wanted->IsEnabled());
     };
     CAntenna* compTX = combines(tx) ? FindCombined(*r, tx.set) : nullptr;
     CAntenna* compRX = nullptr;
