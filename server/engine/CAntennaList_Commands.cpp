@@ -280,7 +280,8 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
     // transmit but not receive here): each side on its own, the transmit side first, as the
     // buttons show them.
     if (!ok && tx.wanted && (rx.wanted || rxFollowsTX)) {
-        if (newTX != curTX) ok = attempt(newTX, curRX);
+        // (A receiver never transmits: its transmit side alone would only clear what it has.)
+        if (newTX != curTX && !r->IsSubReceiver() && !r->IsAltReceiver()) ok = attempt(newTX, curRX);
         if (!ok && newRX != curRX) ok = attempt(curTX, newRX);
     }
     if (ok) {
