@@ -297,7 +297,9 @@ void CAntenna::GetAvailability(CRadio& radio, int32_t& tx, int32_t& rx) {
     if (rx == 1 && shared && (!x || x->m_system != m_system) && (m_txOnly || !IsShareable())) rx = 0;
     if (rx == 1 && !theAntennas.TryButton(&radio, t, this)) rx = 0;
     const bool receiver = radio.IsSubReceiver() || radio.IsAltReceiver();
-    if (shared && ((t && t->m_system == m_system) || (x && x->m_system == m_system)) && (tx != 0 || rx != 0)) {
+    // (A disabled member has no such say: its press goes where what stands in for it goes.)
+    if (shared && IsEnabled() && ((t && t->m_system == m_system) || (x && x->m_system == m_system)) &&
+        (tx != 0 || rx != 0)) {
         // (A receiver never transmits: its transmit side stays dark.)
         if (tx == 0 && !m_rxOnly && !receiver) tx = 1;
         if (rx == 0 && !m_txOnly) rx = 1;

@@ -163,7 +163,7 @@ void ReferenceAvailability(CAntenna& a, CRadio& radio, int32_t& tx, int32_t& rx)
         if (rx == 1 && shared && (!x || x->GetSystem() != a.GetSystem()) && (a.IsTXOnly() || !a.IsShareable())) rx = 0;
         if (rx == 1 && !theAntennas.Select(&radio, t, &a, true, true, false, false, 0)) rx = 0;
     }
-    if (shared && ((t && t->GetSystem() == a.GetSystem()) || (x && x->GetSystem() == a.GetSystem())) &&
+    if (shared && a.IsEnabled() && ((t && t->GetSystem() == a.GetSystem()) || (x && x->GetSystem() == a.GetSystem())) &&
         (tx != 0 || rx != 0)) {
         if (tx == 0 && !a.IsRXOnly() && !radio.IsSubReceiver() && !radio.IsAltReceiver()) tx = 1;
         if (rx == 0 && !a.IsTXOnly()) rx = 1;
