@@ -224,7 +224,11 @@ void CAntennaList::AutoSelectBody(CRadio* r, int32_t f, bool fallback) {
                 if (!a->IsNoSelect() && !a->IsTXOnly() && a->ServesRadio(*r, f)) done = commit(nullptr, a, false, false);
             }
             if (!done) {
+                // Nothing to listen on here: the receiver is left without an antenna, and its
+                // clients still hear of the new frequency (their band and buttons follow it).
                 SetRadioFrequency(r, f, nullptr, nullptr);
+                ApplyChanges();
+                engine::Clients().UpdateAll();
                 return;
             }
             r->SetOutOfBand(false);

@@ -610,6 +610,19 @@ TEST(CAntennaList_Engine, InactiveAlternateReceiverKeepsItsFrequency) {
     EXPECT_EQ(h.R(1, 3)->GetFrequency(), 14100);
 }
 
+TEST(CAntennaList_Engine, ActiveAlternateReceiverWithNothingToListenOnStillUpdatesItsClients) {
+    // 1/3, the active alternate receiver of 1/1, is given a frequency no antenna of it covers.
+    const std::vector<StationRadio> alt = {{1, 3}};
+    EngineHarness h(Station({Ant(1, "", {{7000, 7300, alt}}), Ant(3, "", {{14000, 14350, {{1, 1}}}})},
+                            {Radio(1, 1, ", \"AltReceiver\": 3, \"AltActive\": [{\"Station\": 1, \"Radio\": 3}]"),
+                             Radio(1, 3)}));
+    h.seams.Reset();
+    h.Freq(1, 3, 14100);
+    EXPECT_EQ(h.RX(1, 3), -1);
+    EXPECT_EQ(h.R(1, 3)->GetFrequency(), 14100);
+    EXPECT_GT(h.seams.updates, 0) << "its clients never heard of the new frequency";
+}
+
 }  // namespace
 
 namespace {
