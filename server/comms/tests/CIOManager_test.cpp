@@ -492,7 +492,11 @@ TEST_F(WorkerTest, ElevenFailedWaitsInARowStopTheWorker) {
     ::close(fds[0]);
     ::close(fds[1]);
     ASSERT_TRUE(stopped);
-    EXPECT_EQ(11, log.Count("Worker thread get completion " + std::string(std::strerror(EINVAL))));
+    // Eleven in a row; the packet posted to wake the worker may be taken after the first
+    // failure, which starts the row again once.
+    const int failures = log.Count("Worker thread get completion " + std::string(std::strerror(EINVAL)));
+    EXPECT_GE(failures, 11);
+    EXPECT_LE(failures, 12);
     const std::vector<std::string> lines = log.Lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ("Too many errors, unable to continue.", lines[lines.size() - 2]);
