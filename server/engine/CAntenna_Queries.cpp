@@ -287,13 +287,13 @@ void CAntenna::GetAvailability(CRadio& radio, int32_t& tx, int32_t& rx) {
     // receiver of another radio never transmits. A press ignores a receive-only antenna for
     // transmitting (and a transmit-only one for receiving), whatever stands in for it.
     if (!radio.IsSubReceiver() && !radio.IsAltReceiver()) {
-        tx = t && IsPartOfSelection(self, *t) ? 2 : m_rxOnly ? 0 : 1;
+        tx = m_rxOnly ? 0 : t && IsPartOfSelection(self, *t) ? 2 : 1;
         if (tx == 1 && shared && (!t || t->m_system != m_system) && (m_rxOnly || !IsShareable())) tx = 0;
         if (tx == 1 && !theAntennas.TryButton(&radio, this, x)) {
             if (m_txOnly || !theAntennas.TryButton(&radio, this, this)) tx = 0;
         }
     }
-    rx = x && IsPartOfSelection(self, *x) ? 2 : m_txOnly ? 0 : 1;
+    rx = m_txOnly ? 0 : x && IsPartOfSelection(self, *x) ? 2 : 1;
     if (rx == 1 && shared && (!x || x->m_system != m_system) && (m_txOnly || !IsShareable())) rx = 0;
     if (rx == 1 && !theAntennas.TryButton(&radio, t, this)) rx = 0;
     const bool receiver = radio.IsSubReceiver() || radio.IsAltReceiver();

@@ -152,14 +152,14 @@ void ReferenceAvailability(CAntenna& a, CRadio& radio, int32_t& tx, int32_t& rx)
     CAntenna* x = radio.GetRXAntenna();
     const bool shared = a.IsSystemShared();
     if (!radio.IsSubReceiver() && !radio.IsAltReceiver()) {
-        tx = t && IsPartOfSelection(a.StandIn(radio), *t) ? 2 : a.IsRXOnly() ? 0 : 1;
+        tx = a.IsRXOnly() ? 0 : t && IsPartOfSelection(a.StandIn(radio), *t) ? 2 : 1;
         if (tx == 1 && shared && (!t || t->GetSystem() != a.GetSystem()) && (a.IsRXOnly() || !a.IsShareable())) tx = 0;
         if (tx == 1 && !theAntennas.Select(&radio, &a, x, true, true, false, false, 0)) {
             if (a.IsTXOnly() || !theAntennas.Select(&radio, &a, &a, true, true, false, false, 0)) tx = 0;
         }
     }
     if (!radio.IsAltReceiver() || radio.GetAltMainRadio()->IsAltActive()) {
-        rx = x && IsPartOfSelection(a.StandIn(radio), *x) ? 2 : a.IsTXOnly() ? 0 : 1;
+        rx = a.IsTXOnly() ? 0 : x && IsPartOfSelection(a.StandIn(radio), *x) ? 2 : 1;
         if (rx == 1 && shared && (!x || x->GetSystem() != a.GetSystem()) && (a.IsTXOnly() || !a.IsShareable())) rx = 0;
         if (rx == 1 && !theAntennas.Select(&radio, t, &a, true, true, false, false, 0)) rx = 0;
     }

@@ -508,10 +508,13 @@ std::string EngineRandomRun::PressButton() {
     // the selector's cells.)
     const bool judgeRefused = !a->IsSystemShared() && form != Form::Display;
     const bool broad = m_kind == Station::Drawn;
-    if (judgeRefused && picksTX && (broad || (rx == ANTENNA_NONE && !plainClick)) && b == 0 && holdsTX && !heldTX)
+    // (A press ignores a receive-only antenna for transmitting: what stands in for it on that
+    // side is no press of it.)
+    if (judgeRefused && picksTX && !a->IsRXOnly() && (broad || (rx == ANTENNA_NONE && !plainClick)) && b == 0 &&
+        holdsTX && !heldTX)
         fault("shown0-took-effect-TX", "the transmit side took it");
-    if (judgeRefused && picksRX && (broad ? r->GetTXAntenna() == txBefore : tx == ANTENNA_NONE) && c == 0 &&
-        holdsRX && !heldRX)
+    if (judgeRefused && picksRX && !a->IsTXOnly() && (broad ? r->GetTXAntenna() == txBefore : tx == ANTENNA_NONE) &&
+        c == 0 && holdsRX && !heldRX)
         fault("shown0-took-effect-RX", "the receive side took it");
     return what;
 }
