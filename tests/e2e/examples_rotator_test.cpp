@@ -37,7 +37,9 @@ class Examples : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run -a)";
-        ASSERT_FALSE(Listening(13020)) << "another program holds port 13020";
+        // (The rotator program of the test before goes with its server's process group; on a
+        // loaded machine that may take a moment.)
+        ASSERT_TRUE(testkit::WaitUntil([] { return !Listening(13020); }, 5000)) << "another program holds port 13020";
         m_ports = m_home.File("ports");
     }
     void TearDown() override {
