@@ -338,22 +338,22 @@ void CAntennaList::Refresh() {
         return;
     }
     m_inRefresh = true;
-    int passes = 0;
-    do {
+    auto pass = [this] {
         m_refreshAgain = false;
         RefreshAltReceivers();
         RefreshSubReceivers();
         RefreshBlockedRadios();
+    };
+    int passes = 0;
+    do {
+        pass();
     } while (m_refreshAgain && ++passes < kMaxRefreshPasses);
     if (m_refreshAgain) {
         // Radios that keep moving each other are ones that leave each other out of their tests
         // (out of band, alternate receivers): one more pass with every radio counted settles
         // them where none conflicts with another.
         const EveryRadioCounts every(*this);
-        m_refreshAgain = false;
-        RefreshAltReceivers();
-        RefreshSubReceivers();
-        RefreshBlockedRadios();
+        pass();
     }
     if (m_refreshAgain)
         theLog.Print(CLog::kError, "Antenna refresh stopped after %d passes with radios still changing",

@@ -25,13 +25,6 @@ bool HasRangeFor(const CAntenna& a, const CRadio& r) {
 
 bool IsReceiver(const CRadio& r) { return r.IsSubReceiver() || r.IsAltReceiver(); }
 
-/// Shared transmit antennas with a fast transition between radios that inhibit each other may
-/// be used at once.
-bool SharedTXExempt(const CAntenna* a, const CAntenna* b, const CRadio& r, const CRadio& h) {
-    return a->IsSharedTX() && b->IsSharedTX() && theAntennas.IsFast(a->GetIndex(), b->GetIndex()) &&
-           (r.IsInhibitedWith(h, 0) || h.IsInhibitedWith(r, 0));
-}
-
 const char* SideName(bool viaTX) { return viaTX ? "TX" : "RX"; }
 
 }  // namespace
@@ -114,6 +107,10 @@ bool CAntennaList::FindSafetyFault(SafetyFault& fault) const {
             if (h == r) continue;
             const CAntenna* const ht = h->GetTXAntenna();
             const CAntenna* const hx = h->GetRXAntenna();
+            // (Shared transmit antennas are exempt as either radio's selection would see them.)
+            auto exempt = [&](const CAntenna* a, const CAntenna* b) {
+                return SharedTXExempt(a, b, *r, *h, 0) || SharedTXExempt(b, a, *h, *r, 0);
+            };
             auto conflict = [&](bool viaTX, const CAntenna* a, bool otherViaTX, const CAntenna* b) {
                 // The users of a shared system share the member they are on.
                 if (a == b && a->IsInSharedSystem()) return false;
@@ -124,11 +121,11 @@ bool CAntennaList::FindSafetyFault(SafetyFault& fault) const {
                     fault = {h, otherViaTX, b, r, viaTX, a, "conflicting antennas"};
                 return true;
             };
-            if (te && ht && ConflictsWith(te->GetIndex(), ht->GetIndex()) && !SharedTXExempt(te, ht, *r, *h) &&
+            if (te && ht && ConflictsWith(te->GetIndex(), ht->GetIndex()) && !exempt(te, ht) &&
                 conflict(true, te, true, ht))
                 return true;
             if (te && hx && h != r->GetSubReceiver() && ConflictsWith(te->GetIndex(), hx->GetIndex()) &&
-                !SharedTXExempt(te, hx, *r, *h) && conflict(true, te, false, hx))
+                !exempt(te, hx) && conflict(true, te, false, hx))
                 return true;
             if (x && hx && ConflictsWith(x->GetIndex(), hx->GetIndex()) && conflict(false, x, false, hx)) return true;
         }
@@ -137,11 +134,9 @@ bool CAntennaList::FindSafetyFault(SafetyFault& fault) const {
 }
 
 void CAntennaList::EnforceSafety() {
-    if (m_enforcing) return;
+    // (Called by ApplyChanges alone, which holds back the client updates and the switch updates
+    // the moves below ask for until it is done.)
     SafetyFault fault;
-    if (!FindSafetyFault(fault)) return;
-    m_enforcing = true;
-    engine::Clients().Defer();
     // Each move takes antennas away or settles a radio where every radio is counted; after a
     // bounded number of tries the radio that gives way is only cleared, which always ends.
     const int tries = 4 * theRadios.GetCount() + 4;
@@ -170,6 +165,4 @@ void CAntennaList::EnforceSafety() {
         // Nothing fits: that side is left empty.
         SetRadioFrequency(y, 0, fault.viaTX ? nullptr : t, fault.viaTX ? x : nullptr);
     }
-    m_enforcing = false;
-    engine::Clients().Release();
 }

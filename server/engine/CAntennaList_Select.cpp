@@ -26,13 +26,6 @@ bool Overrides(bool overrideOn, const CAntenna* a, const CAntenna* other) {
     return overrideOn && other && a->IsOverriding(other->GetIndex());
 }
 
-/// Shared transmit antennas may be used at the same time by radios that inhibit each other,
-/// judged at the frequency the radio is selecting for (0: its own).
-bool SharedTXExempt(const CAntenna* a, const CAntenna* b, const CRadio& r, const CRadio& h, int32_t f) {
-    return a->IsSharedTX() && b->IsSharedTX() && theAntennas.IsFast(a->GetIndex(), b->GetIndex()) &&
-           r.IsInhibitedWith(h, f);
-}
-
 /// Index of a slot's antenna; the slot is known not to be empty.
 int32_t TXIndexOf(const CRadio* r) { return r->GetTXAntenna()->GetIndex(); }
 int32_t RXIndexOf(const CRadio* r) { return r->GetRXAntenna()->GetIndex(); }
@@ -40,6 +33,12 @@ int32_t RXIndexOf(const CRadio* r) { return r->GetRXAntenna()->GetIndex(); }
 CAntenna* At(int32_t index) { return index < 0 ? nullptr : theAntennas.GetAt(index); }
 
 }  // namespace
+
+bool CAntennaList::SharedTXExempt(const CAntenna* a, const CAntenna* b, const CRadio& r, const CRadio& h,
+                                  int32_t f) {
+    return a->IsSharedTX() && b->IsSharedTX() && theAntennas.IsFast(a->GetIndex(), b->GetIndex()) &&
+           r.IsInhibitedWith(h, f);
+}
 
 bool CAntennaList::IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBand) const {
     // Out-of-band radios choose again after a selection, so they may be left out of its tests;
@@ -1022,7 +1021,7 @@ void CAntennaList::ResetEngine() {
     m_refreshAgain = false;
     m_autoSelectDepth = 0;
     m_safetyMoves = 0;
-    m_applying = m_applyPending = m_enforcing = m_inOperation = false;
+    m_applying = m_applyPending = m_inOperation = false;
     m_acting = nullptr;
     m_rotatorUsers.clear();
     m_rotatorLastUser.clear();

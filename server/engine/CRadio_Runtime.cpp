@@ -341,14 +341,6 @@ void CRadioList::ReleaseSystem(CAntennaSystem* system) {
     for (auto& radio : m_radios) radio->ForgetSystem(system);
 }
 
-void CRadioList::ReleaseAntennaSystem(const CAntenna* antenna) {
-    if (antenna) ReleaseSystem(antenna->GetSystem());
-}
-
-void CRadioList::NotifyAntennaSystem(const CAntenna* antenna) {
-    if (antenna) NotifySystem(antenna->GetSystem());
-}
-
 void CRadioList::NotifySystem(CAntennaSystem* system) {
     if (!system) return;
     for (size_t i = 0; i < m_radios.size(); ++i) m_radios[i]->ReleaseHeldSystem(system);

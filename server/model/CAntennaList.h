@@ -169,23 +169,30 @@ public:
     /// with it choose again (they move, or are left without antennas), then the refresh, and
     /// the changes go to the switches.
     void FinishPress(CRadio* radio);
+private:
+    /// Sets a member for a scope and puts back what it held before.
+    template <class T>
+    class ScopedSetting {
+    public:
+        ScopedSetting(T& member, T value) : m_member(member), m_before(member) { member = value; }
+        ~ScopedSetting() { m_member = m_before; }
+        ScopedSetting(const ScopedSetting&) = delete;
+        ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+    private:
+        T& m_member;
+        const T m_before;
+    };
+
+public:
     /// While an operator's press for a radio is carried out (its selection, the yielding and the
     /// refresh after it), what the radio takes stands: it counts in every test, out of band or
     /// an alternate receiver too, and its main radio (when it is a receiver) chooses, or is
     /// moved to, what leaves its pick usable where it can.
     ///   CAntennaList::Press press(theAntennas, radio);
-    class Press {
+    class Press : ScopedSetting<const CRadio*> {
     public:
-        Press(CAntennaList& list, const CRadio* radio) : m_list(list), m_before(list.m_pressing) {
-            list.m_pressing = radio;
-        }
-        ~Press() { m_list.m_pressing = m_before; }
-        Press(const Press&) = delete;
-        Press& operator=(const Press&) = delete;
-
-    private:
-        CAntennaList& m_list;
-        const CRadio* const m_before;
+        Press(CAntennaList& list, const CRadio* radio) : ScopedSetting(list.m_pressing, radio) {}
     };
     /// One operation (an operator's press or function, a frequency change) from start to end:
     /// the radio whose operator (or logger) started it is never moved by the last safety
@@ -206,18 +213,9 @@ public:
     /// While it lasts no radio is left out of any test: out-of-band radios and alternate
     /// receivers count everywhere, as they do for the last safety check.
     ///   CAntennaList::EveryRadioCounts every(theAntennas);
-    class EveryRadioCounts {
+    class EveryRadioCounts : ScopedSetting<bool> {
     public:
-        explicit EveryRadioCounts(CAntennaList& list) : m_list(list), m_before(list.m_countEveryRadio) {
-            list.m_countEveryRadio = true;
-        }
-        ~EveryRadioCounts() { m_list.m_countEveryRadio = m_before; }
-        EveryRadioCounts(const EveryRadioCounts&) = delete;
-        EveryRadioCounts& operator=(const EveryRadioCounts&) = delete;
-
-    private:
-        CAntennaList& m_list;
-        const bool m_before;
+        explicit EveryRadioCounts(CAntennaList& list) : ScopedSetting(list.m_countEveryRadio, true) {}
     };
     bool IsFrequencyProtected(const CRadio* radio, int32_t frequency) const;
 
@@ -380,7 +378,6 @@ private:
     const CRadio* m_acting = nullptr;     // the radio whose operation is under way (Acting)
     bool m_inOperation = false;           // an Acting scope is open
     bool m_countEveryRadio = false;       // no radio is skipped in any test (the safety check)
-    bool m_enforcing = false;             // the safety check is moving radios
     bool m_applying = false;              // ApplyChanges is under way
     bool m_applyPending = false;          // ApplyChanges was asked for during a selection
     /// The end of a selection (or a batch): at the outermost, what follows from its commits,
@@ -389,6 +386,10 @@ private:
     uint64_t m_safetyMoves = 0;
     /// The radio the fault's pair leaves the selection to: see FindSafetyFault.
     CRadio* Yielder(CRadio* a, CRadio* b) const;
+    /// Shared transmit antennas a (the radio r's) and b (the radio h's) may be used at once:
+    /// both "SharedTX", with a fast transition, and r inhibits h at the frequency r is being
+    /// placed at (0: its own).
+    static bool SharedTXExempt(const CAntenna* a, const CAntenna* b, const CRadio& r, const CRadio& h, int32_t f);
     /// The receive antenna the receiver pressing picks, when that receiver is one of this main
     /// radio's; null otherwise.
     const CAntenna* PressingPickOf(const CRadio& main) const {

@@ -35,10 +35,7 @@ public:
     void CommitChanges();
     /// Every radio forgets its hold on the system (null: nothing).
     void ReleaseSystem(CAntennaSystem* system);
-    void ReleaseAntennaSystem(const CAntenna* antenna);
-    /// Every radio holding the antenna's system follows it onto a member that serves it.
-    void NotifyAntennaSystem(const CAntenna* antenna);
-    /// The same by the system itself.
+    /// Every radio holding the system follows it onto a member that serves it.
     void NotifySystem(CAntennaSystem* system);
     /// Marks every other radio on the system as holding it; true when any does.
     bool IsSystemUsedByOther(const CRadio* radio, CAntennaSystem* system);
