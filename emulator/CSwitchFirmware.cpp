@@ -427,6 +427,47 @@ bool CSwitchFirmware::Conflicts(int self, int a, unsigned txSet, unsigned rxSet)
     return false;
 }
 
+unsigned CSwitchFirmware::DecideTransmit(unsigned T, unsigned R) {
+    // Subsets of T in decreasing numeric order: higher stations' requests survive longest.
+    unsigned S = T;
+    while (S != 0) {
+        bool any = false;
+        for (int b = 0; b < kStationCount; ++b) {
+            if (!(S & Bit(b))) continue;
+            Station& st = m_stations[b];
+            if (!Conflicts(b, st.requestedTx, S, R)) continue;
+            any = true;
+            if (m_antennaReports && !st.txConflictReported) {
+                m_host.Send(std::string("!") + StationChar(b) + "C" + DigitChar(st.requestedTx) + ";");
+                st.txConflictReported = true;
+            }
+        }
+        if (!any) break;
+        S = (S - 1) & T;
+    }
+    return S;
+}
+
+unsigned CSwitchFirmware::DecideReceive(unsigned R, unsigned S) {
+    unsigned sub = R;
+    while (sub != 0) {
+        bool any = false;
+        for (int b = 0; b < kStationCount; ++b) {
+            if (!(sub & Bit(b))) continue;
+            Station& st = m_stations[b];
+            if (!Conflicts(b, st.requestedRx, S, sub)) continue;
+            any = true;
+            if (m_antennaReports && !st.rxConflictReported) {
+                m_host.Send(std::string("!") + StationChar(b) + "c" + DigitChar(st.requestedRx) + ";");
+                st.rxConflictReported = true;
+            }
+        }
+        if (!any) break;
+        sub = (sub - 1) & R;
+    }
+    return sub;
+}
+
 void CSwitchFirmware::ProcessRequests() {
     if (!m_operate) {
         UpdateOutputs();
@@ -474,44 +515,17 @@ void CSwitchFirmware::ProcessRequests() {
         if (g != 0 && heldByWait(groupMembers(g))) R &= ~Bit(c);
     }
 
-    // Transmit conflicts: try subsets of T in decreasing numeric order.
-    unsigned S = T;
-    while (S != 0) {
-        bool any = false;
-        for (int b = 0; b < kStationCount; ++b) {
-            if (!(S & Bit(b))) continue;
-            Station& st = m_stations[b];
-            if (!Conflicts(b, st.requestedTx, S, R)) continue;
-            any = true;
-            if (m_antennaReports && !st.txConflictReported) {
-                m_host.Send(std::string("!") + StationChar(b) + "C" + DigitChar(st.requestedTx) + ";");
-                st.txConflictReported = true;
-            }
-        }
-        if (!any) break;
-        S = (S - 1) & T;
-    }
-
-    // Receive conflicts, against the transmit side just decided.
-    if (R != 0) {
-        const unsigned allR = R;
-        unsigned sub = R;
-        while (sub != 0) {
-            bool any = false;
-            for (int b = 0; b < kStationCount; ++b) {
-                if (!(sub & Bit(b))) continue;
-                Station& st = m_stations[b];
-                if (!Conflicts(b, st.requestedRx, S, sub)) continue;
-                any = true;
-                if (m_antennaReports && !st.rxConflictReported) {
-                    m_host.Send(std::string("!") + StationChar(b) + "c" + DigitChar(st.requestedRx) + ";");
-                    st.rxConflictReported = true;
-                }
-            }
-            if (!any) break;
-            sub = (sub - 1) & allR;
-        }
-        R = sub;
+    // Transmit requests are decided with the receive requests of R counted as granted, then the
+    // receive requests against that transmit side. A receive request refused there leaves its
+    // station on the antenna it has, which the transmit side was not checked against: the
+    // transmit side is decided again with R as it stands, until neither changes. R only shrinks,
+    // so this ends; requests granted together still switch together in one pass.
+    unsigned S = DecideTransmit(T, R);
+    while (R != 0) {
+        const unsigned granted = DecideReceive(R, S);
+        if (granted == R) break;
+        R = granted;
+        S = DecideTransmit(T, R);
     }
 
     // Alternates of the stations that active transmitters force to them.

@@ -68,6 +68,11 @@ private:
     void PairTable(bool (*table)[kAntennaCount], const char* pairs, int n, bool value);
 
     void ProcessRequests();
+    /// The largest subset of the transmit requests T, in decreasing numeric order, whose antennas
+    /// conflict with no other station's: receive requests in R count as granted.
+    unsigned DecideTransmit(unsigned T, unsigned R);
+    /// The same for the receive requests R, against the transmit requests S counted as granted.
+    unsigned DecideReceive(unsigned R, unsigned S);
     void UpdateOutputs();
     unsigned EffectiveInhibit() const;
     unsigned ActiveTransmitters(unsigned effectiveInhibit) const;
