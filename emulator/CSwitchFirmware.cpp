@@ -55,6 +55,20 @@ void CSwitchFirmware::ReceiveChar(char ch) {
     Execute(m_buffer, n);
 }
 
+CSwitchFirmware::StationView CSwitchFirmware::View(int station) const {
+    const Station& st = m_stations[station];
+    StationView v;
+    v.tx = st.currentTx;
+    v.rx = st.currentRx;
+    v.shownRx = st.shownRx;
+    v.txRelays = st.grantedTx;
+    v.rxRelays = st.grantedRx;
+    v.listenRelays = st.rxInUse;
+    v.pendingTx = (m_pendingTx & Bit(station)) != 0;
+    v.pendingRx = (m_pendingRx & Bit(station)) != 0;
+    return v;
+}
+
 void CSwitchFirmware::Receive(const char* data, size_t n) {
     for (size_t i = 0; i < n; ++i) ReceiveChar(data[i]);
 }
