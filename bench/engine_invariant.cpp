@@ -9,7 +9,7 @@
 // and the violations, a tally per kind of violation with the seeds where it happened, and the
 // first few violations (the first of each run) with the steps that led to them and the radios'
 // state; with a fifth argument, for each kind that many cases on the smallest stations, with
-// the station file. Half the drawn stations small enough put their main radios on a switch
+// the station file. Three in four drawn stations small enough put their main radios on a switch
 // box: the server's switch driver writes to the Emulator's firmware after every step, and what
 // the box grants is checked as well ("box-…" kinds).
 //

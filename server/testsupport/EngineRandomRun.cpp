@@ -238,7 +238,16 @@ long EngineRandomRun::SwitchCommands() const { return m_box ? m_box->Commands() 
 
 std::string EngineRandomRun::Step() {
     const std::string what = m_kind == Station::Template ? StepTemplate() : StepDrawn();
-    if (m_box) m_boxFaults += m_box->Settle();
+    if (m_box) {
+        std::string faults = m_box->Settle();
+        // A port the driver sent nothing for says why in the log.
+        std::string why;
+        for (const std::string& line : m_log->Lines())
+            if (line.find("switch table") != std::string::npos) why += " (the driver: " + line + ")";
+        for (size_t at = 0; !why.empty() && (at = faults.find('\n', at)) != std::string::npos; at += why.size() + 1)
+            faults.insert(at, why);
+        m_boxFaults += faults;
+    }
     return what;
 }
 

@@ -61,7 +61,7 @@ void AddFlag(std::string& s, const char* key, bool on) {
 
 // A switch holds at most 62 antenna slots, and main/sub-receiver pairs take slots of their own.
 constexpr int kMostAntennasOnSwitch = 40;
-constexpr int kSwitchSharePercent = 50;
+constexpr int kSwitchSharePercent = 75;
 // Relays below this are left to the functions' relays (Relay, Extra); each antenna's relay
 // follows, then the receive relays of their own.
 constexpr int kFirstAntennaRelay = 8;

@@ -23,11 +23,14 @@ namespace {
 constexpr int kSteps = 2500;
 
 // Runs the seed's steps, failing at the first step after which something does not hold.
+// With a switch box, what the box grants is checked too (the seed's station must have one).
 void RunHolding(unsigned seed, int steps,
-                testsupport::EngineRandomRun::Station kind = testsupport::EngineRandomRun::Station::Template) {
+                testsupport::EngineRandomRun::Station kind = testsupport::EngineRandomRun::Station::Template,
+                bool withSwitch = false) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    testsupport::EngineRandomRun run(seed, kind);
+    testsupport::EngineRandomRun run(seed, kind, withSwitch);
     ASSERT_TRUE(run.Loaded()) << run.LoadLog();
+    ASSERT_EQ(run.HasSwitch(), withSwitch);
     std::deque<std::string> recent;   // the steps that led here, for the failure message
     for (int step = 0; step < steps; ++step) {
         recent.push_back(std::to_string(step) + ": " + run.Step());
@@ -49,10 +52,10 @@ struct OnceFailed {
 };
 
 template <size_t N>
-void RunOnceFailed(const OnceFailed (&cases)[N], testsupport::EngineRandomRun::Station kind) {
+void RunOnceFailed(const OnceFailed (&cases)[N], testsupport::EngineRandomRun::Station kind, bool withSwitch = false) {
     for (const OnceFailed& c : cases) {
         SCOPED_TRACE(c.what);
-        RunHolding(c.seed, c.steps, kind);
+        RunHolding(c.seed, c.steps, kind, withSwitch);
     }
 }
 
@@ -121,6 +124,21 @@ TEST(CAntennaList_Invariant, EveryDrawnStationLoads) {
         const testsupport::LoadResult r = testsupport::LoadConfigText(testsupport::DrawStation(seed).text, CLog::kError);
         ASSERT_TRUE(r.running) << "seed " << seed << "\n" << r.Dump();
     }
+}
+
+// With a switch box offered, a station loads too, or is refused only for the switch's slots
+// (its run then goes without the box); a good share of them gets one.
+TEST(CAntennaList_Invariant, EveryDrawnSwitchStationLoads) {
+    int boxes = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const testsupport::DrawnStation s = testsupport::DrawStation(seed, true);
+        if (s.relayAntennas.empty()) continue;
+        const testsupport::LoadResult r = testsupport::LoadConfigText(s.text, CLog::kError);
+        if (r.HasSubstring("Too many unique antennas assigned to ZEVO switch 1")) continue;
+        ASSERT_TRUE(r.running) << "seed " << seed << "\n" << r.Dump();
+        ++boxes;
+    }
+    EXPECT_GE(boxes, 50);
 }
 
 // Each promise the safety check knows, broken by placing radios on antennas directly (as no
@@ -205,6 +223,34 @@ TEST(CAntennaList_Invariant, DrawnStationsHoldThroughStepsThatOnceFailed) {
         {"a sub-receiver moved aside keeps its rule beside its main radio", 58, 1371},
     };
     RunOnceFailed(cases, testsupport::EngineRandomRun::Station::Drawn);
+}
+
+// Drawn stations with their main radios on a switch box: after every command the server's
+// switch driver writes, the box (the Emulator's firmware) connects no two ports to antennas that
+// conflict, and at rest it grants each port what the State shows.
+TEST(CAntennaList_Invariant, SwitchBoxHoldsWhatTheStateShows) {
+    const OnceFailed cases[] = {
+        // A transmit request judged against another port's receive request, which the same
+        // pass then refused: that port still listened on an antenna the transmit one conflicts with.
+        {"a transmit grant beside a receive request refused in the same pass", 145, 760},
+        {"a transmit grant beside a receive request refused, on a larger station", 166, 1890},
+    };
+    RunOnceFailed(cases, testsupport::EngineRandomRun::Station::Drawn, true);
+}
+
+// Switch stations whose main radio and sub-receiver hold antennas that form no pair of the
+// switch table (the main radio without a receive antenna, or a pair the table leaves out): the
+// driver logs "Main RX ant %d and sub ant %d not in switch table" and sends nothing for the
+// port, so the box keeps the port's old antennas ("box-stale") and holds back others' requests
+// that conflict with them ("box-held"). Disabled until the driver and the engine agree on such
+// combinations; run with --gtest_also_run_disabled_tests.
+TEST(CAntennaList_Invariant, DISABLED_SwitchBoxFollowsSubReceiversOutsideThePairTable) {
+    const OnceFailed cases[] = {
+        {"the main radio without a receive antenna", 23, 300},
+        {"a main receive antenna and a sub-receiver's that form no pair", 2, 300},
+        {"a stale port holding another port's transmit request back", 14, 300},
+    };
+    RunOnceFailed(cases, testsupport::EngineRandomRun::Station::Drawn, true);
 }
 
 }  // namespace
