@@ -441,43 +441,26 @@ bool CSwitchFirmware::Conflicts(int self, int a, unsigned txSet, unsigned rxSet)
     return false;
 }
 
-unsigned CSwitchFirmware::DecideTransmit(unsigned T, unsigned R) {
-    // Subsets of T in decreasing numeric order: higher stations' requests survive longest.
-    unsigned S = T;
-    while (S != 0) {
-        bool any = false;
-        for (int b = 0; b < kStationCount; ++b) {
-            if (!(S & Bit(b))) continue;
-            Station& st = m_stations[b];
-            if (!Conflicts(b, st.requestedTx, S, R)) continue;
-            any = true;
-            if (m_antennaReports && !st.txConflictReported) {
-                m_host.Send(std::string("!") + StationChar(b) + "C" + DigitChar(st.requestedTx) + ";");
-                st.txConflictReported = true;
-            }
-        }
-        if (!any) break;
-        S = (S - 1) & T;
-    }
-    return S;
-}
-
-unsigned CSwitchFirmware::DecideReceive(unsigned R, unsigned S) {
-    unsigned sub = R;
+unsigned CSwitchFirmware::Decide(unsigned requests, unsigned others, bool transmit) {
+    // Subsets of the requests in decreasing numeric order: higher stations' requests survive
+    // longest.
+    unsigned sub = requests;
     while (sub != 0) {
         bool any = false;
         for (int b = 0; b < kStationCount; ++b) {
             if (!(sub & Bit(b))) continue;
             Station& st = m_stations[b];
-            if (!Conflicts(b, st.requestedRx, S, sub)) continue;
+            const int antenna = transmit ? st.requestedTx : st.requestedRx;
+            if (!(transmit ? Conflicts(b, antenna, sub, others) : Conflicts(b, antenna, others, sub))) continue;
             any = true;
-            if (m_antennaReports && !st.rxConflictReported) {
-                m_host.Send(std::string("!") + StationChar(b) + "c" + DigitChar(st.requestedRx) + ";");
-                st.rxConflictReported = true;
+            bool& reported = transmit ? st.txConflictReported : st.rxConflictReported;
+            if (m_antennaReports && !reported) {
+                m_host.Send(std::string("!") + StationChar(b) + (transmit ? "C" : "c") + DigitChar(antenna) + ";");
+                reported = true;
             }
         }
         if (!any) break;
-        sub = (sub - 1) & R;
+        sub = (sub - 1) & requests;
     }
     return sub;
 }
@@ -534,12 +517,12 @@ void CSwitchFirmware::ProcessRequests() {
     // station on the antenna it has, which the transmit side was not checked against: the
     // transmit side is decided again with R as it stands, until neither changes. R only shrinks,
     // so this ends; requests granted together still switch together in one pass.
-    unsigned S = DecideTransmit(T, R);
+    unsigned S = Decide(T, R, true);
     while (R != 0) {
-        const unsigned granted = DecideReceive(R, S);
+        const unsigned granted = Decide(R, S, false);
         if (granted == R) break;
         R = granted;
-        S = DecideTransmit(T, R);
+        S = Decide(T, R, true);
     }
 
     // Alternates of the stations that active transmitters force to them.

@@ -79,11 +79,10 @@ private:
     void PairTable(bool (*table)[kAntennaCount], const char* pairs, int n, bool value);
 
     void ProcessRequests();
-    /// The largest subset of the transmit requests T, in decreasing numeric order, whose antennas
-    /// conflict with no other station's: receive requests in R count as granted.
-    unsigned DecideTransmit(unsigned T, unsigned R);
-    /// The same for the receive requests R, against the transmit requests S counted as granted.
-    unsigned DecideReceive(unsigned R, unsigned S);
+    /// The first subset of the transmit (or receive) requests, in decreasing numeric order,
+    /// whose antennas conflict with no other station's; the requests of the other side in
+    /// `others` count as granted. Reports each station's conflict once.
+    unsigned Decide(unsigned requests, unsigned others, bool transmit);
     void UpdateOutputs();
     unsigned EffectiveInhibit() const;
     unsigned ActiveTransmitters(unsigned effectiveInhibit) const;
