@@ -153,8 +153,21 @@ std::string SwitchBox::CheckAtRest() const {
         std::sort(shown.begin(), shown.end());
         shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
         const std::vector<int> granted = Antennas(v.txRelays | v.rxRelays);
-        if (granted != shown)
+        if (granted != shown) {
             faults += "box-stale: " + port + " shows " + IDs(shown) + ", the box grants " + IDs(granted) + "\n";
+            continue;
+        }
+        // Where the radio listens: on its receive antenna (and its sub-receiver's); the box
+        // listens on the transmit antenna when the two form no fast pair in its table.
+        if (!r->GetRXAntenna()) continue;
+        std::vector<int> listening{r->GetRXAntenna()->GetID()};
+        if (sub && sub->GetRXAntenna()) listening.push_back(sub->GetRXAntenna()->GetID());
+        std::sort(listening.begin(), listening.end());
+        listening.erase(std::unique(listening.begin(), listening.end()), listening.end());
+        if (Antennas(v.listenRelays) != listening)
+            faults += "box-listens: " + port + " transmits on " +
+                      IDs(Antennas(v.txRelays)) + " and receives on " + IDs(listening) + ", the box listens on " +
+                      IDs(Antennas(v.listenRelays)) + "\n";
     }
     return faults;
 }
