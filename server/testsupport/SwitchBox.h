@@ -12,8 +12,10 @@
 // Faults, one line each, "kind: what": "box-conflict" when after a command two ports are
 // connected to antennas that conflict (the granted transmit antenna and the antenna a port
 // listens on, by the station's own lists, with the engine's exemptions); at rest "box-held"
-// when the box holds a port's request back, and "box-stale" when a port's granted antennas are
-// not what the engine's State shows for its radio (and its sub-receiver); "box-link" when the
+// when the box holds a port's request back, "box-stale" when a port's granted antennas are not
+// what the engine's State shows for its radio (and its sub-receiver), and "box-listens" when the
+// box listens elsewhere than on the radio's receive antenna (and its sub-receiver's, without a
+// fast pair the box listens on the transmit antenna); "box-link" when the
 // driver does not bring the box into operation. Antennas are read from the relays each grant
 // closes: every antenna of the station has relays of its own.
 #pragma once
