@@ -9,7 +9,9 @@
 // and the violations, a tally per kind of violation with the seeds where it happened, and the
 // first few violations (the first of each run) with the steps that led to them and the radios'
 // state; with a fifth argument, for each kind that many cases on the smallest stations, with
-// the station file.
+// the station file. Three in four drawn stations small enough put their main radios on a switch
+// box: the server's switch driver writes to the Emulator's firmware after every step, and what
+// the box grants is checked as well ("box-…" kinds).
 //
 //   build/bench/engine_invariant [runs [steps [shown [first seed [cases per kind]]]]]
 //
@@ -34,6 +36,7 @@ using testsupport::EngineRandomRun;
 /// The first violation of a kind in one run, kept as an example.
 struct Case {
     int antennas;
+    bool box;
     long seed, step;
     std::string fault, steps, before, after;
 };
@@ -61,11 +64,11 @@ int main(int argc, char** argv) {
     // The engine's own log lines (refused rotator turns, splits with nowhere to go) are part of
     // normal operation here; only the findings are shown.
     if (!std::freopen("/dev/null", "w", stderr)) return 2;
-    long totalSteps = 0, violations = 0, shown = 0;
+    long totalSteps = 0, violations = 0, shown = 0, boxRuns = 0, boxCommands = 0;
     std::map<std::string, Tally> tally;
     for (long run = first; run < first + runs; ++run) {
         const auto seed = static_cast<unsigned>(run);
-        EngineRandomRun engine(seed, EngineRandomRun::KindOf(seed));
+        EngineRandomRun engine(seed, EngineRandomRun::KindOf(seed), true);
         if (!engine.Loaded()) {
             std::printf("seed %ld: the station did not load\n%s\n", run, engine.LoadLog().c_str());
             return 2;
@@ -95,7 +98,7 @@ int main(int argc, char** argv) {
                 ++t.steps;
                 t.seeds.insert(run);
                 if (!casesPerKind || !seen.insert(kind).second) continue;
-                t.cases.push_back({antennas, run, step, line, Recent(recent), before, engine.Radios()});
+                t.cases.push_back({antennas, engine.HasSwitch(), run, step, line, Recent(recent), before, engine.Radios()});
                 std::stable_sort(t.cases.begin(), t.cases.end(),
                                  [](const Case& a, const Case& b) { return a.antennas < b.antennas; });
                 if (t.cases.size() > casesPerKind) t.cases.pop_back();
@@ -106,8 +109,13 @@ int main(int argc, char** argv) {
                 std::printf("  before the last step:\n%s  after it:\n%s", before.c_str(), engine.Radios().c_str());
             }
         }
+        if (engine.HasSwitch()) {
+            ++boxRuns;
+            boxCommands += engine.SwitchCommands();
+        }
     }
     std::printf("runs %ld steps %ld violations %ld\n", runs, totalSteps, violations);
+    std::printf("runs with a switch box %ld, antenna commands to it %ld\n", boxRuns, boxCommands);
     for (const auto& [kind, t] : tally) {
         std::printf("%-24s %8ld steps %5zu runs, seeds", kind.c_str(), t.steps, t.seeds.size());
         int listed = 0;
@@ -126,7 +134,7 @@ int main(int argc, char** argv) {
                         c.seed, c.step, c.antennas, c.fault.c_str(), c.steps.c_str());
             std::printf("  before the last step:\n%s  after it:\n%s  the station:\n%s", c.before.c_str(),
                         c.after.c_str(), EngineRandomRun::StationText(static_cast<unsigned>(c.seed),
-                                                                      EngineRandomRun::KindOf(static_cast<unsigned>(c.seed)))
+                                                                      EngineRandomRun::KindOf(static_cast<unsigned>(c.seed)), c.box)
                                              .c_str());
         }
     }

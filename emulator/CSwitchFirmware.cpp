@@ -55,6 +55,20 @@ void CSwitchFirmware::ReceiveChar(char ch) {
     Execute(m_buffer, n);
 }
 
+CSwitchFirmware::StationView CSwitchFirmware::View(int station) const {
+    const Station& st = m_stations[station];
+    StationView v;
+    v.tx = st.currentTx;
+    v.rx = st.currentRx;
+    v.shownRx = st.shownRx;
+    v.txRelays = st.grantedTx;
+    v.rxRelays = st.grantedRx;
+    v.listenRelays = st.rxInUse;
+    v.pendingTx = (m_pendingTx & Bit(station)) != 0;
+    v.pendingRx = (m_pendingRx & Bit(station)) != 0;
+    return v;
+}
+
 void CSwitchFirmware::Receive(const char* data, size_t n) {
     for (size_t i = 0; i < n; ++i) ReceiveChar(data[i]);
 }
@@ -427,6 +441,30 @@ bool CSwitchFirmware::Conflicts(int self, int a, unsigned txSet, unsigned rxSet)
     return false;
 }
 
+unsigned CSwitchFirmware::Decide(unsigned requests, unsigned others, bool transmit) {
+    // Subsets of the requests in decreasing numeric order: higher stations' requests survive
+    // longest.
+    unsigned sub = requests;
+    while (sub != 0) {
+        bool any = false;
+        for (int b = 0; b < kStationCount; ++b) {
+            if (!(sub & Bit(b))) continue;
+            Station& st = m_stations[b];
+            const int antenna = transmit ? st.requestedTx : st.requestedRx;
+            if (!(transmit ? Conflicts(b, antenna, sub, others) : Conflicts(b, antenna, others, sub))) continue;
+            any = true;
+            bool& reported = transmit ? st.txConflictReported : st.rxConflictReported;
+            if (m_antennaReports && !reported) {
+                m_host.Send(std::string("!") + StationChar(b) + (transmit ? "C" : "c") + DigitChar(antenna) + ";");
+                reported = true;
+            }
+        }
+        if (!any) break;
+        sub = (sub - 1) & requests;
+    }
+    return sub;
+}
+
 void CSwitchFirmware::ProcessRequests() {
     if (!m_operate) {
         UpdateOutputs();
@@ -474,44 +512,17 @@ void CSwitchFirmware::ProcessRequests() {
         if (g != 0 && heldByWait(groupMembers(g))) R &= ~Bit(c);
     }
 
-    // Transmit conflicts: try subsets of T in decreasing numeric order.
-    unsigned S = T;
-    while (S != 0) {
-        bool any = false;
-        for (int b = 0; b < kStationCount; ++b) {
-            if (!(S & Bit(b))) continue;
-            Station& st = m_stations[b];
-            if (!Conflicts(b, st.requestedTx, S, R)) continue;
-            any = true;
-            if (m_antennaReports && !st.txConflictReported) {
-                m_host.Send(std::string("!") + StationChar(b) + "C" + DigitChar(st.requestedTx) + ";");
-                st.txConflictReported = true;
-            }
-        }
-        if (!any) break;
-        S = (S - 1) & T;
-    }
-
-    // Receive conflicts, against the transmit side just decided.
-    if (R != 0) {
-        const unsigned allR = R;
-        unsigned sub = R;
-        while (sub != 0) {
-            bool any = false;
-            for (int b = 0; b < kStationCount; ++b) {
-                if (!(sub & Bit(b))) continue;
-                Station& st = m_stations[b];
-                if (!Conflicts(b, st.requestedRx, S, sub)) continue;
-                any = true;
-                if (m_antennaReports && !st.rxConflictReported) {
-                    m_host.Send(std::string("!") + StationChar(b) + "c" + DigitChar(st.requestedRx) + ";");
-                    st.rxConflictReported = true;
-                }
-            }
-            if (!any) break;
-            sub = (sub - 1) & allR;
-        }
-        R = sub;
+    // Transmit requests are decided with the receive requests of R counted as granted, then the
+    // receive requests against that transmit side. A receive request refused there leaves its
+    // station on the antenna it has, which the transmit side was not checked against: the
+    // transmit side is decided again with R as it stands, until neither changes. R only shrinks,
+    // so this ends; requests granted together still switch together in one pass.
+    unsigned S = Decide(T, R, true);
+    while (R != 0) {
+        const unsigned granted = Decide(R, S, false);
+        if (granted == R) break;
+        R = granted;
+        S = Decide(T, R, true);
     }
 
     // Alternates of the stations that active transmitters force to them.

@@ -31,6 +31,17 @@ public:
     uint64_t Outputs() const { return m_outputs; }
     unsigned TransmitMask() const { return m_transmit; }
 
+    /// What one station (0 to 5) has been granted and still asks for.
+    struct StationView {
+        int tx = kNoAntenna, rx = kNoAntenna;   // current antennas
+        int shownRx = kNoAntenna;               // the antenna it listens on
+        uint64_t txRelays = 0;                  // granted transmit relays, without extras
+        uint64_t rxRelays = 0;                  // granted receive relays
+        uint64_t listenRelays = 0;              // the relays it listens through
+        bool pendingTx = false, pendingRx = false;
+    };
+    StationView View(int station) const;
+
 private:
     using Relays = uint64_t;
 
@@ -68,6 +79,10 @@ private:
     void PairTable(bool (*table)[kAntennaCount], const char* pairs, int n, bool value);
 
     void ProcessRequests();
+    /// The first subset of the transmit (or receive) requests, in decreasing numeric order,
+    /// whose antennas conflict with no other station's; the requests of the other side in
+    /// `others` count as granted. Reports each station's conflict once.
+    unsigned Decide(unsigned requests, unsigned others, bool transmit);
     void UpdateOutputs();
     unsigned EffectiveInhibit() const;
     unsigned ActiveTransmitters(unsigned effectiveInhibit) const;

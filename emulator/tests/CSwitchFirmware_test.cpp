@@ -271,6 +271,32 @@ TEST(CSwitchFirmware, ResolvesConflictsByStationOrder) {
     });
 }
 
+// A transmit request may be judged against another station's receive request only while that
+// request is granted in the same pass; once it is refused, the station still listens where it
+// was. Antennas: station 3 transmits on 5 and listens on 1 (a fast pair), station 6 is on 3;
+// 2 conflicts with 3, and 1 with 4. The status after each script shows where each one is.
+TEST(CSwitchFirmware, GrantsNoAntennaAgainstWhereAStationStillListens) {
+    const std::string setup = "*A1;%C2314;&F15;&F25;!3T5;!3R1;!6B3;";
+    RunTable({
+        {"a held receive request does not let a conflicting transmit request through",
+         {B(setup), B("!3R2;!6T4;\"B;")},
+         "!3S5;!3f1;!6S3;!6s3;!3c2;!6C4;\"BRRRRRR}}5}}3}}1}}3}}}}}};"},
+        {"both go through once the receive request can be granted",
+         {B(setup), B("!3R2;!6T4;!6R6;\"B;")},
+         "!3S5;!3f1;!6S3;!6s3;!3c2;!6C4;!3f2;!6S4;!6s6;\"BRRRRRR}}5}}4}}2}}4}}}}}};"},
+        // Each request needs the other station's old antenna gone: pending together, they are
+        // granted together in one pass, as before.
+        {"two requests that free each other's way",
+         {B("*A1;%C1423;!1B1;!2B2;"), B("!2B4;!1B3;\"B;")},
+         "!1S1;!1s1;!2S2;!2s2;!2C4;!2c4;!1S3;!1s3;!2S4;!2s4;\"BRRRRRR34}}}}34}}}}}}}}}};"},
+        // A refused receive request of one station lets another transmit request stand that
+        // its requested antenna would have blocked.
+        {"a refused receive request unblocks a transmit request",
+         {B("*A1;%C2327;!6B3;!3B5;"), B("!3R2;!1T7;\"B;")},
+         "!6S3;!6s3;!3S5;!3s5;!3c2;!1C7;!1S7;\"BRRRRRR7}5}}37}5}}3}}}}}};"},
+    });
+}
+
 TEST(CSwitchFirmware, ReportsGrantsWithFastPairs) {
     RunTable({
         {"transmit, no fast pair", {B("*A1;&F56;!1T5;")}, "!1S5;"},

@@ -59,6 +59,10 @@ bool IsPartOfSelection(const CAntenna& a, const CAntenna& b) {
 
 bool Fast(const CAntenna* a, const CAntenna* b) { return ListedEitherWay(a, b, &CAntenna::GetFast); }
 
+bool ConflictBetween(const CAntenna* a, const CRadio& r, const CAntenna* b, const CRadio& h) {
+    return Conflict(a, b) && !Held(b, r) && !Held(a, h) && !Exempt(a, b, r, h);
+}
+
 namespace {
 
 /// The antenna serves the radio in one of its control ranges, at any frequency.

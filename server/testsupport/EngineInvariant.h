@@ -42,6 +42,12 @@ struct Fault {
 /// and receive antennas without a fast transition ("tx-rx-not-fast").
 std::vector<Fault> FindSafetyFaults();
 
+/// Radio r's antenna a and radio h's antenna b may not be held together: the antennas' own
+/// "Conflicts" lists name each other, and neither both radios use one shared system nor are
+/// the two shared transmit antennas with a fast transition between radios that inhibit each
+/// other (the exemptions of FindConflict).
+bool ConflictBetween(const CAntenna* a, const CRadio& r, const CAntenna* b, const CRadio& h);
+
 /// The antennas' own "Fast" lists, read both ways.
 bool Fast(const CAntenna* a, const CAntenna* b);
 

@@ -15,6 +15,7 @@
 #include "server/model/CRotorList.h"
 #include "server/testsupport/ConfigFixture.h"
 #include "server/testsupport/EngineInvariant.h"
+#include "server/testsupport/SwitchBox.h"
 
 namespace testsupport {
 
@@ -178,29 +179,40 @@ std::string TemplateText(unsigned seed) {
 
 }  // namespace
 
-std::string EngineRandomRun::StationText(unsigned seed, Station kind) {
-    return kind == Station::Template ? TemplateText(seed) : DrawStation(seed).text;
+std::string EngineRandomRun::StationText(unsigned seed, Station kind, bool withSwitch) {
+    return kind == Station::Template ? TemplateText(seed) : DrawStation(seed, withSwitch).text;
 }
 
-EngineRandomRun::EngineRandomRun(unsigned seed, Station kind)
+EngineRandomRun::EngineRandomRun(unsigned seed, Station kind, bool offerSwitch)
     : m_seams(std::make_unique<Seams>()), m_rng(seed), m_kind(kind),
       m_withoutFrequency(seed % 4 == 0 ? 7 : -1) {
     std::string text;
+    std::vector<int> relayAntennas;
     if (kind == Station::Template) {
         text = TemplateText(seed);
     } else {
-        DrawnStation drawn = DrawStation(seed);
+        DrawnStation drawn = DrawStation(seed, offerSwitch);
         text = std::move(drawn.text);
+        relayAntennas = std::move(drawn.relayAntennas);
         m_bands = std::move(drawn.bands);
         m_outside = FrequenciesOutside(m_bands);
         m_electrical = drawn.electricalRotator;
     }
-    const LoadResult result = LoadConfigText(text, CLog::kError);
+    LoadResult result = LoadConfigText(text, CLog::kError);
+    if (!relayAntennas.empty() && result.HasSubstring("Too many unique antennas assigned to ZEVO switch")) {
+        // More antennas and pairs than the switch has slots: the station runs without it.
+        relayAntennas.clear();
+        result = LoadConfigText(DrawStation(seed).text, CLog::kError);
+    }
     m_loaded = result.running;
     if (!m_loaded) m_loadLog = result.Dump();
     m_log = std::make_unique<LogCapture>(CLog::kError);
     engine::SetSwitches(m_seams.get());
     engine::SetClients(m_seams.get());
+    if (m_loaded && !relayAntennas.empty()) {
+        m_box = std::make_unique<SwitchBox>(std::move(relayAntennas));
+        m_boxFaults = m_box->Start();
+    }
     if (kind == Station::Drawn && m_loaded) {
         // Most runs start with every main radio somewhere in a band; one radio of some runs is
         // never given a frequency.
@@ -215,13 +227,29 @@ EngineRandomRun::EngineRandomRun(unsigned seed, Station kind)
 }
 
 EngineRandomRun::~EngineRandomRun() {
+    m_box.reset();
     engine::SetSwitches(nullptr);
     engine::SetClients(nullptr);
 }
 
 int EngineRandomRun::Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
 
-std::string EngineRandomRun::Step() { return m_kind == Station::Template ? StepTemplate() : StepDrawn(); }
+long EngineRandomRun::SwitchCommands() const { return m_box ? m_box->Commands() : 0; }
+
+std::string EngineRandomRun::Step() {
+    const std::string what = m_kind == Station::Template ? StepTemplate() : StepDrawn();
+    if (m_box) {
+        std::string faults = m_box->Settle();
+        // A port the driver sent nothing for says why in the log.
+        std::string why;
+        for (const std::string& line : m_log->Lines())
+            if (line.find("switch table") != std::string::npos) why += " (the driver: " + line + ")";
+        for (size_t at = 0; !why.empty() && (at = faults.find('\n', at)) != std::string::npos; at += why.size() + 1)
+            faults.insert(at, why);
+        m_boxFaults += faults;
+    }
+    return what;
+}
 
 std::string EngineRandomRun::StepTemplate() {
     CRadio* const radio = theRadios.GetAt(Pick(theRadios.GetCount()));
@@ -532,8 +560,9 @@ std::string EngineRandomRun::Radios() {
 }
 
 std::string EngineRandomRun::Check() {
-    std::string faults = m_stepFault;
+    std::string faults = m_stepFault + m_boxFaults;
     m_stepFault.clear();
+    m_boxFaults.clear();
     if (m_seams->deferDepth != 0) faults += "updates-held: client updates still held back\n";
     // The engine's last safety check mends what a selection path got wrong; each time it had
     // to is a fault of that path.

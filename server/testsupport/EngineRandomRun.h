@@ -31,6 +31,7 @@ class CRadio;
 namespace testsupport {
 
 class LogCapture;
+class SwitchBox;
 
 class EngineRandomRun {
 public:
@@ -40,7 +41,11 @@ public:
     /// The kind of station a long run gives a seed: one seed in eight the template.
     static Station KindOf(unsigned seed) { return seed % 8 == 0 ? Station::Template : Station::Drawn; }
 
-    EngineRandomRun(unsigned seed, Station kind);
+    /// With offerSwitch, a share of the drawn stations puts its main radios on a switch box
+    /// (StationDraw.h), driven by the server's switch driver; what the driver writes goes to
+    /// the Emulator's firmware after every step, and Check adds what the box breaks
+    /// (SwitchBox.h). The engine's steps are those of the same seed without the offer.
+    EngineRandomRun(unsigned seed, Station kind, bool offerSwitch = false);
     ~EngineRandomRun();
     EngineRandomRun(const EngineRandomRun&) = delete;
     EngineRandomRun& operator=(const EngineRandomRun&) = delete;
@@ -67,8 +72,13 @@ public:
     /// tracing a fault.
     static std::string Radios();
 
+    /// The run's station has a switch box.
+    bool HasSwitch() const { return m_box != nullptr; }
+    /// Antenna commands the box has been given.
+    long SwitchCommands() const;
+
     /// The configuration text of a seed's station.
-    static std::string StationText(unsigned seed, Station kind);
+    static std::string StationText(unsigned seed, Station kind, bool withSwitch = false);
 
 private:
     struct Seams;
@@ -86,6 +96,8 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_cursors;  // each radio's relative-antenna cursor
     std::vector<std::pair<int, int32_t>> m_firstFrequencies;  // the first steps, last first: radio, kHz
     std::string m_stepFault;    // what the last step did not do that its button showed, for Check
+    std::unique_ptr<SwitchBox> m_box;  // the switch box, when the station has one
+    std::string m_boxFaults;    // what the box broke since the last check
     int Pick(int n);
     std::string StepTemplate();
     std::string StepDrawn();

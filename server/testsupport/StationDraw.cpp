@@ -59,13 +59,25 @@ void AddFlag(std::string& s, const char* key, bool on) {
     if (on) s += std::string(", \"") + key + "\": true";
 }
 
+// A switch holds at most 62 antenna slots, and main/sub-receiver pairs take slots of their own.
+constexpr int kMostAntennasOnSwitch = 40;
+constexpr int kSwitchSharePercent = 75;
+// Relays below this are left to the functions' relays (Relay, Extra); each antenna's relay
+// follows, then the receive relays of their own.
+constexpr int kFirstAntennaRelay = 8;
+
 class Drawer {
 public:
-    explicit Drawer(unsigned seed) : m_rng(seed * 2654435761u + 97u) {}
+    Drawer(unsigned seed, bool offerSwitch)
+        : m_rng(seed * 2654435761u + 97u), m_switchRng(seed * 40503u + 11u), m_offerSwitch(offerSwitch) {}
     DrawnStation Draw();
 
 private:
     std::mt19937 m_rng;
+    std::mt19937 m_switchRng;  // the switch's own stream: the station is drawn as without it
+    bool m_offerSwitch;
+    bool m_switch = false;
+    std::vector<int> m_relay, m_rxRelay;  // per antenna position, -1 for none
     std::vector<RadioDraw> m_radios;
     std::vector<int> m_mains;  // positions of the main radios
     std::vector<Band> m_bands;
@@ -118,6 +130,8 @@ private:
     void DrawScenarios();
     void DrawRelativeAntennas();
     void DrawFunctions();
+    void DrawSwitch();
+    std::string EntryText(int antenna, int radio) const;
     std::string AntennaText(int position) const;
     std::string Text() const;
 };
@@ -431,6 +445,32 @@ void Drawer::DrawFunctions() {
                           matches[Pick(5)] + "]");
 }
 
+void Drawer::DrawSwitch() {
+    const int n = static_cast<int>(m_antennas.size());
+    m_switch = m_offerSwitch && static_cast<int>(m_switchRng() % 100u) < kSwitchSharePercent &&
+               n <= kMostAntennasOnSwitch;
+    if (!m_switch) return;
+    int nextRX = kFirstAntennaRelay + n;
+    for (int i = 0; i < n; ++i) {
+        m_relay.push_back(kFirstAntennaRelay + i);
+        const bool ownRX = m_switchRng() % 100u < 20u && nextRX < 64;
+        m_rxRelay.push_back(ownRX ? nextRX++ : -1);
+    }
+    int port = 0;
+    for (int m : m_mains)
+        m_radios[m].keys += ", \"Ports\": [{\"Switch\": 1, \"Port\": " + std::to_string(++port) + "}]";
+}
+
+/// A station entry of an antenna's control range, with the antenna's relays on a switch.
+std::string Drawer::EntryText(int antenna, int radio) const {
+    std::string s = Pair(m_radios[radio]);
+    if (!m_switch) return s;
+    s.pop_back();
+    s += ", \"Relays\": [" + std::to_string(m_relay[antenna]) + "]";
+    if (m_rxRelay[antenna] >= 0) s += ", \"RXRelays\": [" + std::to_string(m_rxRelay[antenna]) + "]";
+    return s + "}";
+}
+
 std::string Drawer::AntennaText(int i) const {
     const AntennaDraw& a = m_antennas[i];
     std::string s = "{\"ID\": " + std::to_string(a.id);
@@ -457,7 +497,7 @@ std::string Drawer::AntennaText(int i) const {
         const RangeDraw& range = a.control[c];
         s += (c ? ", " : "") + std::string("{\"LowerFrequency\": ") + std::to_string(range.band.lower) +
              ", \"UpperFrequency\": " + std::to_string(range.band.upper) + ", \"Stations\": [";
-        for (size_t k = 0; k < range.radios.size(); ++k) s += (k ? ", " : "") + Pair(m_radios[range.radios[k]]);
+        for (size_t k = 0; k < range.radios.size(); ++k) s += (k ? ", " : "") + EntryText(i, range.radios[k]);
         s += "]}";
     }
     return s + "]}";
@@ -487,6 +527,13 @@ std::string Drawer::Text() const {
     if (!m_relative.empty()) section("RelativeAntennas", {m_relative});
     section("Functions", functions);
     section("Radios", radios);
+    // The box on a TCP link that the runs never open; switch 2 carries the functions' relays
+    // of the hundreds.
+    if (m_switch)
+        section("Switches", {"{\"ID\": 1, \"Type\": \"ZEVO\", \"Transport\": \"TCP\", \"Address\": \"127.0.0.1\", "
+                             "\"TCPPort\": 28999}",
+                             "{\"ID\": 2, \"Type\": \"ZEVO\", \"Transport\": \"TCP\", \"Address\": \"127.0.0.1\", "
+                             "\"TCPPort\": 28998}"});
     return t + "}\n";
 }
 
@@ -515,19 +562,27 @@ DrawnStation Drawer::Draw() {
     if (Chance(30)) DrawScenarios();
     if (Chance(30)) DrawRelativeAntennas();
     DrawFunctions();
+    DrawSwitch();
     m_rotators.push_back("{\"ID\": " + std::to_string(kTestRotator) + ", \"Control\": \"Test\"}");
     if (m_electrical >= 0) m_rotators.push_back("{\"ID\": " + std::to_string(m_electrical) + ", \"Control\": \"Electrical\"}");
     DrawnStation s;
     s.bands = m_bands;
     s.electricalRotator = m_electrical;
     s.antennas = static_cast<int>(m_antennas.size());
+    if (m_switch) {
+        s.relayAntennas.assign(64, 0);
+        for (size_t i = 0; i < m_antennas.size(); ++i) {
+            s.relayAntennas[static_cast<size_t>(m_relay[i])] = m_antennas[i].id;
+            if (m_rxRelay[i] >= 0) s.relayAntennas[static_cast<size_t>(m_rxRelay[i])] = m_antennas[i].id;
+        }
+    }
     s.text = Text();
     return s;
 }
 
 }  // namespace
 
-DrawnStation DrawStation(unsigned seed) { return Drawer(seed).Draw(); }
+DrawnStation DrawStation(unsigned seed, bool offerSwitch) { return Drawer(seed, offerSwitch).Draw(); }
 
 std::vector<int32_t> FrequenciesOutside(const std::vector<Band>& bands) {
     std::vector<int32_t> out;

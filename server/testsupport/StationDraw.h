@@ -7,7 +7,8 @@
 // antennas, alternates and chains of them, overrides, an exclusive system, an additive system
 // with its combined antenna (now and then both parts of one parent system), a shared system
 // with its Share function (either system now and then turned by an electrical rotator),
-// scenarios with conditions and conflicts, relative antennas, and every operator function.
+// scenarios with conditions and conflicts, relative antennas, and every operator function;
+// on request, for a share of the seeds, a switch box (drawn from a stream of its own).
 //
 //   testsupport::DrawnStation s = testsupport::DrawStation(17);
 //   testsupport::LoadConfigText(s.text);   // loads without a configuration error
@@ -30,10 +31,16 @@ struct DrawnStation {
     std::vector<Band> bands;     ///< the bands its antennas were drawn around
     int electricalRotator = -1;  ///< the ID of its electrical rotator, -1 without one
     int antennas = 0;            ///< how many antennas it has
+    /// With a switch box: the main radios on the ports of ZEVO switch 1, and every antenna with
+    /// a relay of its own (some with a receive relay of their own too); the antenna ID each
+    /// relay 0 to 63 of switch 1 names, 0 for none. Empty without a switch.
+    std::vector<int> relayAntennas;
 };
 
-/// The station of a seed; the same seed always gives the same station.
-DrawnStation DrawStation(unsigned seed);
+/// The station of a seed; the same seed always gives the same station. With offerSwitch, a
+/// share of the stations (small enough for the switch's 62 antenna slots) puts its main radios
+/// on a switch box; the rest of the station stays as the seed draws it without one.
+DrawnStation DrawStation(unsigned seed, bool offerSwitch = false);
 
 /// Frequencies outside every band of the list, spread from the low end of the short waves to
 /// two metres.

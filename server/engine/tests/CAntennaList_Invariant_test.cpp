@@ -5,6 +5,7 @@
 // and the safety check tells each broken promise by its kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <set>
 #include <string>
@@ -23,16 +24,32 @@ namespace {
 constexpr int kSteps = 2500;
 
 // Runs the seed's steps, failing at the first step after which something does not hold.
+// The lines of the text that begin with the prefix.
+std::string LinesBeginningWith(const std::string& text, const std::string& prefix) {
+    std::string kept;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, prefix.size(), prefix) == 0) kept += text.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    return kept;
+}
+
+// With `box`, the seed's station has a switch box and only the faults whose lines begin with
+// `box` count.
 void RunHolding(unsigned seed, int steps,
-                testsupport::EngineRandomRun::Station kind = testsupport::EngineRandomRun::Station::Template) {
+                testsupport::EngineRandomRun::Station kind = testsupport::EngineRandomRun::Station::Template,
+                const char* box = nullptr) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    testsupport::EngineRandomRun run(seed, kind);
+    testsupport::EngineRandomRun run(seed, kind, box != nullptr);
     ASSERT_TRUE(run.Loaded()) << run.LoadLog();
+    ASSERT_EQ(run.HasSwitch(), box != nullptr);
     std::deque<std::string> recent;   // the steps that led here, for the failure message
     for (int step = 0; step < steps; ++step) {
         recent.push_back(std::to_string(step) + ": " + run.Step());
         if (recent.size() > 8) recent.pop_front();
-        const std::string faults = run.Check();
+        std::string faults = run.Check();
+        if (box) faults = LinesBeginningWith(faults, box);
         if (!faults.empty()) {
             std::string shown;
             for (const std::string& s : recent) shown += "  " + s + "\n";
@@ -49,10 +66,11 @@ struct OnceFailed {
 };
 
 template <size_t N>
-void RunOnceFailed(const OnceFailed (&cases)[N], testsupport::EngineRandomRun::Station kind) {
+void RunOnceFailed(const OnceFailed (&cases)[N], testsupport::EngineRandomRun::Station kind,
+                   const char* box = nullptr) {
     for (const OnceFailed& c : cases) {
         SCOPED_TRACE(c.what);
-        RunHolding(c.seed, c.steps, kind);
+        RunHolding(c.seed, c.steps, kind, box);
     }
 }
 
@@ -121,6 +139,21 @@ TEST(CAntennaList_Invariant, EveryDrawnStationLoads) {
         const testsupport::LoadResult r = testsupport::LoadConfigText(testsupport::DrawStation(seed).text, CLog::kError);
         ASSERT_TRUE(r.running) << "seed " << seed << "\n" << r.Dump();
     }
+}
+
+// With a switch box offered, a station loads too, or is refused only for the switch's slots
+// (its run then goes without the box); a good share of them gets one.
+TEST(CAntennaList_Invariant, EveryDrawnSwitchStationLoads) {
+    int boxes = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const testsupport::DrawnStation s = testsupport::DrawStation(seed, true);
+        if (s.relayAntennas.empty()) continue;
+        const testsupport::LoadResult r = testsupport::LoadConfigText(s.text, CLog::kError);
+        if (r.HasSubstring("Too many unique antennas assigned to ZEVO switch 1")) continue;
+        ASSERT_TRUE(r.running) << "seed " << seed << "\n" << r.Dump();
+        ++boxes;
+    }
+    EXPECT_GE(boxes, 50);
 }
 
 // Each promise the safety check knows, broken by placing radios on antennas directly (as no
@@ -205,6 +238,44 @@ TEST(CAntennaList_Invariant, DrawnStationsHoldThroughStepsThatOnceFailed) {
         {"a sub-receiver moved aside keeps its rule beside its main radio", 58, 1371},
     };
     RunOnceFailed(cases, testsupport::EngineRandomRun::Station::Drawn);
+}
+
+// Drawn stations with their main radios on a switch box: after every command the server's
+// switch driver writes, the box (the Emulator's firmware) connects no two ports to antennas that
+// conflict.
+TEST(CAntennaList_Invariant, SwitchBoxNeverConnectsConflictingAntennas) {
+    // Each reaches a transmit request judged against another port's receive request that the
+    // same pass then refused: that port still listened on an antenna the transmit one
+    // conflicts with.
+    const OnceFailed cases[] = {
+        {"a transmit grant beside a refused receive request, two radios of one station", 71, 120},
+        {"a grant in the pass of a receive command, beside a refused receive request", 84, 460},
+        {"a transmit grant beside a refused receive request", 145, 760},
+        {"a transmit grant beside a refused receive request, on a larger station", 166, 1890},
+    };
+    RunOnceFailed(cases, testsupport::EngineRandomRun::Station::Drawn, "box-conflict:");
+}
+
+// And at rest the box grants each port what the State shows for its radio, holds no request
+// back, and listens where the radio receives. Disabled until the server sends what the box can
+// carry; run with --gtest_also_run_disabled_tests. What it meets today:
+// - a main radio and its sub-receiver on antennas that form no pair of the switch table (the
+//   main radio without a receive antenna, or a pair the table leaves out): the driver logs
+//   "Main RX ant %d and sub ant %d not in switch table" and sends nothing for the port, which
+//   keeps its old antennas ("box-stale") and holds back others' requests that conflict with
+//   them ("box-held");
+// - a radio with a receive antenna and no transmit antenna: the box listens on the transmit
+//   antenna unless the two form a fast pair, so it listens on nothing ("box-listens");
+// - a sub-receiver's pair whose fast list lacks the transmit antenna (the sub-receiver on the
+//   transmit antenna itself): the box listens on the transmit antenna ("box-listens").
+TEST(CAntennaList_Invariant, DISABLED_SwitchBoxHoldsWhatTheStateShows) {
+    const OnceFailed cases[] = {
+        {"the main radio without a receive antenna: a stale port holds another's request back", 14, 300},
+        {"a main receive antenna and a sub-receiver's that form no pair", 92, 300},
+        {"receiving without a transmit antenna", 44, 300},
+        {"a sub-receiver on the main radio's transmit antenna", 42, 300},
+    };
+    RunOnceFailed(cases, testsupport::EngineRandomRun::Station::Drawn, "box-");
 }
 
 }  // namespace
