@@ -31,14 +31,6 @@ bool InSystem(const CAntenna* antenna, const CAntennaSystem* system) {
     return antenna && antenna->GetSystem() == system;
 }
 
-// The slot's antenna is in the system and the radio holds the system through it.
-bool HoldsTX(const CRadio& radio, const CAntennaSystem* system) {
-    return InSystem(radio.GetTXAntenna(), system) && radio.IsTXHeld();
-}
-bool HoldsRX(const CRadio& radio, const CAntennaSystem* system) {
-    return InSystem(radio.GetRXAntenna(), system) && radio.IsRXHeld();
-}
-
 }  // namespace
 
 // --- AntennaSwap ---

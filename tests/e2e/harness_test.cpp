@@ -1,9 +1,13 @@
 // The harness itself: every whole-program test relies on these peers behaving.
 #include "tests/e2e/harness/Testkit.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "tests/e2e/harness/Keyboard.h"
+#include "tests/e2e/harness/SessionBus.h"
 
 using namespace testkit;
 
@@ -61,4 +65,28 @@ TEST(Harness, PtyCarriesBytesBothWaysThroughTheLinkedName) {
     char buf[8] = {0};
     EXPECT_EQ(::read(fd, buf, sizeof buf), 2);
     ::close(fd);
+}
+
+// A tool or helper that a test leans on and that is not there fails the test by its name, not
+// by the time-out of a window or an answer that never comes.
+TEST(Harness, AMissingToolFailsTheTestByNameOnce) {
+    EXPECT_NONFATAL_FAILURE(Shell("zevo-missing-tool --version"), "zevo-missing-tool is not installed");
+    EXPECT_NONFATAL_FAILURE(Shell("env ZEVO_X='a=b' zevo-missing-bus-tool call"),
+                            "zevo-missing-bus-tool is not installed");
+    // Asked again and again while a test waits: one failure (the macro wants exactly one).
+    EXPECT_NONFATAL_FAILURE({ Shell("zevo-polled-tool"); Shell("zevo-polled-tool"); },
+                            "zevo-polled-tool is not installed");
+    EXPECT_EQ(Shell("env ZEVO_X=42 sh -c 'echo $ZEVO_X'"), "42");
+}
+
+TEST(Harness, AProgramThatCannotRunSaysSoInItsOutput) {
+    auto p = Process::Start("/nonexistent/zevo-program", {});
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->WaitExit(5000), 127);
+    EXPECT_TRUE(p->WaitForOutput("cannot run /nonexistent/zevo-program", 2000)) << p->Output();
+}
+
+TEST(Harness, ASessionBusThatDoesNotStartFailsTheTestByName) {
+    EXPECT_NONFATAL_FAILURE(SessionBus("/nonexistent/dbus-daemon"),
+                            "session bus did not start (/nonexistent/dbus-daemon)");
 }

@@ -276,7 +276,7 @@ public:
             auto text = std::make_shared<const std::string>("{ \"Sequence\" : , \"Message\" : \"State\" }\n");
             const size_t at = text->find(" ,") + 1;
             SendShared(text, at, "41");
-            Send({"own"});
+            Send("own");
             SendShared(std::move(text), at, "42");
             SendShared(std::make_shared<const std::string>(std::string(kLarge, 'S')), 0, "43");
             SendShared(std::make_shared<const std::string>("all head"), 99, "");
@@ -305,7 +305,7 @@ public:
             Send({"head-", "17", "-tail"});
             Send({std::string_view(), std::string_view()});
             Send({"", std::string(kLarge, 'x'), "", "!"});
-            Send({"end"});
+            Send("end");
             break;
         }
     }

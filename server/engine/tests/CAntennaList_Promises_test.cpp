@@ -160,11 +160,18 @@ TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict)
         if (last.kind == 'A') {
             const std::pair<int, int> after = h.Avail(last.station, last.radio, id);
             const bool txAsked = tx >= 1 && tx <= 3, rxAsked = rx >= 1 && rx <= 3;
-            if (txAsked && shown.first == 1) EXPECT_EQ(after.first, 2) << "shown available to transmit, not taken";
-            if (rxAsked && shown.second == 1) EXPECT_EQ(after.second, 2) << "shown available to receive, not taken";
-            if (txAsked && shown.first == 0) EXPECT_NE(after.first, 2) << "shown unavailable to transmit, taken";
-            if (rxAsked && shown.second == 0 && h.TX(last.station, last.radio) == txBefore)
+            if (txAsked && shown.first == 1) {
+                EXPECT_EQ(after.first, 2) << "shown available to transmit, not taken";
+            }
+            if (rxAsked && shown.second == 1) {
+                EXPECT_EQ(after.second, 2) << "shown available to receive, not taken";
+            }
+            if (txAsked && shown.first == 0) {
+                EXPECT_NE(after.first, 2) << "shown unavailable to transmit, taken";
+            }
+            if (rxAsked && shown.second == 0 && h.TX(last.station, last.radio) == txBefore) {
                 EXPECT_NE(after.second, 2) << "shown unavailable to receive, taken";
+            }
         }
         CAntennaList::SafetyFault fault;
         EXPECT_FALSE(theAntennas.FindSafetyFault(fault)) << fault.rule;

@@ -1,5 +1,8 @@
 #include "tests/e2e/harness/Keyboard.h"
 
+// Before Xlib, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -9,12 +12,52 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
+#include <sstream>
 
 #include "tests/e2e/harness/Testkit.h"
 
 namespace testkit {
 
+namespace {
+
+// The program a shell command runs first: "env NAME=value ... program" runs program.
+std::string FirstProgram(const std::string& command) {
+    std::istringstream words(command);
+    std::string word;
+    while (words >> word)
+        if (word != "env" && word.find('=') == std::string::npos) return word;
+    return "";
+}
+
+bool Installed(const std::string& program) {
+    if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0;
+    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    for (std::string dir; std::getline(path, dir, ':');)
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// A tool that is not installed fails the test that leans on it, by name, once per test: its
+// empty answers would otherwise read as a window or a reply that never came.
+void RequireInstalled(const std::string& command) {
+    const std::string program = FirstProgram(command);
+    if (program.empty() || Installed(program)) return;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string key = (test ? std::string(test->test_suite_name()) + "." + test->name() : "") +
+                            " " + program;
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (reported.insert(key).second)
+        ADD_FAILURE() << program << " is not installed (scripts/setup installs it); asked: " << command;
+}
+
+}  // namespace
+
 std::string Shell(const std::string& command) {
+    RequireInstalled(command);
     std::string out;
     if (FILE* p = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r")) {
         char buf[512];

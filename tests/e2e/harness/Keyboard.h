@@ -10,7 +10,8 @@
 namespace testkit {
 
 /// Runs a shell command (bounded by timeout 10) and returns what it printed on standard
-/// output, without the last line ends.
+/// output, without the last line ends. When the program it starts with is not installed, the
+/// running test fails once, naming it.
 std::string Shell(const std::string& command);
 
 /// The last visible top-level window of a process, "" while it has none. With a title, only a

@@ -1,5 +1,7 @@
 #include "tests/e2e/harness/SessionBus.h"
 
+#include <gtest/gtest.h>
+
 #include "tests/e2e/harness/Keyboard.h"
 #include "tests/e2e/harness/Testkit.h"
 
@@ -11,9 +13,15 @@ constexpr int kWaitMs = 15000;
 
 }  // namespace
 
-SessionBus::SessionBus() {
-    m_daemon = Process::Start("/usr/bin/dbus-daemon", {"--session", "--nofork", "--print-address"});
-    if (!m_daemon || !m_daemon->WaitForOutput("unix:", kWaitMs)) return;
+SessionBus::SessionBus(const std::string& daemon) {
+    m_daemon = Process::Start(daemon, {"--session", "--nofork", "--print-address"});
+    const auto started = [&] { return m_daemon->Output().find("unix:") != std::string::npos; };
+    if (!m_daemon || !WaitUntil([&] { return started() || !m_daemon->Running(); }, kWaitMs) ||
+        !started()) {
+        ADD_FAILURE() << "the test's session bus did not start (" << daemon
+                      << "): " << (m_daemon ? m_daemon->Output() : "");
+        return;
+    }
     WaitUntil([&] {
         const std::string out = m_daemon->Output();
         return out.find('\n', out.find("unix:")) != std::string::npos;

@@ -11,7 +11,8 @@ class Process;
 
 class SessionBus {
 public:
-    SessionBus();
+    /// Starts the daemon; a daemon that does not start fails the running test, naming it.
+    explicit SessionBus(const std::string& daemon = "/usr/bin/dbus-daemon");
     ~SessionBus();
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;

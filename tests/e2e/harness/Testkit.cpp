@@ -179,6 +179,9 @@ std::unique_ptr<Process> Process::Start(const std::string& program,
     std::vector<std::string> argStrings{path};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
 
+    // What the child writes when the program cannot run (built here: the child only writes).
+    const std::string cannotRun = "testkit: cannot run " + path + ": not an executable program\n";
+
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return nullptr;
 
@@ -202,6 +205,7 @@ std::unique_ptr<Process> Process::Start(const std::string& program,
         envp.push_back(nullptr);
         ::signal(SIGPIPE, SIG_DFL);
         ::execve(path.c_str(), argv.data(), envp.data());
+        [[maybe_unused]] const ssize_t written = ::write(1, cannotRun.data(), cannotRun.size());
         _exit(127);
     }
     ::close(pipeFds[1]);
