@@ -28,5 +28,6 @@ void CAntennaList::Clear() {
     m_blockersValid = false;
     m_candidates.clear();
     m_selectionParts.clear();
+    m_safeMarks.clear();
     ResetEngine();
 }

@@ -2,9 +2,18 @@
 // change, the refresh, a scenario), the selection it leaves is tested as a whole before any of
 // it reaches a switch or a client: no two radios on conflicting antennas, counted with every
 // radio (out of band, sub-receivers and alternate receivers too), and the receivers beside
-// their main radio only where a fast transition allows. A radio that breaks a rule gives way:
+// their main radio only where a fast transition allows and, on a switch port, only on a pair
+// the switch table holds. A radio that breaks a rule gives way:
 // it chooses again with every radio counted, and where nothing fits it is left without an
 // antenna on that side, as same-band protection leaves a radio.
+//
+// The check runs after every operation, so it tests only what changed: the radios whose
+// antennas, frequency or inhibit busses differ from what its last look that found nothing saw,
+// each against every radio (and a receiver whose main radio changed). The radios that did not
+// change broke no rule together then and still do not. The first fault it finds is the one the
+// whole scan finds first, so the two mend alike (tests compare them).
+#include <cstdio>
+
 #include "server/engine/EngineSeams.h"
 #include "server/log/CLog.h"
 #include "server/model/CAntenna.h"
@@ -27,6 +36,22 @@ bool IsReceiver(const CRadio& r) { return r.IsSubReceiver() || r.IsAltReceiver()
 
 const char* SideName(bool viaTX) { return viaTX ? "TX" : "RX"; }
 
+const char kUncarriedPair[] = "the switch cannot carry it beside its main radio's receive antenna";
+
+uint64_t BussesOf(const CRadio& r) {
+    uint64_t h = 1469598103934665603ull;   // FNV-1a over the sorted list
+    for (int i = 0; i < r.GetInhibitBussCount(); ++i) {
+        h ^= static_cast<uint32_t>(r.GetInhibitBussAt(i));
+        h *= 1099511628211ull;
+    }
+    return h ^ static_cast<uint64_t>(r.GetInhibitBussCount());
+}
+
+bool SameFault(const CAntennaList::SafetyFault& a, const CAntennaList::SafetyFault& b) {
+    return a.radio == b.radio && a.viaTX == b.viaTX && a.antenna == b.antenna && a.other == b.other &&
+           a.otherViaTX == b.otherViaTX && a.otherAntenna == b.otherAntenna && a.rule == b.rule;
+}
+
 }  // namespace
 
 CAntennaList::Acting::Acting(CAntennaList& list, const CRadio* radio)
@@ -34,6 +59,7 @@ CAntennaList::Acting::Acting(CAntennaList& list, const CRadio* radio)
     if (!m_outermost) return;
     list.m_inOperation = true;
     list.m_acting = radio;
+    list.m_actingRX = radio ? radio->GetRXAntenna() : nullptr;
     engine::Clients().Defer();
 }
 
@@ -57,11 +83,59 @@ CRadio* CAntennaList::Yielder(CRadio* a, CRadio* b) const {
     return a->GetIndex() > b->GetIndex() ? a : b;
 }
 
-bool CAntennaList::FindSafetyFault(SafetyFault& fault) const {
+bool CAntennaList::SwitchesCarry(const CRadio& subReceiver, const CAntenna* x) const {
+    CRadio* const main = subReceiver.GetMainRadio();
+    const CAntenna* const mx = main ? main->GetRXAntenna() : nullptr;
+    return !x || !mx || engine::Switches().CarriesPair(*main, mx, x);
+}
+
+bool CAntennaList::FindSafetyFault(SafetyFault& fault) const { return ScanSafety(fault, nullptr, nullptr); }
+
+CAntennaList::SafetyMark CAntennaList::MarkOf(const CRadio& r) {
+    return {r.GetTXAntenna(), r.GetRXAntenna(), r.GetFrequency(), r.GetTXLower(), r.GetTXUpper(), BussesOf(r)};
+}
+
+bool CAntennaList::FindChangedSafetyFault(SafetyFault& fault) {
+    const int radios = theRadios.GetCount();
+    const void* const switches = &engine::Switches();
+    const bool known = m_safeMarks.size() == static_cast<size_t>(radios) && m_safeSwitches == switches;
+    m_safetyNow.resize(static_cast<size_t>(radios));
+    m_safetyChanged.assign(static_cast<size_t>(radios), 0);
+    m_safetyChangedList.clear();
+    for (int i = 0; i < radios; ++i) {
+        m_safetyNow[i] = MarkOf(*theRadios.GetAt(i));
+        if (known && m_safetyNow[i] == m_safeMarks[i]) continue;
+        m_safetyChanged[i] = 1;
+        m_safetyChangedList.push_back(i);
+    }
+    const bool found =
+        !m_safetyChangedList.empty() && ScanSafety(fault, m_safetyChanged.data(), &m_safetyChangedList);
+    if (m_safetyCrossCheck) {
+        SafetyFault whole;
+        const bool wholeFound = FindSafetyFault(whole);
+        if (wholeFound != found || (found && !SameFault(fault, whole))) {
+            ++m_safetyDifferences;
+            theLog.Print(CLog::kError, "The last check's look at %zu changed radios found %s, the whole scan %s",
+                         m_safetyChangedList.size(), found ? fault.rule : "nothing",
+                         wholeFound ? whole.rule : "nothing");
+        }
+    }
+    if (!found) {
+        m_safeMarks.swap(m_safetyNow);
+        m_safeSwitches = switches;
+    }
+    return found;
+}
+
+bool CAntennaList::ScanSafety(SafetyFault& fault, const uint8_t* changed, const std::vector<int>* changedList) const {
     const int radios = theRadios.GetCount();
     // The rules of each radio alone: the pair itself, and a receiver beside its main radio.
     for (int i = 0; i < radios; ++i) {
         CRadio* const r = theRadios.GetAt(i);
+        if (changed && !changed[i]) {
+            const CRadio* const main = OwnMain(*r);
+            if (!main || !changed[main->GetIndex()]) continue;
+        }
         CAntenna* const t = r->GetTXAntenna();
         CAntenna* const x = r->GetRXAntenna();
         auto alone = [&](bool viaTX, const char* rule) {
@@ -76,6 +150,12 @@ bool CAntennaList::FindSafetyFault(SafetyFault& fault) const {
         if (!x) continue;
         CRadio* const main = OwnMain(*r);
         if (!main) continue;
+        // The switch sends a sub-receiver's antenna with its main radio's receive antenna, as one
+        // entry of its table: without one, the box would keep what it had.
+        if (r->IsSubReceiver() && !SwitchesCarry(*r, x)) {
+            fault = {r, false, x, main, false, main->GetRXAntenna(), kUncarriedPair};
+            return true;
+        }
         // A sub-receiver listens apart from what its main radio transmits on only with a fast
         // transition (kept, on an antenna that does not conflict); an alternate receiver needs
         // one from its main radio's receive antenna.
@@ -97,12 +177,36 @@ bool CAntennaList::FindSafetyFault(SafetyFault& fault) const {
     }
     // Pairs of radios, as the selection's conflict scan reads them; the receive side against the
     // other's transmit antenna is the second test seen from the other radio.
+    // A pair of radios neither of which changed is left out. First, whether any changed radio's
+    // antennas conflict with another radio's at all (most often none do); only then the pairs
+    // in the whole scan's order, so that the first fault is the whole scan's first.
+    if (changed) {
+        bool any = false;
+        for (size_t k = 0; k < changedList->size() && !any; ++k) {
+            const CRadio* const c = theRadios.GetAt((*changedList)[k]);
+            const int32_t ct = c->GetTXIndex(), cx = c->GetRXIndex();
+            if (ct < 0 && cx < 0) continue;
+            const CRadio* const cSub = c->GetSubReceiver();
+            for (int j = 0; j < radios && !any; ++j) {
+                const CRadio* const h = theRadios.GetAt(j);
+                if (h == c) continue;
+                const int32_t ht = h->GetTXIndex(), hx = h->GetRXIndex();
+                // (A main radio's transmit antenna beside its own sub-receiver's is no conflict.)
+                any = ConflictsWith(ct, ht) || (h != cSub && ConflictsWith(ct, hx)) || ConflictsWith(cx, hx) ||
+                      (c != h->GetSubReceiver() && ConflictsWith(ht, cx));
+            }
+        }
+        if (!any) return false;
+    }
     for (int i = 0; i < radios; ++i) {
         CRadio* const r = theRadios.GetAt(i);
         const CAntenna* const te = r->GetTXAntenna();
         const CAntenna* const x = r->GetRXAntenna();
         if (!te && !x) continue;
-        for (int j = 0; j < radios; ++j) {
+        const bool everyOther = !changed || changed[i];
+        const int others = everyOther ? radios : static_cast<int>(changedList->size());
+        for (int k = 0; k < others; ++k) {
+            const int j = everyOther ? k : (*changedList)[static_cast<size_t>(k)];
             CRadio* const h = theRadios.GetAt(j);
             if (h == r) continue;
             const CAntenna* const ht = h->GetTXAntenna();
@@ -140,19 +244,31 @@ void CAntennaList::EnforceSafety() {
     // Each move takes antennas away or settles a radio where every radio is counted; after a
     // bounded number of tries the radio that gives way is only cleared, which always ends.
     const int tries = 4 * theRadios.GetCount() + 4;
-    for (int n = 0; n < 8 * tries && FindSafetyFault(fault); ++n) {
+    for (int n = 0; n < 8 * tries && FindChangedSafetyFault(fault); ++n) {
         CRadio* const y = fault.radio;
         ++m_safetyMoves;
+        // The acting sub-receiver's own pick that the switch cannot carry is refused: it goes back
+        // to what it listened on when the operation began, where the switch carries that and it
+        // still serves the receiver; otherwise it gives way as any receiver does.
+        CAntenna* const before = m_actingRX;
+        const bool refused = fault.rule == kUncarriedPair && y == m_acting && before != y->GetRXAntenna() &&
+                             SwitchesCarry(*y, before) && (!before || before->ServesRadio(*y, y->GetFrequency()));
+        char outcome[48] = "gives way";
+        if (refused) std::snprintf(outcome, sizeof outcome, "goes back to RX antenna %d", IDOf(before));
         if (fault.other)
             theLog.Print(CLog::kError,
                          "Station %d radio %d %s antenna %d and station %d radio %d %s antenna %d break the "
-                         "sharing rules (%s): station %d radio %d gives way",
+                         "sharing rules (%s): station %d radio %d %s",
                          y->GetStation(), y->GetRadio(), SideName(fault.viaTX), IDOf(fault.antenna),
                          fault.other->GetStation(), fault.other->GetRadio(), SideName(fault.otherViaTX),
-                         IDOf(fault.otherAntenna), fault.rule, y->GetStation(), y->GetRadio());
+                         IDOf(fault.otherAntenna), fault.rule, y->GetStation(), y->GetRadio(), outcome);
         else
             theLog.Print(CLog::kError, "Station %d radio %d %s antenna %d breaks the sharing rules (%s): it gives way",
                          y->GetStation(), y->GetRadio(), SideName(fault.viaTX), IDOf(fault.antenna), fault.rule);
+        if (refused) {
+            SetRadioFrequency(y, 0, y->GetTXAntenna(), before);
+            continue;
+        }
         CAntenna* const t = y->GetTXAntenna();
         CAntenna* const x = y->GetRXAntenna();
         if (n < tries && y->GetFrequency() != 0) {

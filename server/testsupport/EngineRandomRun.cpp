@@ -201,6 +201,9 @@ EngineRandomRun::EngineRandomRun(unsigned seed, Station kind)
     m_log = std::make_unique<LogCapture>(CLog::kError);
     engine::SetSwitches(m_seams.get());
     engine::SetClients(m_seams.get());
+    // Each look of the last check is compared with the whole scan.
+    theAntennas.SetSafetyCrossCheck(true);
+    m_safetyDifferences = theAntennas.GetSafetyCrossCheckDifferences();
     if (kind == Station::Drawn && m_loaded) {
         // Most runs start with every main radio somewhere in a band; one radio of some runs is
         // never given a frequency.
@@ -217,6 +220,7 @@ EngineRandomRun::EngineRandomRun(unsigned seed, Station kind)
 EngineRandomRun::~EngineRandomRun() {
     engine::SetSwitches(nullptr);
     engine::SetClients(nullptr);
+    theAntennas.SetSafetyCrossCheck(false);
 }
 
 int EngineRandomRun::Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
@@ -544,6 +548,15 @@ std::string EngineRandomRun::Check() {
         faults += "safety-check-fired: " + std::to_string(theAntennas.GetSafetyMoves() - m_safetyMoves) +
                   " radio(s) moved by the last check" + moves + "\n";
         m_safetyMoves = theAntennas.GetSafetyMoves();
+    }
+    if (theAntennas.GetSafetyCrossCheckDifferences() != m_safetyDifferences) {
+        std::string looks;
+        for (const std::string& line : m_log->Lines())
+            if (line.find("the whole scan") != std::string::npos) looks += " | " + line;
+        faults += "safety-check-incremental: " +
+                  std::to_string(theAntennas.GetSafetyCrossCheckDifferences() - m_safetyDifferences) +
+                  " look(s) of the last check differ from the whole scan" + looks + "\n";
+        m_safetyDifferences = theAntennas.GetSafetyCrossCheckDifferences();
     }
     m_log->Clear();
     for (int i = 0; i < theRadios.GetCount(); ++i) {
