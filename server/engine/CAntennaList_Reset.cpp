@@ -29,5 +29,6 @@ void CAntennaList::Clear() {
     m_candidates.clear();
     m_selectionParts.clear();
     m_safeMarks.clear();
+    m_safetyLinks.clear();
     ResetEngine();
 }

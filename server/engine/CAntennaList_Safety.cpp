@@ -89,7 +89,7 @@ bool CAntennaList::SwitchesCarry(const CRadio& subReceiver, const CAntenna* x) c
     return !x || !mx || engine::Switches().CarriesPair(*main, mx, x);
 }
 
-bool CAntennaList::FindSafetyFault(SafetyFault& fault) const { return ScanSafety(fault, nullptr, nullptr); }
+bool CAntennaList::FindSafetyFault(SafetyFault& fault) const { return ScanSafety(fault, nullptr, nullptr, true); }
 
 CAntennaList::SafetyMark CAntennaList::MarkOf(const CRadio& r) {
     return {r.GetTXAntenna(), r.GetRXAntenna(), r.GetFrequency(), r.GetTXLower(), r.GetTXUpper(), BussesOf(r)};
@@ -97,19 +97,64 @@ CAntennaList::SafetyMark CAntennaList::MarkOf(const CRadio& r) {
 
 bool CAntennaList::FindChangedSafetyFault(SafetyFault& fault) {
     const int radios = theRadios.GetCount();
+    const size_t count = static_cast<size_t>(radios);
     const void* const switches = &engine::Switches();
-    const bool known = m_safeMarks.size() == static_cast<size_t>(radios) && m_safeSwitches == switches;
-    m_safetyNow.resize(static_cast<size_t>(radios));
-    m_safetyChanged.assign(static_cast<size_t>(radios), 0);
+    const bool known = m_safeMarks.size() == count && m_safeSwitches == switches;
+    if (!known || m_safetyLinks.size() != count) {
+        // Which radio is whose receiver holds for the whole run of a station.
+        m_safetyLinks.resize(count);
+        for (int i = 0; i < radios; ++i) {
+            const CRadio& r = *theRadios.GetAt(i);
+            const CRadio* const sub = r.GetSubReceiver();
+            const CRadio* const main = OwnMain(r);
+            m_safetyLinks[i] = {sub ? sub->GetIndex() : -1, main ? main->GetIndex() : -1};
+        }
+    }
+    m_safetyNow.resize(count);
+    m_safetyAt.resize(count);
+    m_safetyChanged.assign(count, 0);
     m_safetyChangedList.clear();
     for (int i = 0; i < radios; ++i) {
-        m_safetyNow[i] = MarkOf(*theRadios.GetAt(i));
-        if (known && m_safetyNow[i] == m_safeMarks[i]) continue;
-        m_safetyChanged[i] = 1;
+        const SafetyMark& now = m_safetyNow[i] = MarkOf(*theRadios.GetAt(i));
+        m_safetyAt[i] = {now.tx ? now.tx->GetIndex() : -1, now.rx ? now.rx->GetIndex() : -1};
+        if (known && now == m_safeMarks[i]) continue;
+        m_safetyChanged[i] = kSafetyChanged;
         m_safetyChangedList.push_back(i);
     }
-    const bool found =
-        !m_safetyChangedList.empty() && ScanSafety(fault, m_safetyChanged.data(), &m_safetyChangedList);
+    bool found = false;
+    if (!m_safetyChangedList.empty()) {
+        // A receiver's rules read its main radio too.
+        for (int i = 0; i < radios; ++i) {
+            const int32_t main = m_safetyLinks[i].main;
+            if (!m_safetyChanged[i] && main >= 0 && m_safetyChanged[main]) m_safetyChanged[i] = kSafetyMainChanged;
+        }
+        // Whether any changed radio's antennas conflict with another radio's at all (most often
+        // none do); only then are the pairs scanned.
+        // (The conflict matrix's rows of the changed radio's two antennas, read as bits.)
+        const size_t antennas = m_antennas.size();
+        const bool rows = m_conflictBits.size() == antennas * m_words;
+        auto row = [&](int32_t a) -> const uint64_t* {
+            return rows && a >= 0 && static_cast<size_t>(a) < antennas ? &m_conflictBits[static_cast<size_t>(a) * m_words]
+                                                                      : nullptr;
+        };
+        auto hits = [](const uint64_t* bits, int32_t b) { return bits && b >= 0 && ((bits[b / 64] >> (b % 64)) & 1); };
+        bool pairs = false;
+        for (size_t k = 0; k < m_safetyChangedList.size() && !pairs; ++k) {
+            const int c = m_safetyChangedList[k];
+            const uint64_t* const ct = row(m_safetyAt[c].tx);
+            const uint64_t* const cx = row(m_safetyAt[c].rx);
+            if (!ct && !cx) continue;
+            const int32_t cSub = m_safetyLinks[c].sub;
+            for (int j = 0; j < radios && !pairs; ++j) {
+                if (j == c) continue;
+                const int32_t ht = m_safetyAt[j].tx, hx = m_safetyAt[j].rx;
+                // (A main radio's transmit antenna beside its own sub-receiver's is no conflict.)
+                pairs = hits(ct, ht) || (j != cSub && hits(ct, hx)) || hits(cx, hx) ||
+                        (c != m_safetyLinks[j].sub && hits(cx, ht));
+            }
+        }
+        found = ScanSafety(fault, m_safetyChanged.data(), &m_safetyChangedList, pairs);
+    }
     if (m_safetyCrossCheck) {
         SafetyFault whole;
         const bool wholeFound = FindSafetyFault(whole);
@@ -127,15 +172,13 @@ bool CAntennaList::FindChangedSafetyFault(SafetyFault& fault) {
     return found;
 }
 
-bool CAntennaList::ScanSafety(SafetyFault& fault, const uint8_t* changed, const std::vector<int>* changedList) const {
+bool CAntennaList::ScanSafety(SafetyFault& fault, const uint8_t* changed, const std::vector<int>* changedList,
+                              bool pairs) const {
     const int radios = theRadios.GetCount();
     // The rules of each radio alone: the pair itself, and a receiver beside its main radio.
     for (int i = 0; i < radios; ++i) {
         CRadio* const r = theRadios.GetAt(i);
-        if (changed && !changed[i]) {
-            const CRadio* const main = OwnMain(*r);
-            if (!main || !changed[main->GetIndex()]) continue;
-        }
+        if (changed && !changed[i]) continue;
         CAntenna* const t = r->GetTXAntenna();
         CAntenna* const x = r->GetRXAntenna();
         auto alone = [&](bool viaTX, const char* rule) {
@@ -177,33 +220,16 @@ bool CAntennaList::ScanSafety(SafetyFault& fault, const uint8_t* changed, const 
     }
     // Pairs of radios, as the selection's conflict scan reads them; the receive side against the
     // other's transmit antenna is the second test seen from the other radio.
-    // A pair of radios neither of which changed is left out. First, whether any changed radio's
-    // antennas conflict with another radio's at all (most often none do); only then the pairs
-    // in the whole scan's order, so that the first fault is the whole scan's first.
-    if (changed) {
-        bool any = false;
-        for (size_t k = 0; k < changedList->size() && !any; ++k) {
-            const CRadio* const c = theRadios.GetAt((*changedList)[k]);
-            const int32_t ct = c->GetTXIndex(), cx = c->GetRXIndex();
-            if (ct < 0 && cx < 0) continue;
-            const CRadio* const cSub = c->GetSubReceiver();
-            for (int j = 0; j < radios && !any; ++j) {
-                const CRadio* const h = theRadios.GetAt(j);
-                if (h == c) continue;
-                const int32_t ht = h->GetTXIndex(), hx = h->GetRXIndex();
-                // (A main radio's transmit antenna beside its own sub-receiver's is no conflict.)
-                any = ConflictsWith(ct, ht) || (h != cSub && ConflictsWith(ct, hx)) || ConflictsWith(cx, hx) ||
-                      (c != h->GetSubReceiver() && ConflictsWith(ht, cx));
-            }
-        }
-        if (!any) return false;
-    }
+    // A pair of radios neither of which changed is left out, and every pair when no changed
+    // radio's antennas conflict with another's; the changed ones are visited in list order, so
+    // the first fault is the whole scan's first.
+    if (!pairs) return false;
     for (int i = 0; i < radios; ++i) {
         CRadio* const r = theRadios.GetAt(i);
         const CAntenna* const te = r->GetTXAntenna();
         const CAntenna* const x = r->GetRXAntenna();
         if (!te && !x) continue;
-        const bool everyOther = !changed || changed[i];
+        const bool everyOther = !changed || (changed[i] & kSafetyChanged);
         const int others = everyOther ? radios : static_cast<int>(changedList->size());
         for (int k = 0; k < others; ++k) {
             const int j = everyOther ? k : (*changedList)[static_cast<size_t>(k)];

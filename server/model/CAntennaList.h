@@ -412,14 +412,26 @@ private:
     std::vector<SafetyMark> m_safeMarks;    // every radio as the last look that found nothing left it
     std::vector<SafetyMark> m_safetyNow;    // (scratch of a look)
     const void* m_safeSwitches = nullptr;   // the switch driver that look asked
-    std::vector<uint8_t> m_safetyChanged;   // per radio: its mark changed since (scratch)
-    std::vector<int> m_safetyChangedList;   // the same radios' indices, ascending (scratch)
+    static constexpr uint8_t kSafetyChanged = 1;       // its mark changed since
+    static constexpr uint8_t kSafetyMainChanged = 2;   // a receiver whose main radio's did
+    std::vector<uint8_t> m_safetyChanged;   // per radio: the flags above (scratch of a look)
+    std::vector<int> m_safetyChangedList;   // the changed radios' indices, ascending (scratch)
+    struct SafetyLinks {
+        int32_t sub = -1;    // its sub-receiver's index
+        int32_t main = -1;   // the index of the main radio it is a receiver of
+    };
+    std::vector<SafetyLinks> m_safetyLinks;   // per radio, worked out once per station
+    struct SafetyAt {
+        int32_t tx = -1, rx = -1;   // antenna indices
+    };
+    std::vector<SafetyAt> m_safetyAt;       // per radio (scratch of a look)
     bool m_safetyCrossCheck = false;
     uint64_t m_safetyDifferences = 0;
     CAntenna* m_actingRX = nullptr;         // the acting radio's receive antenna when it began
     /// The first fault in the order of the whole scan; with changed (per radio index) and its
-    /// list, only among the rules that read a changed radio.
-    bool ScanSafety(SafetyFault& fault, const uint8_t* changed, const std::vector<int>* changedList) const;
+    /// list, only among the rules that read a changed radio, the pairs of radios only when pairs.
+    bool ScanSafety(SafetyFault& fault, const uint8_t* changed, const std::vector<int>* changedList,
+                    bool pairs) const;
     /// The last check's look: the first fault of the radios changed since the last look that
     /// found nothing, which is the whole scan's first fault.
     bool FindChangedSafetyFault(SafetyFault& fault);
