@@ -126,7 +126,8 @@ bool CAntennaList::FindChangedSafetyFault(SafetyFault& fault) {
         // A receiver's rules read its main radio too.
         for (int i = 0; i < radios; ++i) {
             const int32_t main = m_safetyLinks[i].main;
-            if (!m_safetyChanged[i] && main >= 0 && m_safetyChanged[main]) m_safetyChanged[i] = kSafetyMainChanged;
+            if (!m_safetyChanged[i] && main >= 0 && (m_safetyChanged[main] & kSafetyChanged))
+                m_safetyChanged[i] = kSafetyMainChanged;
         }
         // Whether any changed radio's antennas conflict with another radio's at all (most often
         // none do); only then are the pairs scanned.
