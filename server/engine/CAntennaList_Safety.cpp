@@ -281,7 +281,8 @@ void CAntennaList::EnforceSafety() {
         const bool refused = fault.rule == kUncarriedPair && y == m_acting && before != y->GetRXAntenna() &&
                              SwitchesCarry(*y, before) && (!before || before->ServesRadio(*y, y->GetFrequency()));
         char outcome[48] = "gives way";
-        if (refused) std::snprintf(outcome, sizeof outcome, "goes back to RX antenna %d", IDOf(before));
+        if (refused && before) std::snprintf(outcome, sizeof outcome, "goes back to RX antenna %d", IDOf(before));
+        else if (refused) std::snprintf(outcome, sizeof outcome, "goes back to no RX antenna");
         if (fault.other)
             theLog.Print(CLog::kError,
                          "Station %d radio %d %s antenna %d and station %d radio %d %s antenna %d break the "
