@@ -38,15 +38,6 @@ const char* SideName(bool viaTX) { return viaTX ? "TX" : "RX"; }
 
 const char kUncarriedPair[] = "the switch cannot carry it beside its main radio's receive antenna";
 
-uint64_t BussesOf(const CRadio& r) {
-    uint64_t h = 1469598103934665603ull;   // FNV-1a over the sorted list
-    for (int i = 0; i < r.GetInhibitBussCount(); ++i) {
-        h ^= static_cast<uint32_t>(r.GetInhibitBussAt(i));
-        h *= 1099511628211ull;
-    }
-    return h ^ static_cast<uint64_t>(r.GetInhibitBussCount());
-}
-
 bool SameFault(const CAntennaList::SafetyFault& a, const CAntennaList::SafetyFault& b) {
     return a.radio == b.radio && a.viaTX == b.viaTX && a.antenna == b.antenna && a.other == b.other &&
            a.otherViaTX == b.otherViaTX && a.otherAntenna == b.otherAntenna && a.rule == b.rule;
@@ -92,7 +83,7 @@ bool CAntennaList::SwitchesCarry(const CRadio& subReceiver, const CAntenna* x) c
 bool CAntennaList::FindSafetyFault(SafetyFault& fault) const { return ScanSafety(fault, nullptr, nullptr, true); }
 
 CAntennaList::SafetyMark CAntennaList::MarkOf(const CRadio& r) {
-    return {r.GetTXAntenna(), r.GetRXAntenna(), r.GetFrequency(), r.GetTXLower(), r.GetTXUpper(), BussesOf(r)};
+    return {r.GetTXAntenna(), r.GetRXAntenna(), r.GetFrequency(), r.GetTXLower(), r.GetTXUpper(), r.GetInhibitBussChanges()};
 }
 
 bool CAntennaList::FindChangedSafetyFault(SafetyFault& fault) {

@@ -405,7 +405,7 @@ private:
         int32_t frequency = 0;
         int32_t txLower = 0;
         int32_t txUpper = 0;
-        uint64_t busses = 0;   // the inhibit busses (the shared transmit exemption reads them)
+        uint32_t busses = 0;   // changes of the inhibit busses (the shared transmit exemption reads them)
         bool operator==(const SafetyMark&) const = default;
     };
     static SafetyMark MarkOf(const CRadio& radio);
