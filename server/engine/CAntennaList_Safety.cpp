@@ -12,8 +12,6 @@
 // each against every radio (and a receiver whose main radio changed). The radios that did not
 // change broke no rule together then and still do not. The first fault it finds is the one the
 // whole scan finds first, so the two mend alike (tests compare them).
-#include <cstdio>
-
 #include "server/engine/EngineSeams.h"
 #include "server/log/CLog.h"
 #include "server/model/CAntenna.h"
@@ -50,7 +48,6 @@ CAntennaList::Acting::Acting(CAntennaList& list, const CRadio* radio)
     if (!m_outermost) return;
     list.m_inOperation = true;
     list.m_acting = radio;
-    list.m_actingRX = radio ? radio->GetRXAntenna() : nullptr;
     engine::Clients().Defer();
 }
 
@@ -265,29 +262,16 @@ void CAntennaList::EnforceSafety() {
     for (int n = 0; n < 8 * tries && FindChangedSafetyFault(fault); ++n) {
         CRadio* const y = fault.radio;
         ++m_safetyMoves;
-        // The acting sub-receiver's own pick that the switch cannot carry is refused: it goes back
-        // to what it listened on when the operation began, where the switch carries that and it
-        // still serves the receiver; otherwise it gives way as any receiver does.
-        CAntenna* const before = m_actingRX;
-        const bool refused = fault.rule == kUncarriedPair && y == m_acting && before != y->GetRXAntenna() &&
-                             SwitchesCarry(*y, before) && (!before || before->ServesRadio(*y, y->GetFrequency()));
-        char outcome[48] = "gives way";
-        if (refused && before) std::snprintf(outcome, sizeof outcome, "goes back to RX antenna %d", IDOf(before));
-        else if (refused) std::snprintf(outcome, sizeof outcome, "goes back to no RX antenna");
         if (fault.other)
             theLog.Print(CLog::kError,
                          "Station %d radio %d %s antenna %d and station %d radio %d %s antenna %d break the "
-                         "sharing rules (%s): station %d radio %d %s",
+                         "sharing rules (%s): station %d radio %d gives way",
                          y->GetStation(), y->GetRadio(), SideName(fault.viaTX), IDOf(fault.antenna),
                          fault.other->GetStation(), fault.other->GetRadio(), SideName(fault.otherViaTX),
-                         IDOf(fault.otherAntenna), fault.rule, y->GetStation(), y->GetRadio(), outcome);
+                         IDOf(fault.otherAntenna), fault.rule, y->GetStation(), y->GetRadio());
         else
             theLog.Print(CLog::kError, "Station %d radio %d %s antenna %d breaks the sharing rules (%s): it gives way",
                          y->GetStation(), y->GetRadio(), SideName(fault.viaTX), IDOf(fault.antenna), fault.rule);
-        if (refused) {
-            SetRadioFrequency(y, 0, y->GetTXAntenna(), before);
-            continue;
-        }
         CAntenna* const t = y->GetTXAntenna();
         CAntenna* const x = y->GetRXAntenna();
         if (n < tries && y->GetFrequency() != 0) {

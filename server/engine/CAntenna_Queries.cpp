@@ -296,8 +296,6 @@ void CAntenna::GetAvailability(CRadio& radio, int32_t& tx, int32_t& rx) {
     rx = m_txOnly ? 0 : x && IsPartOfSelection(self, *x) ? 2 : 1;
     if (rx == 1 && shared && (!x || x->m_system != m_system) && (m_txOnly || !IsShareable())) rx = 0;
     if (rx == 1 && !theAntennas.TryButton(&radio, t, this)) rx = 0;
-    // A sub-receiver's pick that the switch cannot carry beside its main radio is refused.
-    if (rx == 1 && radio.IsSubReceiver() && !theAntennas.SwitchesCarry(radio, &self)) rx = 0;
     const bool receiver = radio.IsSubReceiver() || radio.IsAltReceiver();
     // (A disabled member has no such say: its press goes where what stands in for it goes.)
     if (shared && IsEnabled() && ((t && t->m_system == m_system) || (x && x->m_system == m_system)) &&

@@ -427,7 +427,6 @@ private:
     std::vector<SafetyAt> m_safetyAt;       // per radio (scratch of a look)
     bool m_safetyCrossCheck = false;
     uint64_t m_safetyDifferences = 0;
-    CAntenna* m_actingRX = nullptr;         // the acting radio's receive antenna when it began
     /// The first fault in the order of the whole scan; with changed (per radio index) and its
     /// list, only among the rules that read a changed radio, the pairs of radios only when pairs.
     bool ScanSafety(SafetyFault& fault, const uint8_t* changed, const std::vector<int>* changedList,

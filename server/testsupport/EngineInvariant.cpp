@@ -162,7 +162,6 @@ void ReferenceAvailability(CAntenna& a, CRadio& radio, int32_t& tx, int32_t& rx)
         rx = a.IsTXOnly() ? 0 : x && IsPartOfSelection(a.StandIn(radio), *x) ? 2 : 1;
         if (rx == 1 && shared && (!x || x->GetSystem() != a.GetSystem()) && (a.IsTXOnly() || !a.IsShareable())) rx = 0;
         if (rx == 1 && !theAntennas.Select(&radio, t, &a, true, true, false, false, 0)) rx = 0;
-        if (rx == 1 && radio.IsSubReceiver() && !theAntennas.SwitchesCarry(radio, &a.StandIn(radio))) rx = 0;
     }
     if (shared && a.IsEnabled() && ((t && t->GetSystem() == a.GetSystem()) || (x && x->GetSystem() == a.GetSystem())) &&
         (tx != 0 || rx != 0)) {

@@ -229,30 +229,27 @@ struct SwitchPairCase {
     const char* name;
     bool onPort;                  // 2/1 is on a port of the switch
     std::vector<Op> ops;          // after both radios went to 21222 kHz
+    std::vector<ForcedPair> forced;   // or put by hand past every rule, in one operation
+    int acting;                   // of 2/n, that operation's radio (0: none)
     std::vector<Expect> expect;
     int subButton84;              // what 2/3's receive button of 84 shows before the ops
-    const char* logged;           // a part of the log line; null: the last check does not move
 };
 
+// 84 is the nearest antenna for 2/3 that pairs with 115: it listens there, out of band.
 const SwitchPairCase kSwitchPairCases[] = {
-    {"a main radio's receive pick that forms no pair with its sub-receiver's: the sub-receiver gives way",
-     true,
-     {{'C', 2, 1, 0, 1, 115}},
-     {{2, 1, 83, 115}, {2, 3, -1, -1}},
-     0,
-     "Station 2 radio 3 RX antenna 83 and station 2 radio 1 RX antenna 115 break the sharing rules (the switch "
-     "cannot carry it beside its main radio's receive antenna): station 2 radio 3 gives way"},
-    {"a sub-receiver's own pick that forms no pair is refused: it goes back",
-     true,
-     {{'C', 2, 3, 0, 1, 84}},
-     {{2, 1, 83, 83}, {2, 3, -1, 83}},
-     0,
-     "station 2 radio 3 goes back to RX antenna 83"},
-    {"a radio on no switch port keeps both", false,
-     {{'C', 2, 1, 0, 1, 115}, {'C', 2, 3, 0, 1, 84}},
-     {{2, 1, 83, 115}, {2, 3, -1, 84}},
-     1,
-     nullptr},
+    {"a main radio's receive pick that forms no pair with its sub-receiver's: the sub-receiver moves",
+     true, {{'C', 2, 1, 0, 1, 115}}, {}, 0, {{2, 1, 83, 115}, {2, 3, -1, 84}}, 0},
+    {"a sub-receiver's pick that forms no pair is refused", true, {{'C', 2, 3, 0, 1, 84}}, {}, 0,
+     {{2, 1, 83, 83}, {2, 3, -1, 83}}, 0},
+    {"a radio on no switch port keeps both", false, {{'C', 2, 1, 0, 1, 115}, {'C', 2, 3, 0, 1, 84}}, {}, 0,
+     {{2, 1, 83, 115}, {2, 3, -1, 84}}, 1},
+    // Where a path left such a pair all the same, it is mended before anything is sent.
+    {"left on no pair, the sub-receiver chooses again", true, {}, {{2, 3, -1, 84}}, 0,
+     {{2, 1, 83, 83}, {2, 3, -1, 83}}, 0},
+    {"left on no pair by its own operation, the sub-receiver chooses again", true, {}, {{2, 3, -1, 84}}, 3,
+     {{2, 1, 83, 83}, {2, 3, -1, 83}}, 0},
+    {"left on no pair by the main radio's operation, the sub-receiver moves", true, {}, {{2, 1, 83, 115}}, 1,
+     {{2, 1, 83, 115}, {2, 3, -1, 84}}, 0},
 };
 
 TEST(CAntennaList_Safety, ASubReceiverListensOnlyOnAPairTheSwitchCarries) {
@@ -271,17 +268,20 @@ TEST(CAntennaList_Safety, ASubReceiverListensOnlyOnAPairTheSwitchCarries) {
         ASSERT_EQ(h.Pair(2, 3), std::make_pair(-1, 83));
         EXPECT_EQ(h.Avail(2, 3, 84).second, c.subButton84);
         RunOps(h, c.ops);
-        CheckExpect(h, c.expect);
         CAntennaList::SafetyFault fault;
-        EXPECT_FALSE(theAntennas.FindSafetyFault(fault)) << fault.rule;
-        if (!c.logged) {
-            EXPECT_EQ(theAntennas.GetSafetyMoves(), 0u);
-            continue;
+        if (!c.forced.empty()) {
+            const CAntennaList::Acting acting(theAntennas, c.acting ? h.R(2, c.acting) : nullptr);
+            for (const ForcedPair& f : c.forced) Force(h, f.station, f.radio, f.tx, f.rx);
+            // The last check knows the rule (the sub-receiver gives way)...
+            ASSERT_TRUE(theAntennas.FindSafetyFault(fault));
+            EXPECT_EQ(fault.radio, h.R(2, 3));
+            EXPECT_STREQ(fault.rule, "the switch cannot carry it beside its main radio's receive antenna");
+            theAntennas.ApplyChanges();
         }
-        const std::vector<std::string>& lines = h.Lines();
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                [&](const std::string& l) { return l.find(c.logged) != std::string::npos; }))
-            << "no line with: " << c.logged;
+        CheckExpect(h, c.expect);
+        EXPECT_FALSE(theAntennas.FindSafetyFault(fault)) << fault.rule;
+        // ... and the paths keep it themselves: the check never has to move a radio.
+        EXPECT_EQ(theAntennas.GetSafetyMoves(), 0u);
     }
 }
 
