@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,9 +132,15 @@ struct Station {
     }
 };
 
-Station& TheStation() {
-    static Station station;
-    return station;
+/// The station of that many radios, loaded again when the last one asked for had another count
+/// (the engine's lists are global: one station at a time).
+Station& TheStation(int radios = kRadios) {
+    static std::unique_ptr<Station> station;
+    if (!station || static_cast<int>(station->radios.size()) != radios) {
+        station.reset();
+        station = std::make_unique<Station>(radios);
+    }
+    return *station;
 }
 
 void Command(Station& s, int64_t i) {
@@ -160,6 +167,16 @@ void BM_AntennaCommand(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AntennaCommand)->Unit(benchmark::kMicrosecond);
+
+// The same command alone at 32 and 64 radios: what the work after every operation (the refresh,
+// the last safety check) costs as the station grows.
+void BM_AntennaCommandRadios(benchmark::State& state) {
+    Station& s = TheStation(static_cast<int>(state.range(0)));
+    if (!s.ok) return state.SkipWithError("station did not load");
+    int64_t i = 0;
+    for (auto _ : state) Command(s, i++);
+    state.SetItemsProcessed(state.iterations());
+}
 
 void BM_FrequencyChange(benchmark::State& state) {
     Station& s = TheStation();
@@ -202,6 +219,7 @@ void BM_FrequencyChangeWithAllButtons(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FrequencyChangeWithAllButtons)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AntennaCommandRadios)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 /// Microseconds per antenna command with every button of every radio recomputed: the best of
 /// a few rounds, so that other work on the machine counts as little as it can.

@@ -129,6 +129,8 @@ public:
     void SendExtraRelays(const CRadio& radio);
     /// radio's port inhibit mask, as last sent, holds other's port; null when not both here.
     std::optional<bool> PortInhibits(const CRadio& radio, const CRadio& other) const;
+    /// The radio is on one of this switch's ports.
+    bool HasPort(const CRadio& radio) const { return PortOf(&radio) >= 0; }
 
     /// Data save: starts reading the box's memory into the file, or finishes at once (not
     /// complete) when the switch is not operational. Worker thread.

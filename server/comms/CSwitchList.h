@@ -85,6 +85,7 @@ public:
     void SendExtraRelays(CRadio& radio) override;
     void UpdateInhibitGroups() override;
     bool PortInhibits(const CRadio& radio, const CRadio& other) override;
+    bool CarriesPair(const CRadio& radio, const CAntenna* rx, const CAntenna* subRX) override;
 
     /// The client sessions' side of the status (null: nothing). Worker thread.
     void SetClients(ISwitchClients* clients) { m_clients = clients; }

@@ -228,6 +228,14 @@ void CSwitchList::UpdateInhibitGroups() {
     for (const auto& record : m_switches) record->UpdateInhibitGroups();
 }
 
+bool CSwitchList::CarriesPair(const CRadio& radio, const CAntenna* rx, const CAntenna* subRX) {
+    // Every switch's table holds every pair, so only whether the radio is on a port matters.
+    if (!rx || !subRX) return true;
+    for (const auto& record : m_switches)
+        if (record->HasPort(radio)) return theAntennas.HasPair(rx->GetIndex(), subRX->GetIndex());
+    return true;
+}
+
 bool CSwitchList::PortInhibits(const CRadio& radio, const CRadio& other) {
     for (const auto& record : m_switches) {
         const std::optional<bool> answer = record->PortInhibits(radio, other);

@@ -28,5 +28,7 @@ void CAntennaList::Clear() {
     m_blockersValid = false;
     m_candidates.clear();
     m_selectionParts.clear();
+    m_safeMarks.clear();
+    m_safetyLinks.clear();
     ResetEngine();
 }

@@ -419,6 +419,11 @@ bool CAntennaList::ReceiverFits(const CRadio& main, int32_t mainTX, int32_t main
     // (or, persisting, on an antenna that does not conflict); an alternate receiver's antenna
     // needs a fast transition from its radio's receive antenna.
     // (On the very antenna its radio uses there is no transition to make.)
+    // On a switch port a sub-receiver's antenna goes to the box with its radio's receive antenna,
+    // as one entry of the switch table: only a pair the table holds.
+    if (receiver.IsSubReceiver() && mainRX >= 0 && rx >= 0 &&
+        !engine::Switches().CarriesPair(main, GetAt(mainRX), GetAt(rx)))
+        return false;
     if (receiver.IsSubReceiver() && mainTX >= 0) {
         const bool persist = main.PersistsSubReceiver() || receiver.PersistsSubReceiver();
         return mainTX == rx || !((!persist || ConflictsWith(mainTX, rx)) && !IsFast(mainTX, rx));

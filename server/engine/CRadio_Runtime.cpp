@@ -82,10 +82,12 @@ void CRadio::RemoveExtraRelay(int32_t relay) {
 void CRadio::AddInhibitBuss(int32_t buss) {
     auto it = std::lower_bound(m_inhibitBusses.begin(), m_inhibitBusses.end(), buss);
     if (it == m_inhibitBusses.end() || *it != buss) m_inhibitBusses.insert(it, buss);
+    ++m_inhibitBussChanges;
 }
 
 void CRadio::RemoveInhibitBuss(int32_t buss) {
     m_inhibitBusses.erase(std::remove(m_inhibitBusses.begin(), m_inhibitBusses.end(), buss), m_inhibitBusses.end());
+    ++m_inhibitBussChanges;
 }
 
 void CRadio::AddPartner(CRadio* radio) { m_resolvedPartners.push_back(radio); }

@@ -39,6 +39,12 @@ public:
     /// The first switch with both radios on its ports lets the first one's port inhibit the
     /// other's; false when no switch has both.
     virtual bool PortInhibits(const CRadio& /*radio*/, const CRadio& /*other*/) { return false; }
+    /// The switch whose port the radio is on can carry its receive antenna rx together with its
+    /// sub-receiver's receive antenna subRX (its table has the pair); true for a radio on no
+    /// switch port, and where either antenna is missing.
+    virtual bool CarriesPair(const CRadio& /*radio*/, const CAntenna* /*rx*/, const CAntenna* /*subRX*/) {
+        return true;
+    }
 };
 
 /// The client sessions: State messages to every client, with updates held back while nested

@@ -84,6 +84,11 @@ public:
     const CAntennaPair* FindPair(const CAntenna* main, const CAntenna* sub) const;
     /// The number stored for the key; a key not stored is entered with 0 and gives 0.
     int32_t GetPairNumber(int32_t mainIndex, int32_t subIndex);
+    /// The key has a pair number: a switch table can hold these two antennas together.
+    bool HasPair(int32_t mainIndex, int32_t subIndex) const {
+        const auto it = m_pairNumbers.find({mainIndex, subIndex});
+        return it != m_pairNumbers.end() && it->second > 0;
+    }
     /// Shared-TX number of an antenna index or of a pair number; -1 (logged) for anything else.
     int32_t GetSharedNumber(int32_t index) const;
 
@@ -238,6 +243,13 @@ public:
     bool FindSafetyFault(SafetyFault& fault) const;
     /// How many times the last safety check had to move a radio since the start.
     uint64_t GetSafetyMoves() const { return m_safetyMoves; }
+    /// The switches can carry the sub-receiver listening on x beside what its main radio
+    /// receives on (a radio on no switch port always).
+    bool SwitchesCarry(const CRadio& subReceiver, const CAntenna* x) const;
+    /// Tests only: every look of the last check, which tests only the radios changed since its
+    /// last look that found nothing, is compared with the whole scan; each difference counts.
+    void SetSafetyCrossCheck(bool on) { m_safetyCrossCheck = on; }
+    uint64_t GetSafetyCrossCheckDifferences() const { return m_safetyDifferences; }
 
     /// The antenna made of exactly these components (sorted indices) that serves the radio,
     /// possibly with components replaced by equivalent alternates; null when none.
@@ -384,6 +396,44 @@ private:
     /// and the switch update asked for meanwhile.
     void EndSelection();
     uint64_t m_safetyMoves = 0;
+    /// What the rules of the last check read of one radio. Two radios that are both as the last
+    /// look that found nothing left them break no rule together, so a look tests only the
+    /// radios whose mark changed, each against every radio.
+    struct SafetyMark {
+        const CAntenna* tx = nullptr;
+        const CAntenna* rx = nullptr;
+        int32_t frequency = 0;
+        int32_t txLower = 0;
+        int32_t txUpper = 0;
+        uint32_t busses = 0;   // changes of the inhibit busses (the shared transmit exemption reads them)
+        bool operator==(const SafetyMark&) const = default;
+    };
+    static SafetyMark MarkOf(const CRadio& radio);
+    std::vector<SafetyMark> m_safeMarks;    // every radio as the last look that found nothing left it
+    std::vector<SafetyMark> m_safetyNow;    // (scratch of a look)
+    const void* m_safeSwitches = nullptr;   // the switch driver that look asked
+    static constexpr uint8_t kSafetyChanged = 1;       // its mark changed since
+    static constexpr uint8_t kSafetyMainChanged = 2;   // a receiver whose main radio's did
+    std::vector<uint8_t> m_safetyChanged;   // per radio: the flags above (scratch of a look)
+    std::vector<int> m_safetyChangedList;   // the changed radios' indices, ascending (scratch)
+    struct SafetyLinks {
+        int32_t sub = -1;    // its sub-receiver's index
+        int32_t main = -1;   // the index of the main radio it is a receiver of
+    };
+    std::vector<SafetyLinks> m_safetyLinks;   // per radio, worked out once per station
+    struct SafetyAt {
+        int32_t tx = -1, rx = -1;   // antenna indices
+    };
+    std::vector<SafetyAt> m_safetyAt;       // per radio (scratch of a look)
+    bool m_safetyCrossCheck = false;
+    uint64_t m_safetyDifferences = 0;
+    /// The first fault in the order of the whole scan; with changed (per radio index) and its
+    /// list, only among the rules that read a changed radio, the pairs of radios only when pairs.
+    bool ScanSafety(SafetyFault& fault, const uint8_t* changed, const std::vector<int>* changedList,
+                    bool pairs) const;
+    /// The last check's look: the first fault of the radios changed since the last look that
+    /// found nothing, which is the whole scan's first fault.
+    bool FindChangedSafetyFault(SafetyFault& fault);
     /// The radio the fault's pair leaves the selection to: see FindSafetyFault.
     CRadio* Yielder(CRadio* a, CRadio* b) const;
     /// Shared transmit antennas a (the radio r's) and b (the radio h's) may be used at once:

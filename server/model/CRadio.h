@@ -128,6 +128,8 @@ public:
     int32_t GetSwitchPortAt(int i) const { return m_switchPorts[i].GetPort(); }
     int GetInhibitBussCount() const { return static_cast<int>(m_inhibitBusses.size()); }
     int32_t GetInhibitBussAt(int i) const { return m_inhibitBusses[i]; }
+    /// How many times the operator functions changed the inhibit busses since the start.
+    uint32_t GetInhibitBussChanges() const { return m_inhibitBussChanges; }
     int GetAlternateRuleCount() const { return static_cast<int>(m_alternates.size()); }
     const CRadioAlternate& GetAlternateRuleAt(int i) const { return m_alternates[i]; }
     int GetRelaysCount() const { return static_cast<int>(m_relays.size()); }
@@ -326,6 +328,7 @@ private:
     std::vector<CSwitchPort> m_switchPorts;
     int32_t m_receiveDelay = -1;
     std::vector<int32_t> m_inhibitBusses;
+    uint32_t m_inhibitBussChanges = 0;
     bool m_inhibitOnlyOnTransmit = false;
 
     // Resolved after loading.

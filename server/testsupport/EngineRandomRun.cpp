@@ -209,6 +209,9 @@ EngineRandomRun::EngineRandomRun(unsigned seed, Station kind, bool offerSwitch)
     m_log = std::make_unique<LogCapture>(CLog::kError);
     engine::SetSwitches(m_seams.get());
     engine::SetClients(m_seams.get());
+    // Each look of the last check is compared with the whole scan.
+    theAntennas.SetSafetyCrossCheck(true);
+    m_safetyDifferences = theAntennas.GetSafetyCrossCheckDifferences();
     if (m_loaded && !relayAntennas.empty()) {
         m_box = std::make_unique<SwitchBox>(std::move(relayAntennas));
         m_boxFaults = m_box->Start();
@@ -230,6 +233,7 @@ EngineRandomRun::~EngineRandomRun() {
     m_box.reset();
     engine::SetSwitches(nullptr);
     engine::SetClients(nullptr);
+    theAntennas.SetSafetyCrossCheck(false);
 }
 
 int EngineRandomRun::Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
@@ -573,6 +577,15 @@ std::string EngineRandomRun::Check() {
         faults += "safety-check-fired: " + std::to_string(theAntennas.GetSafetyMoves() - m_safetyMoves) +
                   " radio(s) moved by the last check" + moves + "\n";
         m_safetyMoves = theAntennas.GetSafetyMoves();
+    }
+    if (theAntennas.GetSafetyCrossCheckDifferences() != m_safetyDifferences) {
+        std::string looks;
+        for (const std::string& line : m_log->Lines())
+            if (line.find("the whole scan") != std::string::npos) looks += " | " + line;
+        faults += "safety-check-incremental: " +
+                  std::to_string(theAntennas.GetSafetyCrossCheckDifferences() - m_safetyDifferences) +
+                  " look(s) of the last check differ from the whole scan" + looks + "\n";
+        m_safetyDifferences = theAntennas.GetSafetyCrossCheckDifferences();
     }
     m_log->Clear();
     for (int i = 0; i < theRadios.GetCount(); ++i) {

@@ -87,6 +87,7 @@ private:
     Station m_kind;
     bool m_loaded = false;
     uint64_t m_safetyMoves = 0;   // the engine's last-check moves counted so far
+    uint64_t m_safetyDifferences = 0;   // its looks that differed from the whole scan, so far
     std::unique_ptr<LogCapture> m_log;   // the engine's error lines since the last check
     std::string m_loadLog;
     int m_withoutFrequency;     // a radio (index) never given a frequency, or -1

@@ -172,6 +172,32 @@ TEST(CSwitch, PortsBindRadiosAndAnUnnamedSwitchMeansEverySwitch) {
     EXPECT_EQ(one.GetPortRadio(7), nullptr);
 }
 
+TEST(CSwitchList, CarriesAMainAndSubReceiverPairOnlyWhereItsTableHasOne) {
+    // The sub-receivers listen with their main radio's frequency: 1 (160 m) and 2 (15 m) make no
+    // pair. 2/1 is on port 1, 3/1 on no port.
+    const testsupport::LoadResult r = configcase::Load(R"({
+        "Antennas": [
+          {"ID": 1, "Control": [{"LowerFrequency": 1800, "UpperFrequency": 2000,
+            "Stations": [{"Station": 2, "Radio": 1}, {"Station": 3, "Radio": 1}]}]},
+          {"ID": 2, "Control": [{"LowerFrequency": 21000, "UpperFrequency": 21450,
+            "Stations": [{"Station": 2, "Radio": 1}, {"Station": 2, "Radio": 2},
+                         {"Station": 3, "Radio": 1}, {"Station": 3, "Radio": 2}]}]}],
+        "Radios": [
+          {"Station": 2, "Radio": 1, "SubReceiver": 2, "UseMainFreq": true, "Ports": [{"Switch": 1, "Port": 1}]},
+          {"Station": 2, "Radio": 2},
+          {"Station": 3, "Radio": 1, "SubReceiver": 2, "UseMainFreq": true},
+          {"Station": 3, "Radio": 2}],
+        "Switches": [{"ID": 1, "Port": "COM1"}]})");
+    ASSERT_EQ(r.errors, 0) << r.Dump();
+    const CAntenna* const top = theAntennas.FindByID(1);
+    const CAntenna* const fifteen = theAntennas.FindByID(2);
+    const CRadio& onPort = *theRadios.Find(2, 1);
+    const CRadio& elsewhere = *theRadios.Find(3, 1);
+    EXPECT_TRUE(theSwitches.CarriesPair(onPort, fifteen, fifteen));
+    EXPECT_FALSE(theSwitches.CarriesPair(onPort, top, fifteen));
+    EXPECT_TRUE(theSwitches.CarriesPair(elsewhere, top, fifteen)) << "no switch sends its antennas";
+}
+
 // n antennas, each conflicting with itself only, so that no two are equivalent.
 std::string DistinctAntennas(int n) {
     std::string antennas;
