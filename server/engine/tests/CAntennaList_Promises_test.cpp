@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "server/engine/CUFunc.h"
 #include "server/engine/tests/EngineHarness.h"
 
 using namespace enginetest;
 
 namespace {
 
-/// One message: "F s/r kHz" a frequency (the radio's receivers that follow it too), "A s/r
-/// tx:rx:id,... [plain]" an Antenna message, "P s/r id state" a function press.
+/// One message: "F s/r kHz" a frequency (the radio's receivers that follow it too), "L s/r kHz"
+/// a logging program's frequency (the radio alone), "A s/r tx:rx:id,... [plain]" an Antenna
+/// message, "P s/r id state" a function press.
 struct Message {
     char kind = 0;
     int station = 0, radio = 0;
@@ -33,7 +35,7 @@ std::vector<Message> Parse(const std::string& text) {
         Message m;
         char slash = 0;
         in >> m.kind >> m.station >> slash >> m.radio;
-        if (m.kind == 'F') {
+        if (m.kind == 'F' || m.kind == 'L') {
             in >> m.value;
         } else if (m.kind == 'P') {
             in >> m.value >> m.state;
@@ -66,6 +68,7 @@ void Send(EngineHarness& h, const Message& m) {
             if (r->GetAltReceiver()) theAntennas.OnFrequencyChange(r->GetAltReceiver(), m.value);
             break;
         }
+        case 'L': theAntennas.OnFrequencyChange(r, m.value); break;
         case 'A': {
             int32_t position = -1, range = -1;
             theAntennas.ApplyAntennaCommands(r, m.commands, position, range, m.plain);
@@ -87,11 +90,13 @@ const Row kRows[] = {
     {"a button worked out while another radio's press is carried out shows what its own press does",
      R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[{"ID":5,"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":1,"Radio":4}]}],"RXOnly":true,"Conflicts":[5],"Fast":[32,49,68,113]},{"ID":49,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":1,"Radio":4}]},{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":1,"Radio":4}]}],"Conflicts":[49],"Fast":[5,113]},{"ID":68,"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":1,"Radio":4}]}],"Fast":[5]},{"ID":113,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":1,"Radio":4}]}],"Alternate":[92],"Conflicts":[92],"Fast":[5,49]},{"ID":21,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":4}]}],"TXOnly":true,"SharedTX":true},{"ID":92,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":1,"Radio":4}]}],"Conflicts":[92,113]},{"ID":32,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":4}]}],"Conflicts":[32],"Fast":[5]}],"Radios":[{"Station":1,"Radio":1,"AltReceiver":4,"AltActive":[{"Station":1,"Radio":4}],"InhibitBuss":[1]},{"Station":1,"Radio":2},{"Station":1,"Radio":4}],"Functions":[{"ID":901,"Name":"Store"},{"ID":902,"Name":"Recall"},{"ID":903,"Name":"RXTX"},{"ID":904,"Name":"AntennaSwap","IntParams":[1,2,1,1]},{"ID":905,"Name":"AltActive","IntParams":[1,1,1,4]}]})",
      "A 1/2 2:0:5,0:2:5; F 1/1 24974; A 1/1 0:2:113; A 1/4 0:1:49; A 1/1 2:0:68,0:2:68"},
-    // 2/1's press moved the alternate receiver 1/4 onto 106, which has no fast transition from what 1/1 receives on; 1/4's own press of 112 then did not stay.
+    // 2/1's press moved the alternate receiver 1/4 onto 106, which has no fast transition from what 1/1
+    // receives on; 1/4's own press of 112 then did not stay.
     {"a radio moved aside to an alternate keeps its receiver's rule beside its main radio",
      R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[{"ID":118,"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":1,"Radio":4},{"Station":2,"Radio":4}]}],"Conflicts":[118],"Fast":[112]},{"ID":112,"Control":[{"LowerFrequency":3500,"UpperFrequency":3650,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":1,"Radio":4},{"Station":2,"Radio":4}]}],"Alternate":[106],"Conflicts":[83,112],"Fast":[106,118]},{"ID":83,"Control":[{"LowerFrequency":1800,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":2,"Radio":4}]}],"SharedTX":true,"Conflicts":[112],"Fast":[106]},{"ID":23,"Control":[{"LowerFrequency":1800,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":4},{"Station":2,"Radio":4}]}]},{"ID":106,"Control":[{"LowerFrequency":3500,"UpperFrequency":3650,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":1,"Radio":4}]}],"RXOnly":true,"Conflicts":[106],"Fast":[83,112]}],"Radios":[{"Station":1,"Radio":1,"AltReceiver":4},{"Station":2,"Radio":1,"AltReceiver":4,"InhibitBuss":[1]},{"Station":1,"Radio":4},{"Station":2,"Radio":4}],"Functions":[{"ID":901,"Name":"Store"},{"ID":902,"Name":"Recall"},{"ID":903,"Name":"RXTX"},{"ID":904,"Name":"AntennaSwap","IntParams":[2,1,1,1]},{"ID":905,"Name":"AltActive","IntParams":[1,1,1,4]}]})",
      "P 2/1 905 1; A 1/1 2:0:118,0:2:118; A 2/1 0:2:83; F 1/1 1999; A 1/4 0:1:112"},
-    // After a split, 36 is disabled and 40 stands in for it; 1/1 on 40 saw 36 available and its press changed nothing.
+    // After a split, 36 is disabled and 40 stands in for it; 1/1 on 40 saw 36 available and its press
+    // changed nothing.
     {"a disabled antenna's button shows selected when what stands in for it is",
      R"({"StartZEVORotator":false,"ProtectSameBand":true,"Antennas":[{"ID":90,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}],"Alternate":[36],"Conflicts":[36,40,90]},{"ID":40,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}],"Alternate":[4],"Conflicts":[4,90]},{"ID":4,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}],"Alternate":[36],"Conflicts":[4,36,40]},{"ID":36,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[4,90]}],"Systems":[{"ID":1,"ExclusiveAntennas":[4,90,36],"SharedAntennas":[36]}],"Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1,"SubReceiver":3,"SameBand":[{"Station":1,"Radio":1}]},{"Station":2,"Radio":3}],"Functions":[{"ID":901,"Name":"Store"},{"ID":902,"Name":"Recall"},{"ID":903,"Name":"RXTX"},{"ID":904,"Name":"AntennaSwap","IntParams":[2,1,1,1]},{"ID":906,"Name":"Share","IntParams":[1]}]})",
      "A 2/1 1:0:4,0:1:4; A 1/1 1:0:4,0:1:4; F 1/1 14175; P 1/1 906 2; A 1/1 1:0:36 plain"},
@@ -103,7 +108,8 @@ const Row kRows[] = {
     {"an out-of-band radio's receive pick stands",
      R"({"StartZEVORotator":false,"ProtectSameBand":true,"Antennas":[{"ID":78,"Control":[{"LowerFrequency":1900,"UpperFrequency":2000,"Stations":[{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":4},{"Station":2,"Radio":3}]},{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":4},{"Station":2,"Radio":3}]}],"Fast":[73,109]},{"ID":19,"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":4},{"Station":2,"Radio":3}]}],"Conflicts":[19,109],"Fast":[109]},{"ID":100,"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":4}]}],"RXOnly":true,"Alternate":[73],"Conflicts":[109],"Fast":[73]},{"ID":109,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":2,"Radio":3}]},{"LowerFrequency":28000,"UpperFrequency":28850,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":2,"Radio":3}]}],"RXOnly":true,"Conflicts":[19,100],"Fast":[19,78]},{"ID":73,"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":4}]}],"Conflicts":[73],"Fast":[78,100]}],"Systems":[{"ID":1,"ExclusiveAntennas":[78,73,19,100]}],"Radios":[{"Station":1,"Radio":1,"AltReceiver":4,"AltActive":[{"Station":1,"Radio":4}]},{"Station":2,"Radio":1,"AltReceiver":4,"AltActive":[{"Station":2,"Radio":4}]},{"Station":2,"Radio":2,"SubReceiver":3,"PersistSubReceiver":true},{"Station":1,"Radio":4},{"Station":2,"Radio":4},{"Station":2,"Radio":3}],"Functions":[{"ID":901,"Name":"Store"},{"ID":902,"Name":"Recall"},{"ID":903,"Name":"RXTX"},{"ID":904,"Name":"AntennaSwap","IntParams":[1,1,2,1]},{"ID":905,"Name":"AltActive","IntParams":[1,1,1,4]}]})",
      "A 1/4 0:1:100; F 2/1 1892; A 2/1 2:0:109,0:2:109"},
-    // 3/4, an alternate receiver, listens on 79, which conflicts with 57: each side of 57 was taken alone, not both.
+    // 3/4, an alternate receiver, listens on 79, which conflicts with 57: each side of 57 was taken
+    // alone, not both.
     {"an alternate receiver left out of a press does not refuse the two sides together",
      R"({"StartZEVORotator":false,"ProtectSameBand":true,"Antennas":[{"ID":57,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":3,"Radio":1}]}],"NoSelect":true,"Conflicts":[79],"Fast":[30]},{"ID":44,"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":3,"Radio":4}]}],"Fast":[1,79]},{"ID":1,"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":4,"Radio":1},{"Station":3,"Radio":4}]},{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":4,"Radio":1},{"Station":3,"Radio":4}]}],"Alternate":[30],"Fast":[44]},{"ID":79,"Control":[{"LowerFrequency":7000,"UpperFrequency":21450,"Stations":[{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":3,"Radio":4}]}],"RXOnly":true,"Conflicts":[57,79],"Fast":[2,30,44]},{"ID":95,"Control":[{"LowerFrequency":3500,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":4,"Radio":1},{"Station":3,"Radio":4},{"Station":4,"Radio":3}]}],"Conflicts":[95]},{"ID":2,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":3,"Radio":1}]}],"Fast":[79]},{"ID":30,"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":3,"Radio":4}]},{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":4,"Radio":1},{"Station":3,"Radio":4}]}],"Fast":[57,79]}],"Radios":[{"Station":1,"Radio":1,"InhibitBuss":[1]},{"Station":2,"Radio":1,"SameBand":[{"Station":1,"Radio":1},{"Station":3,"Radio":1}],"InhibitBuss":[2]},{"Station":3,"Radio":1,"AltReceiver":4},{"Station":4,"Radio":1,"SubReceiver":3,"UseMainFreq":true,"PersistSubReceiver":true,"InhibitBuss":[1]},{"Station":3,"Radio":4},{"Station":4,"Radio":3}],"Functions":[{"ID":901,"Name":"Store"},{"ID":902,"Name":"Recall"},{"ID":903,"Name":"RXTX"},{"ID":904,"Name":"AntennaSwap","IntParams":[3,1,2,1]},{"ID":905,"Name":"AltActive","IntParams":[3,1,3,4]}]})",
      "A 1/1 1:0:44 plain; A 2/1 0:1:30; F 4/3 3563; F 2/1 5308; P 1/1 905 1; F 3/1 14234; A 2/1 1:0:57,0:1:57"},
@@ -131,6 +137,68 @@ const Row kRows[] = {
      R"("Systems":[{"ID":1,"ExclusiveAntennas":[28,54,78],"SharedAntennas":[78]}],)"
      R"("Radios":[{"Station":2,"Radio":1},{"Station":2,"Radio":2}],"Functions":[{"ID":906,"Name":"Share","IntParams":[1]}]})",
      "F 2/2 4536; F 2/1 7005; P 2/2 906 1; P 2/2 906 2; P 2/2 906 2"},
+    // 3/1 on 145 with 79 to receive; its sub-receiver 3/3 listens on 145, which may move to 79: RX = TX
+    // showed available and left 3/1 on 79, the equivalent of 145.
+    {"receiving on the transmit antenna is that very antenna, not an alternate of it",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":145,"Conflicts":[145],"Alternate":[79],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":3,"Radio":1},{"Station":3,"Radio":3}]}]},)"
+     R"({"ID":79,"Fast":[145],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":3,"Radio":1},{"Station":3,"Radio":3}]}]}],)"
+     R"("Functions":[{"ID":3,"Name":"RXTX"}],"Radios":[{"Station":3,"Radio":1,"SubReceiver":3},{"Station":3,"Radio":3}]})",
+     "A 3/3 2:0:145,0:99:145; A 3/1 2:0:145,0:99:145; P 3/1 3 1"},
+    // 2/1 transmits on 13, which stands for 37; 1/2 listens on 119, which conflicts with 37: the double
+    // click on 37, receive side shown 0, put 2/1 on 13 for both sides.
+    {"a double click whose transmit side an equivalent already holds receives only where its button shows",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":37,"Alternate":[84],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":3}]}]},)"
+     R"({"ID":119,"Conflicts":[37],"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":3},{"Station":2,"Radio":5}]}]},)"
+     R"({"ID":84,"Alternate":[13],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":3}]}]},)"
+     R"({"ID":13,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":3}]}]}],)"
+     R"("Systems":[{"ID":1,"AdditiveAntennas":[]}],"Radios":[{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":3},{"Station":2,"Radio":5}]})",
+     "A 2/1 2:0:13; A 1/2 2:0:119,0:2:119; A 2/1 2:0:37,0:2:37"},
+    // 1/1, out of band without antennas, chose again during 1/3's press of 77 and was put on 15, the
+    // alternate of 47, without a fast transition to 77.
+    {"an out-of-band main radio choosing again during its sub-receiver's press keeps the pick usable",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":23,"Control":[{"LowerFrequency":14000,"UpperFrequency":14175,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":3},{"Station":1,"Radio":4}]},{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":4}]}]},)"
+     R"({"ID":77,"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":3}]},{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":4}]}]},)"
+     R"({"ID":135,"Conflicts":[23,135],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":4}]},{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":4}]}]},)"
+     R"({"ID":47,"Conflicts":[23,47,15],"Fast":[77],"Alternate":[15],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":3},{"Station":1,"Radio":4}]},{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":4}]}]},)"
+     R"({"ID":15,"Conflicts":[47,15],"Fast":[135,15],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":3}]},{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":4}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[135,77]},{"ID":2,"ExclusiveAntennas":[23],"SharedAntennas":[]}],"Radios":[{"Station":1,"Radio":1,"SubReceiver":3},{"Station":1,"Radio":3},{"Station":1,"Radio":4}]})",
+     "A 1/3 2:0:77,0:2:77; L 1/1 24944; A 1/1 2:0:135,0:2:135; A 1/4 0:1:23; A 1/3 2:0:77,0:2:77"},
+    // 1/1 is kept off 160 m by 5/1, out of band on 42; 1/5's pick of 22 moved 4/4 from 84 to 43, which
+    // put 5/1 off 42, and 1/1 took 57 beside which 22 cannot be heard.
+    {"an alternate receiver's pick that frees its main radio's band by moving another radio aside is refused where nothing there suits it",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":42,"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":3,"Radio":1},{"Station":5,"Radio":1},{"Station":1,"Radio":5},{"Station":4,"Radio":4}]}]},)"
+     R"({"ID":40,"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":5,"Radio":1},{"Station":4,"Radio":3}]}]},)"
+     R"({"ID":89,"TXOnly":true,"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":5,"Radio":1},{"Station":4,"Radio":4}]}]},)"
+     R"({"ID":22,"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":4,"Radio":1},{"Station":1,"Radio":5},{"Station":4,"Radio":3}]}]},)"
+     R"({"ID":57,"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":4,"Radio":4}]},{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":4,"Radio":1},{"Station":1,"Radio":5},{"Station":4,"Radio":4}]}]},)"
+     R"({"ID":43,"Conflicts":[42,43,84],"Alternate":[84],"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":4,"Radio":3},{"Station":4,"Radio":4}]}]},)"
+     R"({"ID":84,"Conflicts":[22,43,84],"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":4,"Radio":3},{"Station":4,"Radio":4}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[40,22]},{"ID":2,"ExclusiveAntennas":[],"SharedAntennas":[]}],"Functions":[{"ID":8,"Name":"AltActive","IntParams":[1,1,1,5]}],"Radios":[{"Station":1,"Radio":1,"AltReceiver":5},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":5,"Radio":1},{"Station":1,"Radio":5},{"Station":4,"Radio":3},{"Station":4,"Radio":4}]})",
+     "L 4/1 144113; P 1/1 8 1; L 5/1 1026; L 4/2 18113; A 3/1 3:2:43,6:0:999; L 3/1 1900; A 4/4 0:1:43; A 3/1 2:0:40,0:2:40; L 1/1 1826; A 1/5 2:0:22,0:2:22"},
+    // 3/1 is kept off 10 m by 2/2 on 46; 3/5's pick of 46 moves 2/2 away, and the only pair of 3/1 that
+    // suits the pick transmits on 46 itself.
+    {"an alternate receiver's pick is refused where its main radio, freed onto its band, would transmit on it",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":46,"SharedTX":true,"Conflicts":[46],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":1},{"Station":2,"Radio":5},{"Station":2,"Radio":6},{"Station":3,"Radio":5}]},{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":3,"Radio":1},{"Station":2,"Radio":6}]}]},)"
+     R"({"ID":134,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":1},{"Station":2,"Radio":5},{"Station":3,"Radio":5}]}]},)"
+     R"({"ID":83,"RXOnly":true,"Fast":[46,134],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":1},{"Station":2,"Radio":5},{"Station":2,"Radio":6},{"Station":3,"Radio":5}]}]},)"
+     R"({"ID":4,"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":5}]}]}],)"
+     R"("Scenarios":[{"ID":1,"Conditions":[{"SameBand":[{"Station":2,"Radio":2},{"Station":2,"Radio":2}],"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]},{"DifferentBand":[{"Station":2,"Radio":1},{"Station":3,"Radio":1}]}],"LastChanged":[{"Station":3,"Radio":1}]}],"Radios":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":1,"AltReceiver":5,"AltActive":[{"Station":3,"Radio":5}]},{"Station":2,"Radio":5},{"Station":2,"Radio":6},{"Station":3,"Radio":5}]})",
+     "L 2/2 10133; A 2/2 2:0:46,0:2:46; L 3/1 28000; A 3/5 2:0:46,0:2:46"},
+    // System 1 split: 77 is disabled and 68 stands in for it; 2/1 transmits on 68 and its sub-receiver's
+    // 131 conflicts with 68: the click on 77 receives on 70.
+    {"a press of a disabled member whose stand-in is already the transmit antenna may still receive on an equivalent",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":68,"Alternate":[77],"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":2,"Radio":3}]}]},)"
+     R"({"ID":131,"Conflicts":[68,131],"Fast":[68],"Control":[{"LowerFrequency":3650,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":3}]}]},)"
+     R"({"ID":70,"Conflicts":[70,77],"Fast":[68],"Alternate":[77],"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":2,"Radio":3}]}]},)"
+     R"({"ID":77,"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":2,"Radio":3}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[68,70,77],"SharedAntennas":[77]}],"Functions":[{"ID":1,"Name":"Share","IntParams":[1]}],"Radios":[{"Station":1,"Radio":2},{"Station":2,"Radio":1,"SubReceiver":3},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":2,"Radio":3}]})",
+     "A 4/1 0:2:77; L 3/1 3673; A 2/1 1:0:68; L 2/3 3768; A 2/1 2:0:68,0:2:68; P 1/2 1 2; L 4/1 3768; L 2/1 3768; A 4/1 2:0:70,0:2:70; A 2/1 2:0:68; A 2/1 1:0:77,0:1:77"},
 };
 
 TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
@@ -156,7 +224,14 @@ TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict)
             EXPECT_EQ(h.Avail(last.station, last.radio, id), shown) << "asked during a press of radio " << i;
         }
         const int txBefore = h.TX(last.station, last.radio);
+        const CFunction* const function = last.kind == 'P' ? theFunctions.Find(last.value) : nullptr;
+        const bool rxtx = function && function->GetHandler() && function->GetHandler()->GetName() == std::string("RXTX");
+        const bool rxtxShown = rxtx && h.FunctionState(last.value, last.station, last.radio) == 1;
         Send(h, last);
+        if (rxtxShown) {
+            EXPECT_EQ(h.TX(last.station, last.radio), txBefore) << "RX = TX shown available moved the transmit side";
+            EXPECT_EQ(h.RX(last.station, last.radio), txBefore) << "RX = TX shown available, not on the transmit antenna";
+        }
         if (last.kind == 'A') {
             const std::pair<int, int> after = h.Avail(last.station, last.radio, id);
             const bool txAsked = tx >= 1 && tx <= 3, rxAsked = rx >= 1 && rx <= 3;
