@@ -139,6 +139,9 @@ bool CAntennaList::Select(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBan
         }
     }
 
+    // (What stands in for a disabled antenna asked for, as OwnCandidates keeps to it.)
+    const ScopedSetting<StandInAsked> standIn(
+        m_standIn, {r, askedTX && !askedTX->IsEnabled() ? askedTX : nullptr, askedRX && !askedRX->IsEnabled() ? askedRX : nullptr});
     if (m_keepExact && (t != askedTX || x != askedRX)) {
         // The pair asked for is not the pair that would be used.
         releaseHolds();
@@ -209,8 +212,8 @@ bool CAntennaList::CanMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h)
         MoveAside move;
         return FindMoveAside(r, te, x, h, true, true, 0, move);
     }
-    const std::vector<int32_t>& teList = OwnCandidates(te, *r, 0);
-    const std::vector<int32_t>& xList = OwnCandidates(x, *r, 0);
+    const std::vector<int32_t>& teList = OwnCandidates(te, *r, 0, kTransmit);
+    const std::vector<int32_t>& xList = OwnCandidates(x, *r, 0, kReceive);
     const uint64_t* const receive = room->free.data();
     const uint64_t* const transmit = receive + m_words;
     auto bit = [](const uint64_t* bits, int32_t i) { return (bits[i / 64] >> (i % 64)) & 1; };
@@ -569,8 +572,8 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     if (!IsAltSkipped(*h, skipAltReceivers) && !HasAlternates(te) && !HasAlternates(x) && !HasAlternates(ht) &&
         !HasAlternates(hx))
         return false;
-    const std::vector<int32_t>& teList = OwnCandidates(te, *r, f);
-    const std::vector<int32_t>& xList = OwnCandidates(x, *r, f);
+    const std::vector<int32_t>& teList = OwnCandidates(te, *r, f, kTransmit);
+    const std::vector<int32_t>& xList = OwnCandidates(x, *r, f, kReceive);
     const std::vector<int32_t>& htList = Candidates(ht, *h, h->GetFrequency());
     const std::vector<int32_t>& hxList = Candidates(hx, *h, h->GetFrequency());
     // Whether R's candidates are free of every radio but H does not depend on where H is put:
@@ -715,10 +718,20 @@ const std::vector<int32_t>& CAntennaList::Candidates(const CAntenna* a, const CR
     return WorkOutCandidates(a, radio, f);
 }
 
-const std::vector<int32_t>& CAntennaList::OwnCandidates(const CAntenna* a, const CRadio& radio, int32_t f) {
-    if (m_pairAsAsked != &radio || !a) return Candidates(a, radio, f);
+const std::vector<int32_t>& CAntennaList::OwnCandidates(const CAntenna* a, const CRadio& radio, int32_t f,
+                                                       bool asTransmit) {
+    const CAntenna* const disabled = &radio == m_standIn.radio ? (asTransmit ? m_standIn.tx : m_standIn.rx) : nullptr;
+    if ((m_pairAsAsked != &radio && !disabled) || !a) return Candidates(a, radio, f);
     std::vector<int32_t>& only = m_candidatesSpare[m_nextSpare++ % 4];
-    only.assign(1, a->GetIndex());
+    if (m_pairAsAsked == &radio) {
+        only.assign(1, a->GetIndex());
+        return only;
+    }
+    // What stands in for a disabled antenna asked for is one of its own equivalents: not an
+    // equivalent of the stand-in that is none of the antenna's.
+    only.clear();
+    for (const int32_t c : Candidates(a, radio, f))
+        if (c < 0 || IsPartOfSelection(*disabled, *At(c)) || At(c)->IsAlternateOf(*disabled)) only.push_back(c);
     return only;
 }
 

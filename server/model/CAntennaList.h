@@ -363,9 +363,17 @@ private:
     std::vector<int32_t> m_candidatesSpare[4];        // for a radio or antenna outside the lists
     unsigned m_nextSpare = 0;
     const std::vector<int32_t>& Candidates(const CAntenna* a, const CRadio& radio, int32_t f);
-    /// The candidates of the selecting radio's own antenna: its equivalents, or the antenna
-    /// alone while its pair is taken as asked (PairAsAsked).
-    const std::vector<int32_t>& OwnCandidates(const CAntenna* a, const CRadio& radio, int32_t f);
+    /// The candidates of the selecting radio's own antenna on one side: its equivalents (only
+    /// those of the disabled antenna asked for, where one stands in for it), or the antenna alone
+    /// while its pair is taken as asked (PairAsAsked).
+    const std::vector<int32_t>& OwnCandidates(const CAntenna* a, const CRadio& radio, int32_t f, bool asTransmit);
+    /// The disabled antennas a selection under way was asked for, on each side, and its radio.
+    struct StandInAsked {
+        const CRadio* radio = nullptr;
+        const CAntenna* tx = nullptr;
+        const CAntenna* rx = nullptr;
+    };
+    StandInAsked m_standIn;
     const std::vector<int32_t>& WorkOutCandidates(const CAntenna* a, const CRadio& radio, int32_t f);
     std::vector<uint8_t> m_scratchFlags;
     std::vector<uint8_t> m_scratchHFlags;
