@@ -140,8 +140,8 @@ bool CAntennaList::Select(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBan
     }
 
     // (What stands in for a disabled antenna asked for, as OwnCandidates keeps to it.)
-    const ScopedSetting<StandInAsked> standIn(
-        m_standIn, {r, askedTX && !askedTX->IsEnabled() ? askedTX : nullptr, askedRX && !askedRX->IsEnabled() ? askedRX : nullptr});
+    auto disabled = [](CAntenna* a) { return a && !a->IsEnabled() ? a : nullptr; };
+    const ScopedSetting<StandInAsked> standIn(m_standIn, {r, disabled(askedTX), disabled(askedRX)});
     if (m_keepExact && (t != askedTX || x != askedRX)) {
         // The pair asked for is not the pair that would be used.
         releaseHolds();
@@ -476,12 +476,17 @@ bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfB
                 continue;
             // (The radio moved aside, on its new antennas, is in the way of p as much as the pick.)
             auto movedHits = [&](int32_t own, bool held) {
-                return own >= 0 && !held && p != moved &&
-                       ((move->hTX >= 0 && ConflictsWith(move->hTX, own)) || (move->hRX >= 0 && ConflictsWith(move->hRX, own)));
+                auto hits = [this, own](int32_t a) { return a >= 0 && ConflictsWith(a, own); };
+                return own >= 0 && !held && p != moved && (hits(move->hTX) || hits(move->hRX));
             };
-            const bool hit = HitsSlot(r, x, kReceive, p, true, false, f) || HitsSlot(r, x, kReceive, p, false, false, f) ||
-                             (move && (movedHits(IndexOf(p->GetTXAntenna()), p->IsTXHeld()) ||
-                                       movedHits(IndexOf(p->GetRXAntenna()), p->IsRXHeld())));
+            // (An out-of-band radio chooses again after the pick: the antenna the receiver leaves
+            // may bring it back onto its own band, away from the main radio's.)
+            const CAntenna* const left = r->GetRXAntenna();
+            const bool leaves = left && p->IsOutOfBand() && left->ServesRadio(*p, p->GetFrequency());
+            const bool hit =
+                HitsSlot(r, x, kReceive, p, true, false, f) || HitsSlot(r, x, kReceive, p, false, false, f) || leaves ||
+                (move && (movedHits(IndexOf(p->GetTXAntenna()), p->IsTXHeld()) ||
+                          movedHits(IndexOf(p->GetRXAntenna()), p->IsRXHeld())));
             const bool displaced = overrideOn && !HitsSlot(r, x, kReceive, p, true, true, f) &&
                                    !HitsSlot(r, x, kReceive, p, false, true, f);
             if (!hit || !(IsSkipped(*r, *p, skipOutOfBand) || displaced)) return false;

@@ -206,6 +206,27 @@ const Row kRows[] = {
      R"({"ID":96,"Scenarios":[3],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":3}]}]}],)"
      R"("Systems":[{"ID":1,"ExclusiveAntennas":[20]}],"Scenarios":[{"ID":1,"Conditions":[{"DifferentBand":[{"Station":3,"Radio":1},{"Station":2,"Radio":1}]},{"DifferentBand":[{"Station":4,"Radio":1},{"Station":3,"Radio":1}]}]},{"ID":2,"Conditions":[{"SameBand":[{"Station":4,"Radio":1},{"Station":4,"Radio":2}],"DifferentBand":[{"Station":3,"Radio":1},{"Station":1,"Radio":1}]},{"DifferentBand":[{"Station":2,"Radio":1},{"Station":3,"Radio":1}]}],"LastChanged":[{"Station":1,"Radio":1}],"HasPriority":true},{"ID":3,"Conditions":[{"SameBand":[{"Station":3,"Radio":1},{"Station":2,"Radio":1}],"DifferentBand":[{"Station":3,"Radio":1},{"Station":1,"Radio":1}]}]}],"Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":1,"Radio":5},{"Station":2,"Radio":5},{"Station":4,"Radio":3},{"Station":4,"Radio":4}]})",
      "L 1/1 7000; A 4/4 2:0:109,0:2:109; A 4/3 0:2:96"},
+    // 2/1, out of band, transmits on 74; 71 and 74 have the equivalent 43 in common: the click on 71
+    // looked for the combination of 71 and 74 through their equivalents, took 43 for it, and ended where
+    // it was.
+    {"a plain click on an antenna beside an equivalent of another takes no one antenna for the two",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":83,"Conflicts":[43],"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}]},)"
+     R"({"ID":74,"Alternate":[43],"Conflicts":[43],"Fast":[43],"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":1}]}]},)"
+     R"({"ID":43,"Conflicts":[83,74,43,71],"Fast":[74],"Alternate":[71],"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":1}]}]},)"
+     R"({"ID":71,"Conflicts":[43],"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":1}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[71]}],"Scenarios":[{"ID":1,"Conditions":[{"DifferentBand":[{"Station":1,"Radio":1},{"Station":1,"Radio":1}]}],"Conflicts":[2],"HasPriority":true},{"ID":2,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":1,"Radio":1}]},{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[1],"LastChanged":[{"Station":2,"Radio":1}]},{"ID":3,"Conditions":[{"DifferentBand":[{"Station":1,"Radio":1},{"Station":1,"Radio":1}]}]}],"Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":2,"Radio":3}]})",
+     "L 2/1 4519; L 1/1 1900; A 2/1 1:0:74 plain; A 2/1 1:0:71 plain"},
+    // 1/2 is kept off 10128 kHz by 1/1, out of band on 123; 1/4 leaves 73 for 113, 1/1 takes 73 on its
+    // own band, and 1/2 takes 123, beside which 113 cannot be heard.
+    {"a sub-receiver's pick that lets an out-of-band radio back onto its band, freeing the main radio's, is refused where nothing there suits it",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":73,"Conflicts":[73],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":1,"Radio":4},{"Station":2,"Radio":4},{"Station":2,"Radio":6}]}]},)"
+     R"({"ID":113,"RXOnly":true,"Control":[{"LowerFrequency":1800,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":4}]}]},)"
+     R"({"ID":26,"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":2,"Radio":3},{"Station":2,"Radio":4}]}]},)"
+     R"({"ID":123,"Control":[{"LowerFrequency":1800,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":2,"Radio":4}]}]}],)"
+     R"("Scenarios":[{"ID":1,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[2]},{"ID":2,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[1]},{"ID":3,"Conditions":[{"SameBand":[{"Station":1,"Radio":2},{"Station":1,"Radio":2}]},{"SameBand":[{"Station":1,"Radio":2},{"Station":2,"Radio":1}],"DifferentBand":[{"Station":2,"Radio":2},{"Station":1,"Radio":1}]}],"LastChanged":[{"Station":2,"Radio":1}]}],"Radios":[{"Station":1,"Radio":1},{"Station":1,"Radio":2,"SubReceiver":4},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":3},{"Station":2,"Radio":4},{"Station":2,"Radio":6}]})",
+     "L 2/1 1996; L 1/1 9033; A 1/4 2:0:73,0:99:73; L 1/2 10128; L 1/1 21063; A 1/4 0:1:113"},
 };
 
 TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
@@ -232,12 +253,14 @@ TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict)
         }
         const int txBefore = h.TX(last.station, last.radio);
         const CFunction* const function = last.kind == 'P' ? theFunctions.Find(last.value) : nullptr;
-        const bool rxtx = function && function->GetHandler() && function->GetHandler()->GetName() == std::string("RXTX");
+        const bool rxtx =
+            function && function->GetHandler() && function->GetHandler()->GetName() == std::string("RXTX");
         const bool rxtxShown = rxtx && h.FunctionState(last.value, last.station, last.radio) == 1;
         Send(h, last);
         if (rxtxShown) {
             EXPECT_EQ(h.TX(last.station, last.radio), txBefore) << "RX = TX shown available moved the transmit side";
-            EXPECT_EQ(h.RX(last.station, last.radio), txBefore) << "RX = TX shown available, not on the transmit antenna";
+            EXPECT_EQ(h.RX(last.station, last.radio), txBefore)
+                << "RX = TX shown available, not on the transmit antenna";
         }
         if (last.kind == 'A') {
             const std::pair<int, int> after = h.Avail(last.station, last.radio, id);
@@ -251,10 +274,13 @@ TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict)
                 return side && (side == pressed || theAntennas.IsPartOfSelection(*pressed, *side) ||
                                 side->IsAlternateOf(*pressed));
             };
-            if (rxAsked && shown.second == 1 && !pressed->IsSystemShared())
-                EXPECT_TRUE(holds(h.R(last.station, last.radio)->GetRXAntenna())) << "the receive side took another antenna";
-            if (txAsked && shown.first == 1 && !pressed->IsSystemShared())
-                EXPECT_TRUE(holds(h.R(last.station, last.radio)->GetTXAntenna())) << "the transmit side took another antenna";
+            if (!pressed->IsSystemShared()) {
+                const CRadio* const r = h.R(last.station, last.radio);
+                EXPECT_TRUE(!rxAsked || shown.second != 1 || holds(r->GetRXAntenna()))
+                    << "the receive side took another antenna";
+                EXPECT_TRUE(!txAsked || shown.first != 1 || holds(r->GetTXAntenna()))
+                    << "the transmit side took another antenna";
+            }
             if (txAsked && shown.first == 0) EXPECT_NE(after.first, 2) << "shown unavailable to transmit, taken";
             if (rxAsked && shown.second == 0 && h.TX(last.station, last.radio) == txBefore)
                 EXPECT_NE(after.second, 2) << "shown unavailable to receive, taken";
