@@ -262,28 +262,36 @@ TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict)
             EXPECT_EQ(h.RX(last.station, last.radio), txBefore)
                 << "RX = TX shown available, not on the transmit antenna";
         }
-        if (last.kind == 'A') {
-            const std::pair<int, int> after = h.Avail(last.station, last.radio, id);
-            const bool txAsked = tx >= 1 && tx <= 3, rxAsked = rx >= 1 && rx <= 3;
-            if (txAsked && shown.first == 1) EXPECT_EQ(after.first, 2) << "shown available to transmit, not taken";
-            if (rxAsked && shown.second == 1) EXPECT_EQ(after.second, 2) << "shown available to receive, not taken";
-            // What a side takes holds the antenna pressed itself (it, an equivalent alternate of
-            // it or a combination with it), not merely an equivalent of what stands in for it.
-            const CAntenna* const pressed = theAntennas.FindByID(id);
+        // What a side shown available takes holds the antenna pressed itself (it, an equivalent
+        // alternate of it or a combination with it), not merely an equivalent of what stands in
+        // for it (outside shared systems, whose presses go where the system's users are).
+        if (const CAntenna* const pressed = last.kind == 'A' ? theAntennas.FindByID(id) : nullptr;
+            pressed && !pressed->IsSystemShared()) {
             auto holds = [&](const CAntenna* side) {
                 return side && (side == pressed || theAntennas.IsPartOfSelection(*pressed, *side) ||
                                 side->IsAlternateOf(*pressed));
             };
-            if (!pressed->IsSystemShared()) {
-                const CRadio* const r = h.R(last.station, last.radio);
-                EXPECT_TRUE(!rxAsked || shown.second != 1 || holds(r->GetRXAntenna()))
-                    << "the receive side took another antenna";
-                EXPECT_TRUE(!txAsked || shown.first != 1 || holds(r->GetTXAntenna()))
-                    << "the transmit side took another antenna";
+            const CRadio* const r = h.R(last.station, last.radio);
+            EXPECT_TRUE(!(rx >= 1 && rx <= 3) || shown.second != 1 || holds(r->GetRXAntenna()))
+                << "the receive side took another antenna";
+            EXPECT_TRUE(!(tx >= 1 && tx <= 3) || shown.first != 1 || holds(r->GetTXAntenna()))
+                << "the transmit side took another antenna";
+        }
+        if (last.kind == 'A') {
+            const std::pair<int, int> after = h.Avail(last.station, last.radio, id);
+            const bool txAsked = tx >= 1 && tx <= 3, rxAsked = rx >= 1 && rx <= 3;
+            if (txAsked && shown.first == 1) {
+                EXPECT_EQ(after.first, 2) << "shown available to transmit, not taken";
             }
-            if (txAsked && shown.first == 0) EXPECT_NE(after.first, 2) << "shown unavailable to transmit, taken";
-            if (rxAsked && shown.second == 0 && h.TX(last.station, last.radio) == txBefore)
+            if (rxAsked && shown.second == 1) {
+                EXPECT_EQ(after.second, 2) << "shown available to receive, not taken";
+            }
+            if (txAsked && shown.first == 0) {
+                EXPECT_NE(after.first, 2) << "shown unavailable to transmit, taken";
+            }
+            if (rxAsked && shown.second == 0 && h.TX(last.station, last.radio) == txBefore) {
                 EXPECT_NE(after.second, 2) << "shown unavailable to receive, taken";
+            }
         }
         CAntennaList::SafetyFault fault;
         EXPECT_FALSE(theAntennas.FindSafetyFault(fault)) << fault.rule;
