@@ -71,7 +71,11 @@ CAntenna* CAntennaList::FindCombined(const CRadio& r, const std::vector<int32_t>
     for (;;) {
         std::vector<int32_t> candidate = fixed;
         for (size_t i = 0; i < choices.size(); ++i) candidate.push_back(choices[i][counter[i]]);
-        if (CAntenna* a = standsFor(SortedUnique(std::move(candidate)))) return a;
+        // (Equivalents that fall together make a set of fewer antennas: no longer the set asked
+        // for, and one antenna alone would stand for a pick of two.)
+        const std::vector<int32_t> set = SortedUnique(std::move(candidate));
+        if (set.size() == s.size())
+            if (CAntenna* a = standsFor(set)) return a;
         int i = static_cast<int>(choices.size()) - 1;
         while (i >= 0 && ++counter[i] == choices[i].size()) counter[i--] = 0;
         if (i < 0) return nullptr;

@@ -2,6 +2,7 @@
 // transmit and receive antenna (sets of components for combined antennas, additive toggles,
 // positions of the radio's relative antenna) and selects them with fallbacks.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "server/log/CLog.h"
@@ -259,7 +260,19 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
     if (rxExclusive || !compRX) compRX = newRX;
 
     auto attempt = [&](CAntenna* t, CAntenna* x) { return Select(r, t, x, true, true, false, true, 0); };
-    if (attempt(compTX, compRX)) {
+    // Asked to transmit on an antenna that an equivalent it transmits on already stands for, and
+    // to receive on it too where it may not beside that equivalent: the pair as asked. Put on
+    // that equivalent for both sides, its transmit side would not move and its receive side
+    // would land where its button, judged beside that transmit antenna, shows it unavailable.
+    const bool asAsked = tx.wanted && rx.wanted && curTX && curTX != tx.wanted &&
+                         IsPartOfSelection(tx.wanted->StandIn(*r), *curTX) &&
+                         !Select(r, curTX, compRX, true, true, false, false, 0);
+    auto first = [&] {
+        std::optional<PairAsAsked> exact;
+        if (asAsked) exact.emplace(*this, r);
+        return attempt(compTX, compRX);
+    };
+    if (first()) {
         FinishPress(r);
         cursorPosition = position;
         cursorRange = range;

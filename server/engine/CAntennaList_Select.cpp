@@ -139,6 +139,9 @@ bool CAntennaList::Select(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOfBan
         }
     }
 
+    // (What stands in for a disabled antenna asked for, as OwnCandidates keeps to it.)
+    auto disabled = [](CAntenna* a) { return a && !a->IsEnabled() ? a : nullptr; };
+    const ScopedSetting<StandInAsked> standIn(m_standIn, {r, disabled(askedTX), disabled(askedRX)});
     if (m_keepExact && (t != askedTX || x != askedRX)) {
         // The pair asked for is not the pair that would be used.
         releaseHolds();
@@ -209,8 +212,8 @@ bool CAntennaList::CanMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h)
         MoveAside move;
         return FindMoveAside(r, te, x, h, true, true, 0, move);
     }
-    const std::vector<int32_t>& teList = Candidates(te, *r, 0);
-    const std::vector<int32_t>& xList = Candidates(x, *r, 0);
+    const std::vector<int32_t>& teList = OwnCandidates(te, *r, 0, kTransmit);
+    const std::vector<int32_t>& xList = OwnCandidates(x, *r, 0, kReceive);
     const uint64_t* const receive = room->free.data();
     const uint64_t* const transmit = receive + m_words;
     auto bit = [](const uint64_t* bits, int32_t i) { return (bits[i / 64] >> (i % 64)) & 1; };
@@ -350,6 +353,9 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
         // Try to move the radio in the way onto equivalent alternates.
         MoveAside move;
         if (!FindMoveAside(r, te, x, h, skipOutOfBand, skipAltReceivers, f, move)) return false;
+        // (Where the radio in the way goes may move away what kept the receiver's main radio
+        // off its band, as the pick itself may.)
+        if (PickFreesMainUnsuited(r, At(move.rx), skipOutOfBand, rxOverride, f, h, &move)) return false;
         // An automatic choice moves the radio's own receiver only to where the receiver may stay
         // beside the pair the radio takes: a receiver the refresh judges again (out of band, or
         // an alternate receiver) would otherwise be left with nothing, and a receiver whose
@@ -452,7 +458,8 @@ bool CAntennaList::IsUsablePair(const CRadio* r, const CAntenna* te, const CAnte
     return !((te && te->IsRXOnly()) || (x && x->IsTXOnly()));
 }
 
-bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfBand, bool overrideOn, int32_t f) {
+bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfBand, bool overrideOn, int32_t f,
+                                         const CRadio* moved, const MoveAside* move) {
     // The main radio chooses again during the pick: when the pick moves away every radio that
     // kept it off its band (out-of-band radios it conflicts with choose again, radios its
     // override displaces are settled elsewhere), or when the pick overrides and the main radio,
@@ -472,8 +479,19 @@ bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfB
             if (p == main || p == main->GetSubReceiver() || p == main->GetAltReceiver() || !p->GetTXAntenna() ||
                 !p->TXRangeContains(mainF))
                 continue;
+            // (The radio moved aside, on its new antennas, is in the way of p as much as the pick.)
+            auto movedHits = [&](int32_t own, bool held) {
+                auto hits = [this, own](int32_t a) { return a >= 0 && ConflictsWith(a, own); };
+                return own >= 0 && !held && p != moved && (hits(move->hTX) || hits(move->hRX));
+            };
+            // (An out-of-band radio chooses again after the pick: the antenna the receiver leaves
+            // may bring it back onto its own band, away from the main radio's.)
+            const CAntenna* const left = r->GetRXAntenna();
+            const bool leaves = left && p->IsOutOfBand() && left->ServesRadio(*p, p->GetFrequency());
             const bool hit =
-                HitsSlot(r, x, kReceive, p, true, false, f) || HitsSlot(r, x, kReceive, p, false, false, f);
+                HitsSlot(r, x, kReceive, p, true, false, f) || HitsSlot(r, x, kReceive, p, false, false, f) || leaves ||
+                (move && (movedHits(IndexOf(p->GetTXAntenna()), p->IsTXHeld()) ||
+                          movedHits(IndexOf(p->GetRXAntenna()), p->IsRXHeld())));
             const bool displaced = overrideOn && !HitsSlot(r, x, kReceive, p, true, true, f) &&
                                    !HitsSlot(r, x, kReceive, p, false, true, f);
             if (!hit || !(IsSkipped(*r, *p, skipOutOfBand) || displaced)) return false;
@@ -483,9 +501,13 @@ bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfB
     } else if (!overrideOn || main->GetTXAntenna() || main->GetRXAntenna() || main->IsOutOfBand()) {
         return false;
     }
+    // (An alternate receiver may not listen on what its main radio transmits on, a sub-receiver
+    // may.)
     auto suits = [&](CAntenna* t, CAntenna* mx) {
         return ReceiverFits(*main, t, mx, *r, x) && IsUsablePair(main, t, mx) &&
                !(mx && ConflictsWith(mx->GetIndex(), x->GetIndex())) &&
+               !(t && r->IsAltReceiver() && ConflictsWith(t->GetIndex(), x->GetIndex()) &&
+                 !SharedTXExempt(t, x, *main, *r, mainF)) &&
                (!t || IsFreeOfConflicts(main, t, kTransmit, true, true, r)) &&
                (!mx || IsFreeOfConflicts(main, mx, kReceive, true, true, r));
     };
@@ -560,8 +582,8 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     if (!IsAltSkipped(*h, skipAltReceivers) && !HasAlternates(te) && !HasAlternates(x) && !HasAlternates(ht) &&
         !HasAlternates(hx))
         return false;
-    const std::vector<int32_t>& teList = Candidates(te, *r, f);
-    const std::vector<int32_t>& xList = Candidates(x, *r, f);
+    const std::vector<int32_t>& teList = OwnCandidates(te, *r, f, kTransmit);
+    const std::vector<int32_t>& xList = OwnCandidates(x, *r, f, kReceive);
     const std::vector<int32_t>& htList = Candidates(ht, *h, h->GetFrequency());
     const std::vector<int32_t>& hxList = Candidates(hx, *h, h->GetFrequency());
     // Whether R's candidates are free of every radio but H does not depend on where H is put:
@@ -650,6 +672,12 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
         if (hMain == r) return ReceiverFits(*r, tt, rr, *h, b);
         return ReceiverFits(*hMain, IndexOf(hMain->GetTXAntenna()), IndexOf(hMain->GetRXAntenna()), *h, b);
     };
+    // The main radio of the receiver pressing, choosing again (out of band, or back on its band),
+    // takes only a pair that leaves the pick usable, whatever alternates it is put on.
+    const CAntenna* const ownPick = r->IsOutOfBand() || m_suitPressingReceiver ? PressingPickOf(*r) : nullptr;
+    auto keepsOwnPick = [&](int32_t tt, int32_t rr) {
+        return !ownPick || ReceiverFits(*r, tt, rr, *m_pressing, ownPick->GetIndex());
+    };
     const CRadio* const rMain = hIsMain ? nullptr : OwnMain(*r);
     auto rFits = [&](int32_t rr) {
         return !rMain || rr < 0 ||
@@ -674,7 +702,7 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
                     const bool found =
                         !tx || (!tx->IsRXOnly() && !(rx && tt != rr && !IsFast(tt, rr)) && !hBlocks(a, b, tt, true) &&
                                 freeOfAllButH(xList.size() + j, tx, true));
-                    if (!found || !hFits(b, tt, rr)) continue;
+                    if (!found || !hFits(b, tt, rr) || !keepsOwnPick(tt, rr)) continue;
                     move = {a, b, tt, rr};
                     return true;
                 }
@@ -698,6 +726,23 @@ const std::vector<int32_t>& CAntennaList::Candidates(const CAntenna* a, const CR
         if (e.known && e.frequency == f && e.enableEpoch == CAntenna::GetEnableEpoch()) return e.list;
     }
     return WorkOutCandidates(a, radio, f);
+}
+
+const std::vector<int32_t>& CAntennaList::OwnCandidates(const CAntenna* a, const CRadio& radio, int32_t f,
+                                                       bool asTransmit) {
+    const CAntenna* const disabled = &radio == m_standIn.radio ? (asTransmit ? m_standIn.tx : m_standIn.rx) : nullptr;
+    if ((m_pairAsAsked != &radio && !disabled) || !a) return Candidates(a, radio, f);
+    std::vector<int32_t>& only = m_candidatesSpare[m_nextSpare++ % 4];
+    if (m_pairAsAsked == &radio) {
+        only.assign(1, a->GetIndex());
+        return only;
+    }
+    // What stands in for a disabled antenna asked for is one of its own equivalents: not an
+    // equivalent of the stand-in that is none of the antenna's.
+    only.clear();
+    for (const int32_t c : Candidates(a, radio, f))
+        if (c < 0 || IsPartOfSelection(*disabled, *At(c)) || At(c)->IsAlternateOf(*disabled)) only.push_back(c);
+    return only;
 }
 
 const std::vector<int32_t>& CAntennaList::WorkOutCandidates(const CAntenna* a, const CRadio& radio, int32_t f) {

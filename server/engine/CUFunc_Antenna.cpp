@@ -96,6 +96,8 @@ void CUFuncRXTX::GetState(CRadio* radio, int32_t& state) {
     state = FUNCTION_UNAVAILABLE;
     if (!radio || radio->IsSubReceiver() || radio->IsAltReceiver()) return;
     CAntenna* tx = radio->GetTXAntenna();
+    // Receiving on the transmit antenna means that very antenna, not an alternate of it.
+    const CAntennaList::PairAsAsked exact(theAntennas, radio);
     if (tx != radio->GetRXAntenna() && Trial(radio, tx, tx, false)) state = FUNCTION_OFF;
 }
 
@@ -107,9 +109,12 @@ void CUFuncRXTX::Execute(int32_t, int32_t station, int32_t radio) {
     }
     CAntenna* tx = r->GetTXAntenna();
     const CAntennaList::Press press(theAntennas, r);
-    if (Commit(r, tx, tx, false)) {
-        theAntennas.FinishPress(r);
+    bool done = false;
+    {
+        const CAntennaList::PairAsAsked exact(theAntennas, r);
+        done = Commit(r, tx, tx, false);
     }
+    if (done) theAntennas.FinishPress(r);
 }
 
 // --- Store and Recall ---

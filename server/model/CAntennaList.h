@@ -222,6 +222,15 @@ public:
     public:
         explicit EveryRadioCounts(CAntennaList& list) : ScopedSetting(list.m_countEveryRadio, true) {}
     };
+    /// While it lasts the radio's selections take exactly the pair asked: another
+    /// radio in the way may still move aside to an equivalent alternate, but the radio itself is
+    /// never put on an alternate of what it asked for (receiving on the transmit antenna means
+    /// that very antenna).
+    ///   CAntennaList::PairAsAsked exact(theAntennas, radio);
+    class PairAsAsked : ScopedSetting<const CRadio*> {
+    public:
+        PairAsAsked(CAntennaList& list, const CRadio* radio) : ScopedSetting(list.m_pairAsAsked, radio) {}
+    };
     bool IsFrequencyProtected(const CRadio* radio, int32_t frequency) const;
 
     /// The last safety check, before anything goes to a switch or a client: the whole
@@ -366,6 +375,17 @@ private:
     std::vector<int32_t> m_candidatesSpare[4];        // for a radio or antenna outside the lists
     unsigned m_nextSpare = 0;
     const std::vector<int32_t>& Candidates(const CAntenna* a, const CRadio& radio, int32_t f);
+    /// The candidates of the selecting radio's own antenna on one side: its equivalents (only
+    /// those of the disabled antenna asked for, where one stands in for it), or the antenna alone
+    /// while its pair is taken as asked (PairAsAsked).
+    const std::vector<int32_t>& OwnCandidates(const CAntenna* a, const CRadio& radio, int32_t f, bool asTransmit);
+    /// The disabled antennas a selection under way was asked for, on each side, and its radio.
+    struct StandInAsked {
+        const CRadio* radio = nullptr;
+        const CAntenna* tx = nullptr;
+        const CAntenna* rx = nullptr;
+    };
+    StandInAsked m_standIn;
     const std::vector<int32_t>& WorkOutCandidates(const CAntenna* a, const CRadio& radio, int32_t f);
     std::vector<uint8_t> m_scratchFlags;
     std::vector<uint8_t> m_scratchHFlags;
@@ -381,7 +401,10 @@ private:
     /// (it is kept off its band only by radios the pick moves away, out of band or displaced by
     /// its override; or, in band without antennas, it is judged again after the override) and
     /// has pairs on its band, none of which suits the pick.
-    bool PickFreesMainUnsuited(CRadio* receiver, CAntenna* x, bool skipOutOfBand, bool overrideOn, int32_t frequency);
+    /// With a move: the radio in the way moved aside as it says counts too.
+    struct MoveAside;
+    bool PickFreesMainUnsuited(CRadio* receiver, CAntenna* x, bool skipOutOfBand, bool overrideOn, int32_t frequency,
+                               const CRadio* moved = nullptr, const MoveAside* move = nullptr);
     /// The pairs an automatic choice tries for a radio that is not a receiver, in band at f, in
     /// order (the band's history, a plain antenna, a transmit-only with a receive-only antenna),
     /// until choose takes one; true when it did.
@@ -390,6 +413,7 @@ private:
     const CRadio* m_acting = nullptr;     // the radio whose operation is under way (Acting)
     bool m_inOperation = false;           // an Acting scope is open
     bool m_countEveryRadio = false;       // no radio is skipped in any test (the safety check)
+    const CRadio* m_pairAsAsked = nullptr;   // the radio never moved to alternates of its pair (PairAsAsked)
     bool m_applying = false;              // ApplyChanges is under way
     bool m_applyPending = false;          // ApplyChanges was asked for during a selection
     /// The end of a selection (or a batch): at the outermost, what follows from its commits,

@@ -69,6 +69,15 @@ std::string SubReceiverStation() {
                    {Radio(1, 1, ", \"SubReceiver\": 3"), Radio(1, 3)}, ", \"ProtectSameBand\": false");
 }
 
+// 1/1: 1 is an equivalent of both 2 (alone in exclusive system 1) and 3, which are none of each
+// other's; 1 conflicts with 9, 1/2's antenna, and has a fast transition to 3.
+std::string EquivalentStation() {
+    return Station({A20(1, ", \"Alternate\": [2], \"Conflicts\": [9], \"Fast\": [3]"), A20(2),
+                    A20(3, ", \"Alternate\": [1]"), Ant(9, ", \"Conflicts\": [1]", {{14000, 14350, {{1, 2}}}})},
+                   {Radio(1, 1), Radio(1, 2)},
+                   ", \"ProtectSameBand\": false, \"Systems\": [{\"ID\": 1, \"ExclusiveAntennas\": [2]}]");
+}
+
 struct ClickCase {
     const char* name;
     std::string config;
@@ -92,6 +101,10 @@ const ClickCase kClicks[] = {
      {{'F', 1, 3, 14100}}, 5, {1, 0}, {'C', 1, 1, 2, 2, 5}, {5, 1}},
     {"an additive button: its antenna alone on both sides when its combination cannot transmit",
      StackStation(), {{'C', 1, 1, 2, 2, 24}}, 25, {1, 0}, {'K', 1, 1, 3, 0, 25}, {25, 25}},
+    // (Its transmit set, 3 and 2, has no combination; 1, the equivalent both share, is none.)
+    {"a plain click beside an antenna that shares an equivalent with it takes the antenna clicked",
+     EquivalentStation(), {{'F', 1, 2, 14100}, {'C', 1, 2, 2, 2, 9}, {'C', 1, 1, 2, 2, 3}}, 2, {1, 0},
+     {'K', 1, 1, 1, 0, 2}, {2, 2}},
 };
 
 TEST(CAntennaList_Commands, PressesOnAButtonAvailableForTransmittingOnly) {

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "server/engine/CUFunc.h"
 #include "server/engine/tests/EngineHarness.h"
 
 using namespace enginetest;
 
 namespace {
 
-/// One message: "F s/r kHz" a frequency (the radio's receivers that follow it too), "A s/r
-/// tx:rx:id,... [plain]" an Antenna message, "P s/r id state" a function press.
+/// One message: "F s/r kHz" a frequency (the radio's receivers that follow it too), "L s/r kHz"
+/// a logging program's frequency (the radio alone), "A s/r tx:rx:id,... [plain]" an Antenna
+/// message, "P s/r id state" a function press.
 struct Message {
     char kind = 0;
     int station = 0, radio = 0;
@@ -33,7 +35,7 @@ std::vector<Message> Parse(const std::string& text) {
         Message m;
         char slash = 0;
         in >> m.kind >> m.station >> slash >> m.radio;
-        if (m.kind == 'F') {
+        if (m.kind == 'F' || m.kind == 'L') {
             in >> m.value;
         } else if (m.kind == 'P') {
             in >> m.value >> m.state;
@@ -66,6 +68,7 @@ void Send(EngineHarness& h, const Message& m) {
             if (r->GetAltReceiver()) theAntennas.OnFrequencyChange(r->GetAltReceiver(), m.value);
             break;
         }
+        case 'L': theAntennas.OnFrequencyChange(r, m.value); break;
         case 'A': {
             int32_t position = -1, range = -1;
             theAntennas.ApplyAntennaCommands(r, m.commands, position, range, m.plain);
@@ -131,6 +134,99 @@ const Row kRows[] = {
      R"("Systems":[{"ID":1,"ExclusiveAntennas":[28,54,78],"SharedAntennas":[78]}],)"
      R"("Radios":[{"Station":2,"Radio":1},{"Station":2,"Radio":2}],"Functions":[{"ID":906,"Name":"Share","IntParams":[1]}]})",
      "F 2/2 4536; F 2/1 7005; P 2/2 906 1; P 2/2 906 2; P 2/2 906 2"},
+    // 3/1 transmits on 145 and receives on 79, its alternate; its sub-receiver 3/3 listens on 145 and
+    // may move to 79: RX = TX showed available and left 3/1 receiving on 79.
+    {"receiving on the transmit antenna is that very antenna, not an alternate of it",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":145,"Conflicts":[145],"Alternate":[79],"Fast":[79],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":3,"Radio":1},{"Station":3,"Radio":3}]}]},)"
+     R"({"ID":79,"Fast":[145],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":3,"Radio":1},{"Station":3,"Radio":3}]}]}],)"
+     R"("Functions":[{"ID":3,"Name":"RXTX"}],"Radios":[{"Station":3,"Radio":1,"SubReceiver":3},{"Station":3,"Radio":3}]})",
+     "A 3/3 2:0:145,0:99:145; A 3/1 2:0:145,0:99:145; P 3/1 3 1"},
+    // 2/1 transmits on 13, which stands for 37; 1/2 listens on 119, which conflicts with 37: the double
+    // click on 37, its receive side shown 0, put 2/1 on 13 for both sides.
+    {"a double click whose transmit side an equivalent already holds receives only where its button shows",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":37,"Alternate":[84],"Conflicts":[119],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":3}]}]},)"
+     R"({"ID":119,"Conflicts":[37],"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":3},{"Station":2,"Radio":5}]}]},)"
+     R"({"ID":84,"Alternate":[13],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":3}]}]},)"
+     R"({"ID":13,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":3}]}]}],)"
+     R"("Radios":[{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":3},{"Station":2,"Radio":5}]})",
+     "A 2/1 2:0:13; A 1/2 2:0:119,0:2:119; A 2/1 2:0:37,0:2:37"},
+    // 1/1, out of band without antennas, chose again during 1/3's press of 77 and was put on 15, the
+    // alternate of 47, with no fast transition to 77.
+    {"an out-of-band main radio choosing again during its sub-receiver's press keeps the pick usable",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":23,"Conflicts":[135,47],"Control":[{"LowerFrequency":14000,"UpperFrequency":14175,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":3},{"Station":1,"Radio":4}]},{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":4}]}]},)"
+     R"({"ID":77,"Fast":[47],"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":3}]},{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":4}]}]},)"
+     R"({"ID":135,"Conflicts":[23,135],"Fast":[15],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":4}]},{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":4}]}]},)"
+     R"({"ID":47,"Conflicts":[23,47,15],"Fast":[77],"Alternate":[15],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":3},{"Station":1,"Radio":4}]},{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":4}]}]},)"
+     R"({"ID":15,"Conflicts":[47,15],"Fast":[135,15],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":3}]},{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":4}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[135,77]},{"ID":2,"ExclusiveAntennas":[23]}],"Radios":[{"Station":1,"Radio":1,"SubReceiver":3},{"Station":1,"Radio":3},{"Station":1,"Radio":4}]})",
+     "A 1/3 2:0:77,0:2:77; L 1/1 24944; A 1/1 2:0:135,0:2:135; A 1/4 0:1:23; A 1/3 2:0:77,0:2:77"},
+    // 1/1 is kept off 160 m by 5/1, out of band on 42; 1/5's pick of 22 moved 4/4 from 84 to 43, which
+    // put 5/1 off 42, and 1/1 took 57, beside which 22 cannot be heard.
+    {"an alternate receiver's pick that frees its main radio's band by moving another radio aside is refused where nothing there suits it",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":42,"Conflicts":[43],"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":3,"Radio":1},{"Station":5,"Radio":1},{"Station":1,"Radio":5},{"Station":4,"Radio":4}]}]},)"
+     R"({"ID":40,"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":5,"Radio":1},{"Station":4,"Radio":3}]}]},)"
+     R"({"ID":89,"TXOnly":true,"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":5,"Radio":1},{"Station":4,"Radio":4}]}]},)"
+     R"({"ID":22,"Conflicts":[84],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":4,"Radio":1},{"Station":1,"Radio":5},{"Station":4,"Radio":3}]}]},)"
+     R"({"ID":57,"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":4,"Radio":4}]},{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":4,"Radio":1},{"Station":1,"Radio":5},{"Station":4,"Radio":4}]}]},)"
+     R"({"ID":43,"Conflicts":[42,43,84],"Alternate":[84],"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":4,"Radio":3},{"Station":4,"Radio":4}]}]},)"
+     R"({"ID":84,"Conflicts":[22,43,84],"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":4,"Radio":3},{"Station":4,"Radio":4}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[40,22]}],"Functions":[{"ID":8,"Name":"AltActive","IntParams":[1,1,1,5]}],"Radios":[{"Station":1,"Radio":1,"AltReceiver":5},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":5,"Radio":1},{"Station":1,"Radio":5},{"Station":4,"Radio":3},{"Station":4,"Radio":4}]})",
+     "L 4/1 144113; P 1/1 8 1; L 5/1 1026; L 4/2 18113; A 3/1 3:2:43,6:0:999; L 3/1 1900; A 4/4 0:1:43; A 3/1 2:0:40,0:2:40; L 1/1 1826; A 1/5 2:0:22,0:2:22"},
+    // 3/1 is kept off 10 m by 2/2 on 46; 3/5's pick of 46 moves 2/2 away, and the only pair of 3/1 that
+    // suits the pick transmits on 46 itself.
+    {"an alternate receiver's pick is refused where its main radio, freed onto its band, would transmit on it",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":46,"SharedTX":true,"Conflicts":[46],"Fast":[83],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":1},{"Station":2,"Radio":5},{"Station":2,"Radio":6},{"Station":3,"Radio":5}]},{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":3,"Radio":1},{"Station":2,"Radio":6}]}]},)"
+     R"({"ID":134,"Fast":[83],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":1},{"Station":2,"Radio":5},{"Station":3,"Radio":5}]}]},)"
+     R"({"ID":83,"RXOnly":true,"Fast":[46,134],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":1},{"Station":2,"Radio":5},{"Station":2,"Radio":6},{"Station":3,"Radio":5}]}]},)"
+     R"({"ID":4,"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":5}]}]}],)"
+     R"("Scenarios":[{"ID":1,"Conditions":[{"SameBand":[{"Station":2,"Radio":2},{"Station":2,"Radio":2}],"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]},{"DifferentBand":[{"Station":2,"Radio":1},{"Station":3,"Radio":1}]}],"LastChanged":[{"Station":3,"Radio":1}]}],"Radios":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":1,"AltReceiver":5,"AltActive":[{"Station":3,"Radio":5}]},{"Station":2,"Radio":5},{"Station":2,"Radio":6},{"Station":3,"Radio":5}]})",
+     "L 2/2 10133; A 2/2 2:0:46,0:2:46; L 3/1 28000; A 3/5 2:0:46,0:2:46"},
+    // System 1 is split: 77 is disabled and 68 stands in for it; 2/1 transmits on 68, and its sub-
+    // receiver's 131 conflicts with 68: the click on 77 receives on 70.
+    {"a press of a disabled member whose stand-in is already the transmit antenna may still receive on an equivalent",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":68,"Alternate":[77],"Conflicts":[131],"Fast":[131,70],"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":2,"Radio":3}]}]},)"
+     R"({"ID":131,"Conflicts":[68,131],"Fast":[68],"Control":[{"LowerFrequency":3650,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":3}]}]},)"
+     R"({"ID":70,"Conflicts":[70,77],"Fast":[68],"Alternate":[77],"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":2,"Radio":3}]}]},)"
+     R"({"ID":77,"Conflicts":[70],"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":2,"Radio":3}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[68,70,77],"SharedAntennas":[77]}],"Functions":[{"ID":1,"Name":"Share","IntParams":[1]}],"Radios":[{"Station":1,"Radio":2},{"Station":2,"Radio":1,"SubReceiver":3},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":2,"Radio":3}]})",
+     "A 4/1 0:2:77; L 3/1 3673; A 2/1 1:0:68; L 2/3 3768; A 2/1 2:0:68,0:2:68; P 1/2 1 2; L 4/1 3768; L 2/1 3768; A 4/1 2:0:70,0:2:70; A 2/1 2:0:68; A 2/1 1:0:77,0:1:77"},
+    // 96 is disabled (its scenario is off) and 20 stands in for it; 20 conflicts with 4/4's 109: 4/3's
+    // press of 96 took 44, an alternate of 20 but not of 96.
+    {"a disabled antenna pressed is stood in for by an equivalent of its own",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":109,"Conflicts":[20],"Control":[{"LowerFrequency":21225,"UpperFrequency":21450,"Stations":[{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":1,"Radio":5},{"Station":4,"Radio":3},{"Station":4,"Radio":4}]}]},)"
+     R"({"ID":44,"Alternate":[20],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":2,"Radio":5},{"Station":4,"Radio":3}]}]},)"
+     R"({"ID":20,"Conflicts":[109],"Alternate":[96],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":2,"Radio":5},{"Station":4,"Radio":3}]}]},)"
+     R"({"ID":96,"Scenarios":[3],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":3}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[20]}],"Scenarios":[{"ID":1,"Conditions":[{"DifferentBand":[{"Station":3,"Radio":1},{"Station":2,"Radio":1}]},{"DifferentBand":[{"Station":4,"Radio":1},{"Station":3,"Radio":1}]}]},{"ID":2,"Conditions":[{"SameBand":[{"Station":4,"Radio":1},{"Station":4,"Radio":2}],"DifferentBand":[{"Station":3,"Radio":1},{"Station":1,"Radio":1}]},{"DifferentBand":[{"Station":2,"Radio":1},{"Station":3,"Radio":1}]}],"LastChanged":[{"Station":1,"Radio":1}],"HasPriority":true},{"ID":3,"Conditions":[{"SameBand":[{"Station":3,"Radio":1},{"Station":2,"Radio":1}],"DifferentBand":[{"Station":3,"Radio":1},{"Station":1,"Radio":1}]}]}],"Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":1,"Radio":5},{"Station":2,"Radio":5},{"Station":4,"Radio":3},{"Station":4,"Radio":4}]})",
+     "L 1/1 7000; A 4/4 2:0:109,0:2:109; A 4/3 0:2:96"},
+    // 2/1, out of band, transmits on 74; 71 and 74 have the equivalent 43 in common: the click on 71
+    // looked for the combination of 71 and 74 through their equivalents, took 43 for it, and ended where
+    // it was.
+    {"a plain click on an antenna beside an equivalent of another takes no one antenna for the two",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":83,"Conflicts":[43],"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}]},)"
+     R"({"ID":74,"Alternate":[43],"Conflicts":[43],"Fast":[43],"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":1}]}]},)"
+     R"({"ID":43,"Conflicts":[83,74,43,71],"Fast":[74],"Alternate":[71],"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":1}]}]},)"
+     R"({"ID":71,"Conflicts":[43],"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":1}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[71]}],"Scenarios":[{"ID":1,"Conditions":[{"DifferentBand":[{"Station":1,"Radio":1},{"Station":1,"Radio":1}]}],"Conflicts":[2],"HasPriority":true},{"ID":2,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":1,"Radio":1}]},{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[1],"LastChanged":[{"Station":2,"Radio":1}]},{"ID":3,"Conditions":[{"DifferentBand":[{"Station":1,"Radio":1},{"Station":1,"Radio":1}]}]}],"Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":2,"Radio":3}]})",
+     "L 2/1 4519; L 1/1 1900; A 2/1 1:0:74 plain; A 2/1 1:0:71 plain"},
+    // 1/2 is kept off 10128 kHz by 1/1, out of band on 123; 1/4 leaves 73 for 113, 1/1 takes 73 on its
+    // own band, and 1/2 takes 123, beside which 113 cannot be heard.
+    {"a sub-receiver's pick that lets an out-of-band radio back onto its band, freeing the main radio's, is refused where nothing there suits it",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":73,"Conflicts":[73],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":1,"Radio":4},{"Station":2,"Radio":4},{"Station":2,"Radio":6}]}]},)"
+     R"({"ID":113,"RXOnly":true,"Control":[{"LowerFrequency":1800,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":4}]}]},)"
+     R"({"ID":26,"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":2,"Radio":3},{"Station":2,"Radio":4}]}]},)"
+     R"({"ID":123,"Control":[{"LowerFrequency":1800,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":2,"Radio":4}]}]}],)"
+     R"("Scenarios":[{"ID":1,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[2]},{"ID":2,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[1]},{"ID":3,"Conditions":[{"SameBand":[{"Station":1,"Radio":2},{"Station":1,"Radio":2}]},{"SameBand":[{"Station":1,"Radio":2},{"Station":2,"Radio":1}],"DifferentBand":[{"Station":2,"Radio":2},{"Station":1,"Radio":1}]}],"LastChanged":[{"Station":2,"Radio":1}]}],"Radios":[{"Station":1,"Radio":1},{"Station":1,"Radio":2,"SubReceiver":4},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":3},{"Station":2,"Radio":4},{"Station":2,"Radio":6}]})",
+     "L 2/1 1996; L 1/1 9033; A 1/4 2:0:73,0:99:73; L 1/2 10128; L 1/1 21063; A 1/4 0:1:113"},
 };
 
 TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
@@ -156,7 +252,31 @@ TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict)
             EXPECT_EQ(h.Avail(last.station, last.radio, id), shown) << "asked during a press of radio " << i;
         }
         const int txBefore = h.TX(last.station, last.radio);
+        const CFunction* const function = last.kind == 'P' ? theFunctions.Find(last.value) : nullptr;
+        const bool rxtx =
+            function && function->GetHandler() && function->GetHandler()->GetName() == std::string("RXTX");
+        const bool rxtxShown = rxtx && h.FunctionState(last.value, last.station, last.radio) == 1;
         Send(h, last);
+        if (rxtxShown) {
+            EXPECT_EQ(h.TX(last.station, last.radio), txBefore) << "RX = TX shown available moved the transmit side";
+            EXPECT_EQ(h.RX(last.station, last.radio), txBefore)
+                << "RX = TX shown available, not on the transmit antenna";
+        }
+        // What a side shown available takes holds the antenna pressed itself (it, an equivalent
+        // alternate of it or a combination with it), not merely an equivalent of what stands in
+        // for it (outside shared systems, whose presses go where the system's users are).
+        if (const CAntenna* const pressed = last.kind == 'A' ? theAntennas.FindByID(id) : nullptr;
+            pressed && !pressed->IsSystemShared()) {
+            auto holds = [&](const CAntenna* side) {
+                return side && (side == pressed || theAntennas.IsPartOfSelection(*pressed, *side) ||
+                                side->IsAlternateOf(*pressed));
+            };
+            const CRadio* const r = h.R(last.station, last.radio);
+            EXPECT_TRUE(!(rx >= 1 && rx <= 3) || shown.second != 1 || holds(r->GetRXAntenna()))
+                << "the receive side took another antenna";
+            EXPECT_TRUE(!(tx >= 1 && tx <= 3) || shown.first != 1 || holds(r->GetTXAntenna()))
+                << "the transmit side took another antenna";
+        }
         if (last.kind == 'A') {
             const std::pair<int, int> after = h.Avail(last.station, last.radio, id);
             const bool txAsked = tx >= 1 && tx <= 3, rxAsked = rx >= 1 && rx <= 3;
