@@ -167,7 +167,7 @@ private:
     // port needs them; none when nothing of its antennas changed.
     std::vector<std::string> PortAntennas(int port, bool full);
     // Writes the ports' antenna commands, a port that gives up an antenna which another port
-    // asks for first (see the definition); "*r;" ahead when bracketed. True when "*r;" went.
+    // asks for first; "*r;" ahead when bracketed. True when "*r;" went.
     bool WriteAntennas(const std::array<std::vector<std::string>, kPorts>& commands, bool bracketed);
     // Writes one antenna command ("!" port letter antenna relays ";") and notes what it asks
     // the port to hold.

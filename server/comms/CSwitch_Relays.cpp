@@ -498,7 +498,7 @@ bool CSwitch::WriteAntennas(const std::array<std::vector<std::string>, kPorts>& 
         cmd += EncodeDigit(kNoAntenna);
         WriteAntennaCommand(cmd + ";");
     }
-    return true;
+    return bracketed;
 }
 
 void CSwitch::CheckPersistent(int p, bool transmitGrant, int value) {
