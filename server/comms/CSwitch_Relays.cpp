@@ -568,7 +568,7 @@ void CSwitch::CheckPersistent(int p, bool transmitGrant, int value) {
         m_awaitTX[p] = false;
         m_resendRX[p] = true;
     }
-    Write(cmd + ";");
+    WriteAntennaCommand(cmd + ";");
 }
 
 void CSwitch::SetCommonRelay(int32_t relay, bool on) {
