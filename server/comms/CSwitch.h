@@ -166,8 +166,8 @@ private:
     // Transmit and receive commands of one port (step 6 of the relay state), in the order the
     // port needs them; none when nothing of its antennas changed.
     std::vector<std::string> PortAntennas(int port, bool full);
-    // Writes the ports' antenna commands, a port that gives up an antenna which another port
-    // asks for first; "*r;" ahead when bracketed. True when "*r;" went.
+    // Writes the ports' antenna commands, each port's after those of the ports that give up
+    // an antenna it asks for; "*r;" ahead when bracketed. True when "*r;" went.
     bool WriteAntennas(const std::array<std::vector<std::string>, kPorts>& commands, bool bracketed);
     // Writes one antenna command ("!" port letter antenna relays ";") and notes what it asks
     // the port to hold.

@@ -490,6 +490,12 @@ bool CSwitch::WriteAntennas(const std::array<std::vector<std::string>, kPorts>& 
                 side[1] = r;
             }
         }
+        if (release < 0) {   // cannot be: some port holds what a waiting one asks for
+            for (int p = 0; p < kPorts; ++p)
+                if (pending[p])
+                    for (const std::string& cmd : commands[p]) WriteAntennaCommand(cmd);
+            break;
+        }
         theLog.Print(CLog::kDebug, "ZEVO %d port %d releases its antennas first: other ports wait for each other",
                      m_id, release + 1);
         std::string cmd = "!";
