@@ -165,8 +165,15 @@ private:
     void OnDumpReply(const std::string& line);
     bool OnDebugLine(const std::string& line);
     void WriteDumpPart();
-    // Transmit and receive commands of one port (step 6 of the relay state).
-    void SendPortAntennas(int port, bool full, bool bracket, bool& bracketSent);
+    // Transmit and receive commands of one port (step 6 of the relay state), in the order the
+    // port needs them; none when nothing of its antennas changed.
+    std::vector<std::string> PortAntennas(int port, bool full);
+    // Writes the ports' antenna commands, each port's after those of the ports that give up
+    // an antenna it asks for; "*r;" ahead when bracketed. True when "*r;" went.
+    bool WriteAntennas(const std::array<std::vector<std::string>, kPorts>& commands, bool bracketed);
+    // Writes one antenna command ("!" port letter antenna relays ";") and notes what it asks
+    // the port to hold.
+    void WriteAntennaCommand(const std::string& command);
     // The digits of this switch's relays in the list, skipping relays already in `given`.
     void AppendRelays(std::string& cmd, const std::vector<int32_t>* list, uint64_t& given) const;
     char SlotDigit(int32_t entry) const;
@@ -186,6 +193,10 @@ private:
     std::array<unsigned, kPorts> m_alwaysMasks{};
     std::array<unsigned, kPorts> m_inhibitMasks{};
     std::array<bool, kPorts> m_resendTX{}, m_resendRX{}, m_awaitRX{}, m_awaitTX{}, m_pairInUse{};
+    // The transmit and receive slots each port was last sent (kNoAntenna: none), which is what
+    // the box holds for it once it has granted them.
+    std::array<int, kPorts> m_heldTX{kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna};
+    std::array<int, kPorts> m_heldRX{kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna};
     uint64_t m_commonRelays = 0;
     unsigned m_inhibitedPorts = 0x3F;
     std::FILE* m_dumpFile = nullptr;

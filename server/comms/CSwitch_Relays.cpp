@@ -276,9 +276,15 @@ void CSwitch::SendRelayState(bool full, bool bracket) {
         }
     }
 
-    bool bracketSent = false;
+    // A box that was reset for this full state holds no antenna.
+    if (full) {
+        m_heldTX.fill(kNoAntenna);
+        m_heldRX.fill(kNoAntenna);
+    }
+    std::array<std::vector<std::string>, kPorts> antennas;
     for (int p = 0; p < kPorts; ++p)
-        if (m_portRadios[p]) SendPortAntennas(p, full, bracket, bracketSent);
+        if (m_portRadios[p]) antennas[p] = PortAntennas(p, full);
+    const bool bracketSent = WriteAntennas(antennas, bracket || full);
 
     if (inhibited != m_inhibitedPorts) {
         std::string cmd = ")";
@@ -292,7 +298,8 @@ void CSwitch::SendRelayState(bool full, bool bracket) {
     if (refreshTR) UpdateTRIndication();
 }
 
-void CSwitch::SendPortAntennas(int p, bool full, bool bracket, bool& bracketSent) {
+std::vector<std::string> CSwitch::PortAntennas(int p, bool full) {
+    std::vector<std::string> out;
     CRadio* radio = m_portRadios[p];
     const CAntenna* tx = radio->GetTXAntenna();
     const CAntenna* rx = radio->GetRXAntenna();
@@ -303,17 +310,19 @@ void CSwitch::SendPortAntennas(int p, bool full, bool bracket, bool& bracketSent
     const bool txChanged = radio->IsTXChanged() || radio->IsTXConflictMarkChanged();
     const bool rxChanged = radio->IsRXChanged() || radio->IsRXConflictMarkChanged();
     const bool subChanged = sub && sub->IsRXChanged();
-    if (!txChanged && !rxChanged && !subChanged && !full) return;
+    if (!txChanged && !rxChanged && !subChanged && !full) return out;
 
     bool usePair = false;
+    // Whether the switch table has an entry for what the port receives on. Without a main
+    // receive antenna the sub-receiver's antenna alone is sent, so only a main receive antenna
+    // that forms no pair with the sub-receiver's leaves the receive side without one.
+    bool rxCarried = true;
     if (subRX) {
         usePair = sub->PersistsSubReceiver();
         if (tx && PairNumber(tx->GetIndex(), subIndex) < 0) usePair = false;
-        // Without a main receive antenna there is no pair either.
-        const int32_t rxIndex = rx ? rx->GetIndex() : -1;
-        if (PairNumber(rxIndex, subIndex) < 0) {
-            theLog.Print(CLog::kError, "Main RX ant %d and sub ant %d not in switch table", rxIndex, subIndex);
-            return;
+        if (rx && PairNumber(rx->GetIndex(), subIndex) < 0) {
+            theLog.Print(CLog::kError, "Main RX ant %d and sub ant %d not in switch table", rx->GetIndex(), subIndex);
+            rxCarried = false;
         }
     }
     const AntennaUse t(tx, radio, radio->GetTXControlIndex());
@@ -321,21 +330,14 @@ void CSwitch::SendPortAntennas(int p, bool full, bool bracket, bool& bracketSent
     const AntennaUse y(subRX, sub, sub ? sub->GetRXControlIndex() : -1);
     const bool separate = !tx || !tx->GetSystem() || !rx || tx->GetSystem() != rx->GetSystem();
     const std::string head = std::string("!") + PortDigit(p);
-    auto openBracket = [&] {
-        if ((bracket || full) && !bracketSent) {
-            Write("*r;");
-            bracketSent = true;
-        }
-    };
 
     bool sentBoth = false;
     if (txChanged || full || (rxChanged && m_resendTX[p]) || (subChanged && (usePair || m_pairInUse[p]))) {
-        openBracket();
         std::string cmd = head;
         uint64_t given = 0;
         char letter;
         if (tx) {
-            letter = ((full || rxChanged) && rx == tx && t.rxRelays->empty() && (!subRX || usePair) &&
+            letter = ((full || rxChanged) && rx == tx && rxCarried && t.rxRelays->empty() && (!subRX || usePair) &&
                       !radio->GetTXConflictMark())
                          ? 'B'
                          : 'T';
@@ -350,7 +352,7 @@ void CSwitch::SendPortAntennas(int p, bool full, bool bracket, bool& bracketSent
             cmd += usePair ? SlotDigit(subIndex) : EncodeDigit(kNoAntenna);
         }
         if (usePair) AppendRelays(cmd, y.receive, given);
-        if (separate && letter == 'T' && !x.persistent->empty()) {
+        if (rxCarried && separate && letter == 'T' && !x.persistent->empty()) {
             if (rxChanged || full) {
                 m_awaitRX[p] = true;
                 m_resendTX[p] = false;
@@ -360,24 +362,32 @@ void CSwitch::SendPortAntennas(int p, bool full, bool bracket, bool& bracketSent
                 m_resendTX[p] = true;
             }
         }
-        Write(cmd + ";");
+        out.push_back(cmd + ";");
         sentBoth = letter == 'B';
     }
 
     if (!sentBoth && (rxChanged || subChanged || full || (txChanged && m_resendRX[p]))) {
-        openBracket();
         std::string cmd = head + "R";
         uint64_t given = 0;
-        if (rx) {
+        if (!rxCarried) {
+            // The box must not keep the antennas the port received on before: they may have
+            // been given to another radio. The port receives on no antenna until the two
+            // receivers are on antennas that form a pair, and no persistent relays wait for a
+            // receive antenna it will not get.
+            theLog.Print(CLog::kError, "Station %d Radio %d receive antennas released on switch %d port %d",
+                         radio->GetStation(), radio->GetRadio(), m_id, p + 1);
+            m_awaitRX[p] = m_awaitTX[p] = m_resendRX[p] = false;
+            cmd += EncodeDigit(kNoAntenna);
+        } else if (rx) {
             int32_t entry = radio->GetRXConflictMark() ? rx->GetSharedTXNumber() : rx->GetIndex();
             if (subRX) entry = PairNumber(entry, subIndex);
             cmd += SlotDigit(entry);
             AppendRelays(cmd, x.receive, given);
         } else {
-            cmd += EncodeDigit(kNoAntenna);
+            cmd += subRX ? SlotDigit(subIndex) : EncodeDigit(kNoAntenna);
         }
-        if (subRX) AppendRelays(cmd, y.receive, given);
-        if (separate && !radio->GetTXConflictMark() && !t.persistent->empty()) {
+        if (subRX && rxCarried) AppendRelays(cmd, y.receive, given);
+        if (rxCarried && separate && !radio->GetTXConflictMark() && !t.persistent->empty()) {
             if (txChanged || full) {
                 m_awaitTX[p] = true;
                 m_resendRX[p] = false;
@@ -387,13 +397,114 @@ void CSwitch::SendPortAntennas(int p, bool full, bool bracket, bool& bracketSent
                 m_resendRX[p] = true;
             }
         }
-        if (separate && !x.persistent->empty()) {
+        if (rxCarried && separate && !x.persistent->empty()) {
             m_awaitRX[p] = true;
             m_resendTX[p] = false;
         }
-        Write(cmd + ";");
+        out.push_back(cmd + ";");
     }
     m_pairInUse[p] = usePair;
+    return out;
+}
+
+void CSwitch::WriteAntennaCommand(const std::string& command) {
+    // "!" port letter antenna ...: "T" asks for the transmit side, "R" for the receive side
+    // and "B" for both.
+    const int p = command[1] - '1';
+    const int slot = DecodeDigit(command[3]);
+    if (command[2] != 'R') m_heldTX[p] = slot;
+    if (command[2] != 'T') m_heldRX[p] = slot;
+    Write(command);
+}
+
+bool CSwitch::WriteAntennas(const std::array<std::vector<std::string>, kPorts>& commands, bool bracketed) {
+    // The box grants a request only when it conflicts with no antenna another port holds or
+    // asks for, and holds it back otherwise. So a port that asks for an antenna conflicting
+    // with one that another port gives up in this pass goes after that port.
+    std::array<std::vector<int>, kPorts> asks;   // the slots each port's commands ask for
+    std::array<std::array<int, 2>, kPorts> next; // its transmit and receive slots afterwards
+    std::array<bool, kPorts> pending{};
+    bool any = false;
+    for (int p = 0; p < kPorts; ++p) {
+        next[p] = {m_heldTX[p], m_heldRX[p]};
+        for (const std::string& cmd : commands[p]) {
+            const int slot = DecodeDigit(cmd[3]);
+            if (cmd[2] != 'R') next[p][0] = slot;
+            if (cmd[2] != 'T') next[p][1] = slot;
+            asks[p].push_back(slot);
+        }
+        pending[p] = !commands[p].empty();
+        any = any || pending[p];
+    }
+    if (!any) return false;
+    if (bracketed) Write("*r;");
+
+    // Whether port q's transmit (side 0) or receive (side 1) slot, held now and given up in
+    // this pass, conflicts with something port p asks for.
+    auto blocks = [&](int q, int side, int p) {
+        const int held = side == 0 ? m_heldTX[q] : m_heldRX[q];
+        if (held == kNoAntenna || held == next[q][0] || held == next[q][1]) return false;
+        for (int a : asks[p])
+            if (IsConflict(a, held)) return true;
+        return false;
+    };
+    auto blocksAny = [&](int q, int side) {
+        for (int p = 0; p < kPorts; ++p)
+            if (p != q && pending[p] && blocks(q, side, p)) return true;
+        return false;
+    };
+    auto waits = [&](int p) {
+        for (int q = 0; q < kPorts; ++q)
+            if (q != p && pending[q] && (blocks(q, 0, p) || blocks(q, 1, p))) return true;
+        return false;
+    };
+
+    for (;;) {
+        int first = -1;
+        bool left = false;
+        for (int p = 0; p < kPorts && first < 0; ++p) {
+            if (!pending[p]) continue;
+            left = true;
+            if (!waits(p)) first = p;
+        }
+        if (!left) break;
+        if (first >= 0) {
+            for (const std::string& cmd : commands[first]) WriteAntennaCommand(cmd);
+            pending[first] = false;
+            continue;
+        }
+        // Every port left waits for another: in any order the box would hold a request of
+        // this cycle back, and with it the rest for good. One port first releases ("}") what
+        // the others ask for; its own commands follow when what it waits for is free. A port
+        // that only gives up a receive antenna is preferred, so that no transmitter loses its
+        // antenna.
+        int release = -1;
+        bool side[2] = {false, false};
+        for (int pass = 0; pass < 2 && release < 0; ++pass) {
+            for (int q = 0; q < kPorts && release < 0; ++q) {
+                if (!pending[q]) continue;
+                const bool t = blocksAny(q, 0), r = blocksAny(q, 1);
+                if (!(t || r) || (pass == 0 && t)) continue;
+                release = q;
+                side[0] = t;
+                side[1] = r;
+            }
+        }
+        if (release < 0) {   // cannot be: some port holds what a waiting one asks for
+            for (int p = 0; p < kPorts; ++p)
+                if (pending[p])
+                    for (const std::string& cmd : commands[p]) WriteAntennaCommand(cmd);
+            break;
+        }
+        theLog.Print(CLog::kDebug, "ZEVO %d port %d releases its antennas first: other ports wait for each other",
+                     m_id, release + 1);
+        std::string cmd = "!";
+        cmd += PortDigit(release);
+        cmd += side[0] && side[1] ? 'B' : (side[0] ? 'T' : 'R');
+        cmd += EncodeDigit(kNoAntenna);
+        WriteAntennaCommand(cmd + ";");
+    }
+    return bracketed;
 }
 
 void CSwitch::CheckPersistent(int p, bool transmitGrant, int value) {
@@ -463,7 +574,7 @@ void CSwitch::CheckPersistent(int p, bool transmitGrant, int value) {
         m_awaitTX[p] = false;
         m_resendRX[p] = true;
     }
-    Write(cmd + ";");
+    WriteAntennaCommand(cmd + ";");
 }
 
 void CSwitch::SetCommonRelay(int32_t relay, bool on) {

@@ -291,18 +291,18 @@ TEST_F(CapturedSwitch, ExtraRelaysInTwoListsAreNamedOnce) {
     EXPECT_EQ(sent, "!1X0789;");
 }
 
-TEST_F(CapturedSwitch, SubReceiverWithoutMainReceiveAntennaIsNoPair) {
+TEST_F(CapturedSwitch, SubReceiverWithoutMainReceiveAntennaIsSentAlone) {
     Load(R"([{"Station": 1, "Radio": 1, "SubReceiver": 2, "Ports": [{"Switch": 1, "Port": 1}]},
              {"Station": 1, "Radio": 2}])");
     CRadio* sub = theRadios.GetAt(1);
     sub->SetRXAntenna(theAntennas.GetAt(1));
     sw->SetStateForTest(SS_OPERATIONAL);
     sw->SendRelayState(true, false);
-    EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(), "Main RX ant -1 and sub ant 1 not in switch table"),
-              log.Lines().end());
-    EXPECT_EQ(sent.find("!1T"), std::string::npos) << sent;
-    EXPECT_EQ(sent.find("!1R"), std::string::npos) << sent;
-    EXPECT_EQ(sent.find("!1B"), std::string::npos) << sent;
+    // No main antenna to pair it with: the port receives on the sub-receiver's antenna B
+    // with its relay 5, and transmits on none.
+    const std::string b(1, CSwitch::EncodeDigit(sw->GetSlot(theAntennas.GetAt(1)->GetIndex())));
+    EXPECT_NE(sent.find("*r;!1T};!1R" + b + "5;*R;"), std::string::npos) << sent;
+    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("not in switch table"), std::string::npos);
 }
 
 TEST_F(CapturedSwitch, MemoryIsReadInTwoRangesAndWrittenAsHexAndText) {
@@ -525,6 +525,183 @@ TEST_F(CapturedSwitch, ABoxConfiguredAgainShowsEveryRadioInhibitedUntilItOperate
     EXPECT_EQ(theRadios.GetAt(1)->GetTRState(), TR_INHIBITED);
     theSwitches.SetClients(nullptr);
     engine::SetClients(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// --- the antenna commands of a relay state pass ---
+
+// Antenna `id` with relay `id` for radios 1/1 to 1/3 and the conflicts given (itself among
+// them, so that no two antennas share a slot).
+std::string Antenna(int id, const std::vector<int>& conflicts) {
+    std::string list = std::to_string(id);
+    for (int c : conflicts) list += ", " + std::to_string(c);
+    std::string stations;
+    for (int radio = 1; radio <= 3; ++radio) {
+        if (radio > 1) stations += ", ";
+        stations += R"({"Station": 1, "Radio": )" + std::to_string(radio) + R"(, "Relays": [)" +
+                    std::to_string(id) + "]}";
+    }
+    return R"({"ID": )" + std::to_string(id) + R"(, "Conflicts": [)" + list +
+           R"(], "Control": [{"LowerFrequency": 1800, "UpperFrequency": 30000, "Stations": [)" + stations + "]}]}";
+}
+
+// One selection: radio 1/n transmits on antenna tx and receives on rx (0: none).
+struct Pick {
+    int radio, tx, rx;
+};
+
+struct PassCase {
+    const char* name;
+    std::vector<Pick> before;   // sent in full to a box that was reset
+    std::vector<Pick> after;    // the change
+    // What the change writes; <n> stands for the slot digit of antenna n, <n+m> for that of the
+    // pair of main antenna n and sub-receiver antenna m.
+    const char* written;
+    std::vector<const char*> logged;   // lines among the change's error lines
+};
+
+class RelayPass : public CapturedSwitch {
+protected:
+    // Antennas 1 to 8; conflicts as given in pairs.
+    void LoadStation(const std::string& radios, const std::vector<std::pair<int, int>>& conflicts) {
+        std::string antennas;
+        for (int id = 1; id <= 8; ++id) {
+            std::vector<int> with;
+            for (const auto& [a, b] : conflicts) {
+                if (a == id) with.push_back(b);
+                if (b == id) with.push_back(a);
+            }
+            antennas += (id > 1 ? ", " : "") + Antenna(id, with);
+        }
+        const testsupport::LoadResult r = testsupport::LoadConfigText(
+            R"({"StartZEVORotator": false, "Antennas": [)" + antennas + R"(], "Radios": )" + radios +
+            R"(, "Switches": [{"ID": 1, "Transport": "TCP", "Address": "127.0.0.1", "TCPPort": 28999}]})");
+        ASSERT_EQ(r.errors, 0) << r.Dump();
+        theLog.SetWindow(&log);
+        theLog.SetLevel(CLog::kDebug);
+        sw = theSwitches.GetAt(0);
+        sw->CaptureOutput(&sent);
+        sw->SetStateForTest(SS_OPERATIONAL);
+    }
+    CAntenna* Ant(int id) { return id ? theAntennas.FindByID(id) : nullptr; }
+    // Applies the selections and sends what changed (everything when full), as the switch
+    // list does after a committed change.
+    std::string Pass(const std::vector<Pick>& picks, bool full) {
+        for (const Pick& p : picks) theRadios.Find(1, p.radio)->SetSelection(Ant(p.tx), Ant(p.rx));
+        sent.clear();
+        log.Clear();
+        sw->SendRelayState(full, false);
+        for (int i = 0; i < theRadios.GetCount(); ++i) theRadios.GetAt(i)->ClearSelectionChanged();
+        return sent;
+    }
+    std::string Expand(const std::string& text) {
+        std::string out;
+        for (size_t at = 0; at < text.size(); ++at) {
+            if (text[at] != '<') {
+                out += text[at];
+                continue;
+            }
+            const size_t end = text.find('>', at);
+            const std::string inside = text.substr(at + 1, end - at - 1);
+            const size_t plus = inside.find('+');
+            int32_t entry = Ant(std::stoi(inside))->GetIndex();
+            if (plus != std::string::npos)
+                entry = theAntennas.GetPairNumber(entry, Ant(std::stoi(inside.substr(plus + 1)))->GetIndex());
+            out += CSwitch::EncodeDigit(sw->GetSlot(entry));
+            at = end;
+        }
+        return out;
+    }
+    void Check(const PassCase& c) {
+        SCOPED_TRACE(c.name);
+        Pass(c.before, true);
+        EXPECT_EQ(Pass(c.after, false), Expand(c.written));
+        for (const char* line : c.logged)
+            EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(), line), log.Lines().end())
+                << line << "\n" << sent;
+    }
+};
+
+// Radio 1/1 on port 1 with its sub-receiver 1/3; 1/2 on port 2. Antennas 3 and 5 conflict
+// with the sub-receiver's antenna 2, so that (3, 2) and (5, 2) are no pairs.
+const char* kMainWithSub =
+    R"([{"Station": 1, "Radio": 1, "SubReceiver": 3, "Ports": [{"Switch": 1, "Port": 1}]},
+        {"Station": 1, "Radio": 2, "Ports": [{"Switch": 1, "Port": 2}]},
+        {"Station": 1, "Radio": 3}])";
+
+const PassCase kSubReceiverCases[] = {
+    {"the main radio without a receive antenna: its sub-receiver's antenna is the receive side",
+     {{1, 1, 1}, {3, 0, 4}}, {{1, 1, 0}, {3, 0, 2}}, "!1R<2>2;", {}},
+    {"no transmit and no receive antenna, the sub-receiver's antenna alone",
+     {{1, 1, 1}, {3, 0, 4}}, {{1, 0, 0}, {3, 0, 2}}, "(1;!1T};!1R<2>2;", {}},
+    {"a receive pair the switch table lacks: the receive side is released",
+     {{1, 1, 1}, {3, 0, 2}}, {{1, 1, 3}}, "!1R};",
+     {"Main RX ant 2 and sub ant 1 not in switch table",
+      "Station 1 Radio 1 receive antennas released on switch 1 port 1"}},
+    {"without a receive pair the new transmit antenna still goes",
+     {{1, 1, 1}, {3, 0, 2}}, {{1, 5, 3}}, "!1T<5>5;!1R};", {}},
+};
+
+TEST_F(RelayPass, EveryPortWithASubReceiverGetsWhatItsRadiosAreOn) {
+    for (const PassCase& c : kSubReceiverCases) {
+        LoadStation(kMainWithSub, {{3, 2}, {5, 2}});
+        Check(c);
+    }
+}
+
+TEST_F(RelayPass, APortReleasedForALackingPairGetsItsAntennasAgain) {
+    LoadStation(kMainWithSub, {{3, 2}, {5, 2}});
+    Pass({{1, 1, 1}, {3, 0, 2}}, true);
+    ASSERT_EQ(Pass({{1, 5, 3}}, false), Expand("!1T<5>5;!1R};"));
+    // The sub-receiver moves to an antenna that pairs with 3: the port receives on the pair,
+    // and its transmit antenna, sent with the release, stays.
+    EXPECT_EQ(Pass({{3, 0, 4}}, false), Expand("!1R<3+4>34;"));
+    EXPECT_EQ(Pass({{1, 6, 6}}, false), Expand("!1T<6>6;!1R<6+4>64;"));
+}
+
+// Radios 1/1, 1/2 and 1/3 on ports 1, 2 and 3.
+const char* kThreePorts =
+    R"([{"Station": 1, "Radio": 1, "Ports": [{"Switch": 1, "Port": 1}]},
+        {"Station": 1, "Radio": 2, "Ports": [{"Switch": 1, "Port": 2}]},
+        {"Station": 1, "Radio": 3, "Ports": [{"Switch": 1, "Port": 3}]}])";
+
+struct OrderCase {
+    PassCase pass;
+    std::vector<std::pair<int, int>> conflicts;
+};
+
+const OrderCase kOrderCases[] = {
+    {{"nobody takes what another gives up: port order",
+      {{1, 1, 1}, {2, 3, 3}}, {{1, 2, 2}, {2, 4, 4}}, "!1B<2>2;!2B<4>4;", {}},
+     {}},
+    {{"port 2 gives up what port 1 takes: port 2 first",
+      {{1, 1, 1}, {2, 3, 3}}, {{1, 2, 2}, {2, 4, 4}}, "!2B<4>4;!1B<2>2;", {}},
+     {{2, 3}}},
+    {{"a chain: port 3, then 2, then 1",
+      {{1, 1, 1}, {2, 3, 3}, {3, 5, 5}}, {{1, 2, 2}, {2, 4, 4}, {3, 6, 6}}, "!3B<6>6;!2B<4>4;!1B<2>2;", {}},
+     {{2, 3}, {4, 5}}},
+    {{"a port that keeps the antenna another asks for is no reason to wait",
+      {{1, 1, 1}, {2, 3, 3}}, {{1, 2, 2}, {2, 3, 4}}, "!1B<2>2;!2R<4>4;", {}},
+     {{2, 4}}},
+    {{"each takes what the other gives up: the receive side is released first",
+      {{1, 1, 5}, {2, 3, 3}}, {{1, 1, 6}, {2, 4, 4}}, "!1R};!2B<4>4;!1R<6>6;", {}},
+     {{6, 3}, {4, 5}}},
+    {{"each takes the other's only antenna: port 1 releases both sides first",
+      {{1, 1, 1}, {2, 3, 3}}, {{1, 2, 2}, {2, 4, 4}}, "!1B};!2B<4>4;!1B<2>2;", {}},
+     {{2, 3}, {4, 1}}},
+    {{"a cycle of three with a port beside it",
+      {{1, 1, 1}, {2, 3, 3}, {3, 5, 5}}, {{1, 2, 2}, {2, 4, 4}, {3, 6, 6}}, "!1B};!3B<6>6;!2B<4>4;!1B<2>2;", {}},
+     {{2, 3}, {4, 5}, {6, 1}}},
+};
+
+TEST_F(RelayPass, APortThatGivesUpWhatAnotherTakesIsWrittenFirst) {
+    for (const OrderCase& c : kOrderCases) {
+        LoadStation(kThreePorts, c.conflicts);
+        Check(c.pass);
+    }
 }
 
 }  // namespace
