@@ -172,8 +172,9 @@ private:
     // an antenna it asks for; "*r;" ahead when bracketed. True when "*r;" went.
     bool WriteAntennas(const std::array<std::vector<std::string>, kPorts>& commands, bool bracketed);
     // Writes one antenna command ("!" port letter antenna relays ";") and notes what it asks
-    // the port to hold.
-    void WriteAntennaCommand(const std::string& command);
+    // the port to hold; own: the command is the one the port's radios call for (not a release
+    // or a re-send with persistent relays).
+    void WriteAntennaCommand(const std::string& command, bool own);
     // The digits of this switch's relays in the list, skipping relays already in `given`.
     void AppendRelays(std::string& cmd, const std::vector<int32_t>* list, uint64_t& given) const;
     char SlotDigit(int32_t entry) const;
@@ -197,6 +198,9 @@ private:
     // the box holds for it once it has granted them.
     std::array<int, kPorts> m_heldTX{kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna};
     std::array<int, kPorts> m_heldRX{kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna};
+    // Each port's last transmit and receive commands of a relay state (a "B" stands for both),
+    // which a re-send with persistent relays repeats.
+    std::array<std::string, kPorts> m_ownTX, m_ownRX;
     uint64_t m_commonRelays = 0;
     unsigned m_inhibitedPorts = 0x3F;
     std::FILE* m_dumpFile = nullptr;

@@ -331,7 +331,7 @@ std::vector<std::string> CSwitch::PortAntennas(int p, bool full) {
     const bool separate = !tx || !tx->GetSystem() || !rx || tx->GetSystem() != rx->GetSystem();
     const std::string head = std::string("!") + PortDigit(p);
 
-    bool sentBoth = false;
+    bool sentBoth = false, sentTransmit = false, sentReceive = false;
     if (txChanged || full || (rxChanged && m_resendTX[p]) || (subChanged && (usePair || m_pairInUse[p]))) {
         std::string cmd = head;
         uint64_t given = 0;
@@ -364,6 +364,7 @@ std::vector<std::string> CSwitch::PortAntennas(int p, bool full) {
         }
         out.push_back(cmd + ";");
         sentBoth = letter == 'B';
+        sentTransmit = true;
     }
 
     if (!sentBoth && (rxChanged || subChanged || full || (txChanged && m_resendRX[p]))) {
@@ -402,18 +403,35 @@ std::vector<std::string> CSwitch::PortAntennas(int p, bool full) {
             m_resendTX[p] = false;
         }
         out.push_back(cmd + ";");
+        sentReceive = true;
+    }
+    if (sentBoth) {
+        // One command for both sides holds nothing back, so no grant is awaited.
+        m_awaitRX[p] = m_awaitTX[p] = false;
+    } else if (sentTransmit && !sentReceive && rxCarried && separate && !radio->GetTXConflictMark() &&
+               !t.persistent->empty()) {
+        // A new transmit antenna while the receive command stays as it was: once the box grants
+        // the antenna, the receive command goes again with its persistent relays.
+        m_awaitTX[p] = true;
+        m_resendRX[p] = false;
     }
     m_pairInUse[p] = usePair;
     return out;
 }
 
-void CSwitch::WriteAntennaCommand(const std::string& command) {
+void CSwitch::WriteAntennaCommand(const std::string& command, bool own) {
     // "!" port letter antenna ...: "T" asks for the transmit side, "R" for the receive side
     // and "B" for both.
     const int p = command[1] - '1';
     const int slot = DecodeDigit(command[3]);
-    if (command[2] != 'R') m_heldTX[p] = slot;
-    if (command[2] != 'T') m_heldRX[p] = slot;
+    if (command[2] != 'R') {
+        m_heldTX[p] = slot;
+        if (own) m_ownTX[p] = command;
+    }
+    if (command[2] != 'T') {
+        m_heldRX[p] = slot;
+        if (own) m_ownRX[p] = command;
+    }
     Write(command);
 }
 
@@ -469,7 +487,7 @@ bool CSwitch::WriteAntennas(const std::array<std::vector<std::string>, kPorts>& 
         }
         if (!left) break;
         if (first >= 0) {
-            for (const std::string& cmd : commands[first]) WriteAntennaCommand(cmd);
+            for (const std::string& cmd : commands[first]) WriteAntennaCommand(cmd, true);
             pending[first] = false;
             continue;
         }
@@ -493,7 +511,7 @@ bool CSwitch::WriteAntennas(const std::array<std::vector<std::string>, kPorts>& 
         if (release < 0) {   // cannot be: some port holds what a waiting one asks for
             for (int p = 0; p < kPorts; ++p)
                 if (pending[p])
-                    for (const std::string& cmd : commands[p]) WriteAntennaCommand(cmd);
+                    for (const std::string& cmd : commands[p]) WriteAntennaCommand(cmd, true);
             break;
         }
         theLog.Print(CLog::kDebug, "ZEVO %d port %d releases its antennas first: other ports wait for each other",
@@ -502,7 +520,7 @@ bool CSwitch::WriteAntennas(const std::array<std::vector<std::string>, kPorts>& 
         cmd += PortDigit(release);
         cmd += side[0] && side[1] ? 'B' : (side[0] ? 'T' : 'R');
         cmd += EncodeDigit(kNoAntenna);
-        WriteAntennaCommand(cmd + ";");
+        WriteAntennaCommand(cmd + ";", false);
     }
     return bracketed;
 }
@@ -510,71 +528,42 @@ bool CSwitch::WriteAntennas(const std::array<std::vector<std::string>, kPorts>& 
 void CSwitch::CheckPersistent(int p, bool transmitGrant, int value) {
     if (p < 0 || p >= kPorts || !m_portRadios[p]) return;
     if (transmitGrant ? !m_awaitTX[p] : !m_awaitRX[p]) return;
-    CRadio* radio = m_portRadios[p];
-    const CAntenna* tx = radio->GetTXAntenna();
-    const CAntenna* rx = radio->GetRXAntenna();
-    const CRadio* sub = radio->GetSubReceiver();
-    const CAntenna* subRX = sub ? sub->GetRXAntenna() : nullptr;
-    const int32_t subIndex = subRX ? sub->GetRXIndex() : -1;
-    bool usePair = false;
-    if (subRX) {
-        usePair = sub->PersistsSubReceiver();
-        if (tx && PairNumber(tx->GetIndex(), subIndex) < 0) usePair = false;
-    }
-
-    const CAntenna* granted = transmitGrant ? tx : rx;
-    const char* side = transmitGrant ? "TX" : "RX";
-    if (!granted) {
-        if (value != kNoAntenna) {
+    // The box reports the slot it granted: the one the port's last request for that side
+    // named (a pair's slot, the sub-receiver's antenna alone, a shared-TX entry's slot).
+    const int expected = transmitGrant ? m_heldTX[p] : m_heldRX[p];
+    if (value != expected) {
+        const char* side = transmitGrant ? "TX" : "RX";
+        if (expected == kNoAntenna)
             theLog.Print(CLog::kDebug, "ZEVO %d on port %s %s persistent expected *63* got %d", m_id,
                          m_linkName.c_str(), side, value);
-            return;
-        }
-    } else {
-        const int32_t slot = GetSlot(granted->GetIndex());
-        const int expected = slot < 0 ? kNoAntenna : slot;
-        if (value != expected) {
+        else
             theLog.Print(CLog::kDebug, "ZEVO %d on port %s %s persistent expected %d got %d", m_id,
                          m_linkName.c_str(), side, expected, value);
-            return;
-        }
+        return;
     }
-
-    const AntennaUse t(tx, radio, radio->GetTXControlIndex());
-    const AntennaUse x(rx, radio, radio->GetRXControlIndex());
-    const AntennaUse y(subRX, sub, sub ? sub->GetRXControlIndex() : -1);
-    std::string cmd = std::string("!") + PortDigit(p);
+    // The other side's command goes again as the port was last sent it, antenna, relays and
+    // sub-receiver's relays alike, now with the granted antenna's persistent relays: the box
+    // keeps holding what it holds and adds those relays.
+    std::string cmd = transmitGrant ? m_ownRX[p] : m_ownTX[p];
+    if (cmd.size() < 5) return;
+    cmd.pop_back();
+    cmd[2] = transmitGrant ? 'R' : 'T';   // the side of a "B"
     uint64_t given = 0;
-    if (!transmitGrant) {
-        // The receive antenna is granted: the transmit command again, now with the receive
-        // antenna's persistent relays.
-        cmd += 'T';
-        if (tx) {
-            int32_t entry = radio->GetTXConflictMark() ? tx->GetSharedTXNumber() : tx->GetIndex();
-            if (usePair) entry = PairNumber(entry, subIndex);
-            cmd += SlotDigit(entry);
-            AppendRelays(cmd, t.relays, given);
-        } else {
-            cmd += subRX ? SlotDigit(subIndex) : EncodeDigit(kNoAntenna);
-        }
-        if (subRX) AppendRelays(cmd, y.receive, given);
-        AppendRelays(cmd, x.persistent, given);
-        m_awaitRX[p] = false;
-        m_resendTX[p] = true;
-    } else {
-        cmd += 'R';
-        if (rx) {
-            cmd += SlotDigit(rx->GetIndex());
-            AppendRelays(cmd, x.receive, given);
-        } else {
-            cmd += usePair ? SlotDigit(subIndex) : EncodeDigit(kNoAntenna);
-        }
-        if (usePair) AppendRelays(cmd, y.receive, given);
-        AppendRelays(cmd, t.persistent, given);
+    for (size_t at = 4; at < cmd.size(); ++at) {
+        const int relay = DecodeDigit(cmd[at]);
+        if (relay >= 0) given |= uint64_t(1) << relay;
+    }
+    const CRadio* radio = m_portRadios[p];
+    if (transmitGrant) {
+        AppendRelays(cmd, AntennaUse(radio->GetTXAntenna(), radio, radio->GetTXControlIndex()).persistent, given);
         m_awaitTX[p] = false;
         m_resendRX[p] = true;
+    } else {
+        AppendRelays(cmd, AntennaUse(radio->GetRXAntenna(), radio, radio->GetRXControlIndex()).persistent, given);
+        m_awaitRX[p] = false;
+        m_resendTX[p] = true;
     }
-    WriteAntennaCommand(cmd + ";");
+    WriteAntennaCommand(cmd + ";", false);
 }
 
 void CSwitch::SetCommonRelay(int32_t relay, bool on) {

@@ -63,8 +63,12 @@ void AddFlag(std::string& s, const char* key, bool on) {
 constexpr int kMostAntennasOnSwitch = 40;
 constexpr int kSwitchSharePercent = 75;
 // Relays below this are left to the functions' relays (Relay, Extra); each antenna's relay
-// follows, then the receive relays of their own.
+// follows, then the receive relays of their own, then persistent relays, which name no antenna.
 constexpr int kFirstAntennaRelay = 8;
+// Relay 63 would be sent as the digit that stands for no antenna: left alone.
+constexpr int kLastSwitchRelay = 62;
+constexpr int kPersistentSharePercent = 50;   // of the switch stations
+constexpr int kPersistentAntennaPercent = 30;  // of their antennas
 
 class Drawer {
 public:
@@ -78,6 +82,7 @@ private:
     bool m_offerSwitch;
     bool m_switch = false;
     std::vector<int> m_relay, m_rxRelay;  // per antenna position, -1 for none
+    std::vector<std::vector<int>> m_persistent;  // per antenna position
     std::vector<RadioDraw> m_radios;
     std::vector<int> m_mains;  // positions of the main radios
     std::vector<Band> m_bands;
@@ -456,6 +461,18 @@ void Drawer::DrawSwitch() {
         const bool ownRX = m_switchRng() % 100u < 20u && nextRX < 64;
         m_rxRelay.push_back(ownRX ? nextRX++ : -1);
     }
+    // Persistent relays from those left over, now and then one relay for several antennas.
+    m_persistent.assign(static_cast<size_t>(n), {});
+    const int spare = kLastSwitchRelay + 1 - nextRX;
+    if (spare > 0 && static_cast<int>(m_switchRng() % 100u) < kPersistentSharePercent) {
+        for (std::vector<int>& relays : m_persistent) {
+            if (static_cast<int>(m_switchRng() % 100u) >= kPersistentAntennaPercent) continue;
+            for (unsigned k = 0, count = 1 + m_switchRng() % 2u; k < count; ++k) {
+                const int relay = nextRX + static_cast<int>(m_switchRng() % static_cast<unsigned>(spare));
+                if (std::find(relays.begin(), relays.end(), relay) == relays.end()) relays.push_back(relay);
+            }
+        }
+    }
     int port = 0;
     for (int m : m_mains)
         m_radios[m].keys += ", \"Ports\": [{\"Switch\": 1, \"Port\": " + std::to_string(++port) + "}]";
@@ -468,6 +485,7 @@ std::string Drawer::EntryText(int antenna, int radio) const {
     s.pop_back();
     s += ", \"Relays\": [" + std::to_string(m_relay[antenna]) + "]";
     if (m_rxRelay[antenna] >= 0) s += ", \"RXRelays\": [" + std::to_string(m_rxRelay[antenna]) + "]";
+    AddList(s, "PersistentRelays", m_persistent[static_cast<size_t>(antenna)]);
     return s + "}";
 }
 

@@ -32,8 +32,9 @@ struct DrawnStation {
     int electricalRotator = -1;  ///< the ID of its electrical rotator, -1 without one
     int antennas = 0;            ///< how many antennas it has
     /// With a switch box: the main radios on the ports of ZEVO switch 1, and every antenna with
-    /// a relay of its own (some with a receive relay of their own too); the antenna ID each
-    /// relay 0 to 63 of switch 1 names, 0 for none. Empty without a switch.
+    /// a relay of its own (some with a receive relay of their own too, some with persistent
+    /// relays, which name no antenna); the antenna ID each relay 0 to 63 of switch 1 names, 0
+    /// for none. Empty without a switch.
     std::vector<int> relayAntennas;
 };
 

@@ -34,6 +34,25 @@ bool IsAntennaCommand(const std::string& command) {
            (command[2] == 'T' || command[2] == 'R' || command[2] == 'B');
 }
 
+std::string RelayList(unsigned long long relays) {
+    std::string s;
+    for (int relay = 0; relay < 64; ++relay)
+        if (relays >> relay & 1u) s += (s.empty() ? "" : ",") + std::to_string(relay);
+    return s.empty() ? "none" : s;
+}
+
+/// The persistent relays of switch 1 that the radio's entry of the antenna names, for the
+/// control range the radio uses it through.
+unsigned long long PersistentRelays(const CAntenna* antenna, const CRadio& radio, int32_t range) {
+    if (!antenna || range < 0 || range >= antenna->GetControlCount()) return 0;
+    const int entry = antenna->FindStationEntry(radio, range);
+    if (entry < 0) return 0;
+    unsigned long long relays = 0;
+    for (int32_t number : antenna->GetPersistentRelays(range, entry))
+        if (number >= 0 && number < 64) relays |= 1ull << number;
+    return relays;
+}
+
 }  // namespace
 
 /// The Emulator's firmware and the replies it sent since they were last handed to the driver.
@@ -47,6 +66,8 @@ struct SwitchBox::Firmware : emulator::ISwitchHost {
 SwitchBox::SwitchBox(std::vector<int> relayAntennas)
     : m_relayAntennas(std::move(relayAntennas)), m_firmware(std::make_unique<Firmware>()) {
     m_relayAntennas.resize(64, 0);
+    for (int relay = 0; relay < 64; ++relay)
+        if (m_relayAntennas[static_cast<size_t>(relay)] != 0) m_antennaRelays |= 1ull << relay;
 }
 
 SwitchBox::~SwitchBox() {
@@ -134,6 +155,34 @@ std::string SwitchBox::CheckConflicts(const std::string& command) const {
     return "";
 }
 
+std::string SwitchBox::CheckPersistent(const CRadio& r, unsigned long long txRelays, unsigned long long rxRelays,
+                                       const std::string& port) const {
+    // With the transmit and receive antennas apart (not of one system), each side of the port
+    // holds the persistent relays of the other side's antenna, once the box has granted that
+    // antenna; the receive side not those of a transmit antenna shared under a conflict mark.
+    // A radio on one antenna for both sides is left out: whether it gets them depends on how
+    // its commands went.
+    const CAntenna* tx = r.GetTXAntenna();
+    const CAntenna* rx = r.GetRXAntenna();
+    if (tx == rx) return "";
+    const bool apart = !tx || !rx || !tx->GetSystem() || tx->GetSystem() != rx->GetSystem();
+    const unsigned long long onTX = apart ? PersistentRelays(rx, r, r.GetRXControlIndex()) : 0;
+    const unsigned long long onRX =
+        apart && !r.GetTXConflictMark() ? PersistentRelays(tx, r, r.GetTXControlIndex()) : 0;
+    // Persistent relays are the only relays of a grant that name no antenna.
+    const unsigned long long other = ~m_antennaRelays;
+    std::string faults;
+    if ((txRelays & other) != onTX)
+        faults += "box-persistent: " + port + " transmits with relays " + RelayList(txRelays & other) +
+                  " beside its antennas', the receive antenna " + std::to_string(rx ? rx->GetID() : 0) +
+                  " asks for " + RelayList(onTX) + "\n";
+    if ((rxRelays & other) != onRX)
+        faults += "box-persistent: " + port + " receives with relays " + RelayList(rxRelays & other) +
+                  " beside its antennas', the transmit antenna " + std::to_string(tx ? tx->GetID() : 0) +
+                  " asks for " + RelayList(onRX) + "\n";
+    return faults;
+}
+
 std::string SwitchBox::CheckAtRest() const {
     std::string faults;
     for (int p = 0; p < emulator::kStationCount; ++p) {
@@ -157,6 +206,7 @@ std::string SwitchBox::CheckAtRest() const {
             faults += "box-stale: " + port + " shows " + IDs(shown) + ", the box grants " + IDs(granted) + "\n";
             continue;
         }
+        faults += CheckPersistent(*r, v.txRelays, v.rxRelays, port);
         // Where the radio listens: on its receive antenna (and its sub-receiver's); the box
         // listens on the transmit antenna when the two form no fast pair in its table.
         if (!r->GetRXAntenna()) continue;

@@ -15,9 +15,12 @@
 // when the box holds a port's request back, "box-stale" when a port's granted antennas are not
 // what the engine's State shows for its radio (and its sub-receiver), and "box-listens" when the
 // box listens elsewhere than on the radio's receive antenna (and its sub-receiver's, without a
-// fast pair the box listens on the transmit antenna); "box-link" when the
+// fast pair the box listens on the transmit antenna); "box-persistent" when, at rest, a side of
+// a port that transmits and receives on antennas apart does not hold exactly the persistent
+// relays of the other side's antenna; "box-link" when the
 // driver does not bring the box into operation. Antennas are read from the relays each grant
-// closes: every antenna of the station has relays of its own.
+// closes: every antenna of the station has relays of its own, and the relays that name no
+// antenna are persistent relays.
 #pragma once
 
 #include <memory>
@@ -50,9 +53,12 @@ private:
     std::string Pump();
     std::string CheckConflicts(const std::string& command) const;
     std::string CheckAtRest() const;
+    std::string CheckPersistent(const CRadio& radio, unsigned long long txRelays, unsigned long long rxRelays,
+                                const std::string& port) const;
     std::vector<int> Antennas(unsigned long long relays) const;
 
     std::vector<int> m_relayAntennas;
+    unsigned long long m_antennaRelays = 0;   // the relays that name an antenna
     std::unique_ptr<Firmware> m_firmware;
     CSwitch* m_switch = nullptr;
     std::string m_written;   // what the driver wrote and the box has not read yet

@@ -534,15 +534,17 @@ namespace {
 // --- the antenna commands of a relay state pass ---
 
 // Antenna `id` with relay `id` for radios 1/1 to 1/3 and the conflicts given (itself among
-// them, so that no two antennas share a slot).
-std::string Antenna(int id, const std::vector<int>& conflicts) {
+// them, so that no two antennas share a slot); with persistent, persistent relay 20 + id too.
+std::string Antenna(int id, const std::vector<int>& conflicts, bool persistent = false) {
     std::string list = std::to_string(id);
     for (int c : conflicts) list += ", " + std::to_string(c);
     std::string stations;
     for (int radio = 1; radio <= 3; ++radio) {
         if (radio > 1) stations += ", ";
         stations += R"({"Station": 1, "Radio": )" + std::to_string(radio) + R"(, "Relays": [)" +
-                    std::to_string(id) + "]}";
+                    std::to_string(id) + "]";
+        if (persistent) stations += R"(, "PersistentRelays": [)" + std::to_string(20 + id) + "]";
+        stations += "}";
     }
     return R"({"ID": )" + std::to_string(id) + R"(, "Conflicts": [)" + list +
            R"(], "Control": [{"LowerFrequency": 1800, "UpperFrequency": 30000, "Stations": [)" + stations + "]}]}";
@@ -565,8 +567,9 @@ struct PassCase {
 
 class RelayPass : public CapturedSwitch {
 protected:
-    // Antennas 1 to 8; conflicts as given in pairs.
-    void LoadStation(const std::string& radios, const std::vector<std::pair<int, int>>& conflicts) {
+    // Antennas 1 to 8; conflicts as given in pairs; those in persistent with persistent relays.
+    void LoadStation(const std::string& radios, const std::vector<std::pair<int, int>>& conflicts,
+                     const std::vector<int>& persistent = {}) {
         std::string antennas;
         for (int id = 1; id <= 8; ++id) {
             std::vector<int> with;
@@ -574,7 +577,8 @@ protected:
                 if (a == id) with.push_back(b);
                 if (b == id) with.push_back(a);
             }
-            antennas += (id > 1 ? ", " : "") + Antenna(id, with);
+            const bool own = std::find(persistent.begin(), persistent.end(), id) != persistent.end();
+            antennas += (id > 1 ? ", " : "") + Antenna(id, with, own);
         }
         const testsupport::LoadResult r = testsupport::LoadConfigText(
             R"({"StartZEVORotator": false, "Antennas": [)" + antennas + R"(], "Radios": )" + radios +
@@ -701,6 +705,70 @@ TEST_F(RelayPass, APortThatGivesUpWhatAnotherTakesIsWrittenFirst) {
     for (const OrderCase& c : kOrderCases) {
         LoadStation(kThreePorts, c.conflicts);
         Check(c.pass);
+    }
+}
+
+// --- persistent relays, sent once the box has granted the antenna ---
+
+// A box report and what the driver writes on it.
+struct Report {
+    const char* reply;   // "!" port, "F"/"f" (transmit/receive grant), antenna as in PassCase
+    const char* written;
+};
+
+struct GrantCase {
+    const char* name;
+    const char* radios;
+    std::vector<Pick> before;
+    std::vector<Report> settle;   // the box's grants of the full state
+    std::vector<Pick> after;
+    const char* pass;             // what the change writes
+    std::vector<Report> reports;
+};
+
+// Antennas 4 and 6 have persistent relays 24 ("O") and 26 ("Q"); no antenna is in a system, so
+// a radio's transmit and receive antennas are always apart.
+const char* kMainWithPersistingSub =
+    R"([{"Station": 1, "Radio": 1, "SubReceiver": 3, "Ports": [{"Switch": 1, "Port": 1}]},
+        {"Station": 1, "Radio": 2, "Ports": [{"Switch": 1, "Port": 2}]},
+        {"Station": 1, "Radio": 3, "PersistSubReceiver": true}])";
+
+const GrantCase kGrantCases[] = {
+    {"without a sub-receiver", kMainWithSub, {{2, 1, 1}}, {}, {{2, 4, 6}}, "!2T<4>4;!2R<6>6;",
+     {{"!2F<4>", "!2R<6>6O;"}, {"!2f<6>", "!2T<4>4Q;"}}},
+    {"a sub-receiver: the receive command keeps the pair and the sub-receiver's relays",
+     kMainWithSub, {{1, 1, 1}, {3, 0, 2}}, {}, {{1, 4, 6}}, "!1T<4>4;!1R<6+2>62;",
+     {{"!1F<4>", "!1R<6+2>62O;"}, {"!1f<6+2>", "!1T<4>4Q;"}}},
+    {"a sub-receiver on the pair: the transmit grant is the pair's", kMainWithPersistingSub,
+     {{1, 1, 1}, {3, 0, 2}}, {}, {{1, 4, 6}}, "!1T<4+2>42;!1R<6+2>62;",
+     {{"!1F<4+2>", "!1R<6+2>62O;"}, {"!1f<6+2>", "!1T<4+2>42Q;"}}},
+    {"the main radio without a receive antenna: the sub-receiver's antenna stays", kMainWithSub,
+     {{1, 1, 1}, {3, 0, 2}}, {}, {{1, 4, 0}}, "!1T<4>4;!1R<2>2;", {{"!1F<4>", "!1R<2>2O;"}}},
+    {"a grant of another antenna completes nothing", kMainWithSub, {{1, 1, 1}, {3, 0, 2}}, {}, {{1, 4, 6}},
+     "!1T<4>4;!1R<6+2>62;", {{"!1f<6>", ""}, {"!1F<1>", ""}, {"!1F<4>", "!1R<6+2>62O;"}}},
+    {"a new transmit antenna beside a receive command that stays", kMainWithSub, {{2, 1, 6}},
+     {{"!2f<6>", "!2T<1>1Q;"}}, {{2, 4, 6}}, "!2T<4>4Q;", {{"!2F<4>", "!2R<6>6O;"}}},
+    {"one command for both sides awaits no grant", kMainWithSub, {{2, 4, 6}}, {}, {{2, 1, 1}}, "!2B<1>1;",
+     {{"!2F<1>", ""}, {"!2f<1>", ""}}},
+};
+
+// Once the box grants an antenna with persistent relays, the command of the other side goes
+// again as the port was sent it, with those relays added, and not before.
+TEST_F(RelayPass, PersistentRelaysJoinTheOtherSideAsItWasSent) {
+    for (const GrantCase& c : kGrantCases) {
+        SCOPED_TRACE(c.name);
+        LoadStation(c.radios, {{3, 2}, {5, 2}}, {4, 6});
+        auto replay = [&](const std::vector<Report>& reports) {
+            for (const Report& r : reports) {
+                sent.clear();
+                Reply(Expand(r.reply));
+                EXPECT_EQ(sent, Expand(r.written)) << "on " << r.reply;
+            }
+        };
+        Pass(c.before, true);
+        replay(c.settle);
+        EXPECT_EQ(Pass(c.after, false), Expand(c.pass));
+        replay(c.reports);
     }
 }
 

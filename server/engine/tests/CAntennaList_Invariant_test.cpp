@@ -256,6 +256,33 @@ TEST(CAntennaList_Invariant, SwitchBoxNeverConnectsConflictingAntennas) {
     RunOnceFailed(cases, testsupport::EngineRandomRun::Station::Drawn, "box-conflict:");
 }
 
+// Drawn stations whose antennas have persistent relays: once the box grants a port's antenna,
+// the other side of the port gets that antenna's persistent relays and keeps what it holds.
+TEST(CAntennaList_Invariant, SwitchBoxGetsPersistentRelaysAndKeepsWhatItHolds) {
+    using Drawn = testsupport::EngineRandomRun;
+    // At rest each side holds exactly the persistent relays of the other side's antenna.
+    const OnceFailed persistent[] = {
+        {"a new transmit antenna while the receive command stays as it was", 469, 6},
+        {"a new transmit antenna on a station of two radios a port", 100, 13},
+        {"a receive grant of a main radio's and its sub-receiver's pair", 188, 49},
+        {"a receive grant of a pair, then a receive antenna without persistent relays", 169, 31},
+    };
+    RunOnceFailed(persistent, Drawn::Station::Drawn, "box-persistent:");
+    // The re-sent command keeps the sub-receiver's antenna and the pair's entry.
+    const OnceFailed stale[] = {
+        {"the main radio without a receive antenna beside its sub-receiver's", 277, 204},
+        {"a receive command re-sent without the sub-receiver's antenna", 295, 172},
+    };
+    RunOnceFailed(stale, Drawn::Station::Drawn, "box-stale:");
+    // Nor does it carry the sub-receiver's relays where the command did not: once the
+    // sub-receiver moves, its old antenna stays connected until the next command.
+    const OnceFailed conflict[] = {
+        {"a re-sent transmit command with the sub-receiver's relays, beside a receive antenna", 279, 249},
+        {"a re-sent transmit command with the sub-receiver's relays, beside a radio taking both sides", 412, 1223},
+    };
+    RunOnceFailed(conflict, Drawn::Station::Drawn, "box-conflict:");
+}
+
 // And at rest the box grants each port what the State shows for its radio, holds no request
 // back, and listens where the radio receives. Disabled until the server sends what the box can
 // carry; run with --gtest_also_run_disabled_tests. What it meets today:
