@@ -40,9 +40,7 @@ struct AntennaUse {
 
 // The switch-table number of a main-radio/sub-receiver pair, -1 when there is none.
 int32_t PairNumber(int32_t mainEntry, int32_t subIndex) {
-    if (mainEntry < 0 || subIndex < 0) return -1;
-    const int32_t number = theAntennas.GetPairNumber(mainEntry, subIndex);
-    return number > 0 ? number : -1;   // the first pair number is above every antenna index
+    return theAntennas.HasPair(mainEntry, subIndex) ? theAntennas.GetPairNumber(mainEntry, subIndex) : -1;
 }
 
 // Sends pairs of digits in commands of at most perCommand pairs.
