@@ -18,6 +18,11 @@
 // two form a fast pair in the box's table, else on its transmit antenna. Transmit inputs are
 // not followed: a request the box holds back while its station transmits in wait mode is
 // taken as decided like any other.
+//
+// The switch feeds it every antenna command it writes from the box's reset on, so a pass
+// starts from what the box holds and still asks for, not from what it was last asked: the
+// same as long as the engine's selections are free of conflicts (each pass then ends with all
+// its requests granted), and a request the box still holds back is counted where it is not.
 #pragma once
 
 #include <array>
