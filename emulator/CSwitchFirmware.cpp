@@ -522,6 +522,7 @@ void CSwitchFirmware::ProcessRequests() {
         const unsigned granted = Decide(R, S, false);
         if (granted == R) break;
         R = granted;
+        if (m_decideOnce) break;
         S = Decide(T, R, true);
     }
 

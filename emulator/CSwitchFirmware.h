@@ -24,6 +24,10 @@ public:
     void SetTransmit(int station, bool on);
     /// The reset of "*0;": every table, list, flag and mask to its power-up value.
     void Reset();
+    /// Tests: each pass decides the transmit requests once and then the receive requests, and
+    /// does not decide the transmit side again when a receive request is refused there, as a
+    /// box may do it. The Emulator always decides again.
+    void DecideEachSideOnce(bool once) { m_decideOnce = once; }
 
     // Read-only views for the dialog and for tests.
     bool InOperateMode() const { return m_operate; }
@@ -100,6 +104,7 @@ private:
     bool m_overflow = false;
 
     bool m_operate = false;
+    bool m_decideOnce = false;
     int m_unitId = 0;
     bool m_antennaReports = false, m_transmitReports = false, m_extraReports = false;
     unsigned m_inhibit = 0;

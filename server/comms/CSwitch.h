@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "server/comms/CSwitchGrants.h"
 #include "server/comms/CTransport.h"
 
 class JsonValue;
@@ -168,12 +169,12 @@ private:
     // Transmit and receive commands of one port (step 6 of the relay state), in the order the
     // port needs them; none when nothing of its antennas changed.
     std::vector<std::string> PortAntennas(int port, bool full);
-    // Writes the ports' antenna commands, each port's after those of the ports that give up
-    // an antenna it asks for; "*r;" ahead when bracketed. True when "*r;" went.
+    // Writes the ports' antenna commands in an order that never has the box connect two ports
+    // to conflicting antennas (CSwitchGrants); "*r;" ahead when bracketed. True when "*r;" went.
     bool WriteAntennas(const std::array<std::vector<std::string>, kPorts>& commands, bool bracketed);
     // Writes one antenna command ("!" port letter antenna relays ";") and notes what it asks
-    // the port to hold; own: the command is the one the port's radios call for (not a release
-    // or a re-send with persistent relays).
+    // the port to hold and what the box then grants; own: the command is the one the port's
+    // radios call for (not a release or a re-send with persistent relays).
     void WriteAntennaCommand(const std::string& command, bool own);
     // The digits of this switch's relays in the list, skipping relays already in `given`.
     void AppendRelays(std::string& cmd, const std::vector<int32_t>* list, uint64_t& given) const;
@@ -241,4 +242,7 @@ private:
     std::array<uint64_t, kTableSize> m_fast{};       // bit b of row a: fast transition a <-> b
     std::array<int32_t, kTableSize> m_slotGroups{};
     std::array<CRadio*, kPorts> m_portRadios{};
+    // What the box holds and still asks for, after every antenna command written to it since
+    // the full state, on its own tables.
+    CSwitchGrants m_grants{m_conflicts, m_fast};
 };

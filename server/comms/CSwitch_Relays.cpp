@@ -278,6 +278,7 @@ void CSwitch::SendRelayState(bool full, bool bracket) {
     if (full) {
         m_heldTX.fill(kNoAntenna);
         m_heldRX.fill(kNoAntenna);
+        m_grants.Reset();
     }
     std::array<std::vector<std::string>, kPorts> antennas;
     for (int p = 0; p < kPorts; ++p)
@@ -430,95 +431,24 @@ void CSwitch::WriteAntennaCommand(const std::string& command, bool own) {
         m_heldRX[p] = slot;
         if (own) m_ownRX[p] = command;
     }
+    m_grants.Request(command);
     Write(command);
 }
 
 bool CSwitch::WriteAntennas(const std::array<std::vector<std::string>, kPorts>& commands, bool bracketed) {
-    // The box grants a request only when it conflicts with no antenna another port holds or
-    // asks for, and holds it back otherwise. So a port that asks for an antenna conflicting
-    // with one that another port gives up in this pass goes after that port.
-    std::array<std::vector<int>, kPorts> asks;   // the slots each port's commands ask for
-    std::array<std::array<int, 2>, kPorts> next; // its transmit and receive slots afterwards
-    std::array<bool, kPorts> pending{};
     bool any = false;
-    for (int p = 0; p < kPorts; ++p) {
-        next[p] = {m_heldTX[p], m_heldRX[p]};
-        for (const std::string& cmd : commands[p]) {
-            const int slot = DecodeDigit(cmd[3]);
-            if (cmd[2] != 'R') next[p][0] = slot;
-            if (cmd[2] != 'T') next[p][1] = slot;
-            asks[p].push_back(slot);
-        }
-        pending[p] = !commands[p].empty();
-        any = any || pending[p];
-    }
+    for (const std::vector<std::string>& port : commands) any = any || !port.empty();
     if (!any) return false;
     if (bracketed) Write("*r;");
-
-    // Whether port q's transmit (side 0) or receive (side 1) slot, held now and given up in
-    // this pass, conflicts with something port p asks for.
-    auto blocks = [&](int q, int side, int p) {
-        const int held = side == 0 ? m_heldTX[q] : m_heldRX[q];
-        if (held == kNoAntenna || held == next[q][0] || held == next[q][1]) return false;
-        for (int a : asks[p])
-            if (IsConflict(a, held)) return true;
-        return false;
-    };
-    auto blocksAny = [&](int q, int side) {
-        for (int p = 0; p < kPorts; ++p)
-            if (p != q && pending[p] && blocks(q, side, p)) return true;
-        return false;
-    };
-    auto waits = [&](int p) {
-        for (int q = 0; q < kPorts; ++q)
-            if (q != p && pending[q] && (blocks(q, 0, p) || blocks(q, 1, p))) return true;
-        return false;
-    };
-
-    for (;;) {
-        int first = -1;
-        bool left = false;
-        for (int p = 0; p < kPorts && first < 0; ++p) {
-            if (!pending[p]) continue;
-            left = true;
-            if (!waits(p)) first = p;
-        }
-        if (!left) break;
-        if (first >= 0) {
-            for (const std::string& cmd : commands[first]) WriteAntennaCommand(cmd, true);
-            pending[first] = false;
-            continue;
-        }
-        // Every port left waits for another: in any order the box would hold a request of
-        // this cycle back, and with it the rest for good. One port first releases ("}") what
-        // the others ask for; its own commands follow when what it waits for is free. A port
-        // that only gives up a receive antenna is preferred, so that no transmitter loses its
-        // antenna.
-        int release = -1;
-        bool side[2] = {false, false};
-        for (int pass = 0; pass < 2 && release < 0; ++pass) {
-            for (int q = 0; q < kPorts && release < 0; ++q) {
-                if (!pending[q]) continue;
-                const bool t = blocksAny(q, 0), r = blocksAny(q, 1);
-                if (!(t || r) || (pass == 0 && t)) continue;
-                release = q;
-                side[0] = t;
-                side[1] = r;
-            }
-        }
-        if (release < 0) {   // cannot be: some port holds what a waiting one asks for
-            for (int p = 0; p < kPorts; ++p)
-                if (pending[p])
-                    for (const std::string& cmd : commands[p]) WriteAntennaCommand(cmd, true);
-            break;
-        }
-        theLog.Print(CLog::kDebug, "ZEVO %d port %d releases its antennas first: other ports wait for each other",
-                     m_id, release + 1);
-        std::string cmd = "!";
-        cmd += PortDigit(release);
-        cmd += side[0] && side[1] ? 'B' : (side[0] ? 'T' : 'R');
-        cmd += EncodeDigit(kNoAntenna);
-        WriteAntennaCommand(cmd + ";", false);
+    // The box decides every pending request after each command, so the order decides what it
+    // grants on the way: a port may be held back for a command or two, never connected to an
+    // antenna that conflicts with another port's.
+    for (const CSwitchGrants::Step& step : m_grants.Order(commands)) {
+        if (!step.own)
+            theLog.Print(CLog::kDebug,
+                         "ZEVO %d port %d releases its antennas first: other ports wait for each other", m_id,
+                         step.command[1] - '0');
+        WriteAntennaCommand(step.command, step.own);
     }
     return bracketed;
 }

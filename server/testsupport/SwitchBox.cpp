@@ -64,7 +64,10 @@ struct SwitchBox::Firmware : emulator::ISwitchHost {
 };
 
 SwitchBox::SwitchBox(std::vector<int> relayAntennas)
-    : m_relayAntennas(std::move(relayAntennas)), m_firmware(std::make_unique<Firmware>()) {
+    : m_relayAntennas(std::move(relayAntennas)),
+      m_firmware(std::make_unique<Firmware>()),
+      m_once(std::make_unique<Firmware>()) {
+    m_once->box.DecideEachSideOnce(true);
     m_relayAntennas.resize(64, 0);
     for (int relay = 0; relay < 64; ++relay)
         if (m_relayAntennas[static_cast<size_t>(relay)] != 0) m_antennaRelays |= 1ull << relay;
@@ -81,6 +84,7 @@ std::string SwitchBox::Start() {
     m_switch->CaptureOutput(&m_written);
     engine::SetSwitches(&theSwitches);
     m_firmware->box.Reset();   // as the Emulator does when its link opens
+    m_once->box.Reset();
     // The box has just been reset: it answers the driver's probe with ".".
     m_switch->SetStateForTest(SS_RESETTING);
     m_switch->OnReply(".");
@@ -105,11 +109,15 @@ std::string SwitchBox::Pump() {
         for (size_t end = bytes.find(';'); end != std::string::npos; start = end + 1, end = bytes.find(';', start)) {
             std::string command = bytes.substr(start, end + 1 - start);
             m_firmware->box.Receive(command.data(), command.size());
+            m_once->box.Receive(command.data(), command.size());
+            m_once->replies.clear();
             command.erase(0, command.find_last_of('$') + 1);
             if (IsAntennaCommand(command)) ++m_commands;
             // Any command may let the box grant what it held back.
-            const std::string conflict = CheckConflicts(command);
-            if (faults.find(conflict) == std::string::npos) faults += conflict;
+            for (const Firmware* firmware : {m_firmware.get(), m_once.get()}) {
+                const std::string conflict = CheckConflicts(*firmware, command);
+                if (faults.find(conflict) == std::string::npos) faults += conflict;
+            }
             // The box's replies and reports reach the driver before its next command.
             std::string replies;
             replies.swap(m_firmware->replies);
@@ -132,11 +140,11 @@ std::vector<int> SwitchBox::Antennas(unsigned long long relays) const {
     return ids;
 }
 
-std::string SwitchBox::CheckConflicts(const std::string& command) const {
+std::string SwitchBox::CheckConflicts(const Firmware& firmware, const std::string& command) const {
     // What each port is connected to: its granted transmit antenna and the one it listens on.
     std::vector<int> connected[emulator::kStationCount];
     for (int p = 0; p < emulator::kStationCount; ++p) {
-        const emulator::CSwitchFirmware::StationView v = m_firmware->box.View(p);
+        const emulator::CSwitchFirmware::StationView v = firmware.box.View(p);
         connected[p] = Antennas(v.txRelays | v.listenRelays);
     }
     for (int p = 0; p < emulator::kStationCount; ++p) {
@@ -147,7 +155,9 @@ std::string SwitchBox::CheckConflicts(const std::string& command) const {
             for (int a : connected[p])
                 for (int b : connected[q])
                     if (ConflictBetween(theAntennas.FindByID(a), *r, theAntennas.FindByID(b), *h))
-                        return "box-conflict: after " + command + " port " + std::to_string(p + 1) + " (" + Name(*r) +
+                        return std::string("box-conflict: ") +
+                               (&firmware == m_once.get() ? "deciding each side once, " : "") + "after " +
+                               command + " port " + std::to_string(p + 1) + " (" + Name(*r) +
                                ") is on " + std::to_string(a) + " and port " + std::to_string(q + 1) + " (" +
                                Name(*h) + ") on " + std::to_string(b) + "\n";
         }

@@ -11,7 +11,10 @@
 //
 // Faults, one line each, "kind: what": "box-conflict" when after a command two ports are
 // connected to antennas that conflict (the granted transmit antenna and the antenna a port
-// listens on, by the station's own lists, with the engine's exemptions); at rest "box-held"
+// listens on, by the station's own lists, with the engine's exemptions), on the Emulator's
+// firmware or on a second one fed the same commands that decides each side once per pass (a
+// transmit request judged against a receive request that is then refused stays granted); at
+// rest "box-held"
 // when the box holds a port's request back, "box-stale" when a port's granted antennas are not
 // what the engine's State shows for its radio (and its sub-receiver), and "box-listens" when the
 // box listens elsewhere than on the radio's receive antenna (and its sub-receiver's, without a
@@ -51,7 +54,7 @@ public:
 private:
     struct Firmware;
     std::string Pump();
-    std::string CheckConflicts(const std::string& command) const;
+    std::string CheckConflicts(const Firmware& firmware, const std::string& command) const;
     std::string CheckAtRest() const;
     std::string CheckPersistent(const CRadio& radio, unsigned long long txRelays, unsigned long long rxRelays,
                                 const std::string& port) const;
@@ -60,6 +63,7 @@ private:
     std::vector<int> m_relayAntennas;
     unsigned long long m_antennaRelays = 0;   // the relays that name an antenna
     std::unique_ptr<Firmware> m_firmware;
+    std::unique_ptr<Firmware> m_once;   // deciding each side once; its replies go nowhere
     CSwitch* m_switch = nullptr;
     std::string m_written;   // what the driver wrote and the box has not read yet
     long m_commands = 0;

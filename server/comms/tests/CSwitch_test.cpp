@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "emulator/CSwitchFirmware.h"
 #include "server/comms/CClient.h"
 #include "server/comms/CClientList.h"
 #include "server/comms/CIOManager.h"
@@ -533,11 +534,15 @@ namespace {
 
 // --- the antenna commands of a relay state pass ---
 
-// Antenna `id` with relay `id` for radios 1/1 to 1/3 and the conflicts given (itself among
-// them, so that no two antennas share a slot); with persistent, persistent relay 20 + id too.
-std::string Antenna(int id, const std::vector<int>& conflicts, bool persistent = false) {
+// Antenna `id` with relay `id` for radios 1/1 to 1/3, the conflicts given (itself among them,
+// so that no two antennas share a slot) and the fast transitions given; with persistent,
+// persistent relay 20 + id too.
+std::string Antenna(int id, const std::vector<int>& conflicts, bool persistent = false,
+                    const std::vector<int>& fast = {}) {
     std::string list = std::to_string(id);
     for (int c : conflicts) list += ", " + std::to_string(c);
+    std::string fastList;
+    for (int f : fast) fastList += (fastList.empty() ? "" : ", ") + std::to_string(f);
     std::string stations;
     for (int radio = 1; radio <= 3; ++radio) {
         if (radio > 1) stations += ", ";
@@ -546,7 +551,7 @@ std::string Antenna(int id, const std::vector<int>& conflicts, bool persistent =
         if (persistent) stations += R"(, "PersistentRelays": [)" + std::to_string(20 + id) + "]";
         stations += "}";
     }
-    return R"({"ID": )" + std::to_string(id) + R"(, "Conflicts": [)" + list +
+    return R"({"ID": )" + std::to_string(id) + R"(, "Conflicts": [)" + list + R"(], "Fast": [)" + fastList +
            R"(], "Control": [{"LowerFrequency": 1800, "UpperFrequency": 30000, "Stations": [)" + stations + "]}]}";
 }
 
@@ -567,18 +572,22 @@ struct PassCase {
 
 class RelayPass : public CapturedSwitch {
 protected:
-    // Antennas 1 to 8; conflicts as given in pairs; those in persistent with persistent relays.
+    // Antennas 1 to 8; conflicts and fast transitions as given in pairs; those in persistent
+    // with persistent relays.
     void LoadStation(const std::string& radios, const std::vector<std::pair<int, int>>& conflicts,
-                     const std::vector<int>& persistent = {}) {
-        std::string antennas;
-        for (int id = 1; id <= 8; ++id) {
+                     const std::vector<int>& persistent = {}, const std::vector<std::pair<int, int>>& fast = {}) {
+        auto partners = [](const std::vector<std::pair<int, int>>& pairs, int id) {
             std::vector<int> with;
-            for (const auto& [a, b] : conflicts) {
+            for (const auto& [a, b] : pairs) {
                 if (a == id) with.push_back(b);
                 if (b == id) with.push_back(a);
             }
+            return with;
+        };
+        std::string antennas;
+        for (int id = 1; id <= 8; ++id) {
             const bool own = std::find(persistent.begin(), persistent.end(), id) != persistent.end();
-            antennas += (id > 1 ? ", " : "") + Antenna(id, with, own);
+            antennas += (id > 1 ? ", " : "") + Antenna(id, partners(conflicts, id), own, partners(fast, id));
         }
         const testsupport::LoadResult r = testsupport::LoadConfigText(
             R"({"StartZEVORotator": false, "Antennas": [)" + antennas + R"(], "Radios": )" + radios +
@@ -672,39 +681,118 @@ const char* kThreePorts =
         {"Station": 1, "Radio": 2, "Ports": [{"Switch": 1, "Port": 2}]},
         {"Station": 1, "Radio": 3, "Ports": [{"Switch": 1, "Port": 3}]}])";
 
+// A box fed everything the driver writes, command by command. One that decides each side once
+// per pass judges a transmit request against another port's receive request as if granted and
+// keeps it granted when the receive request is then refused, and that port goes on listening on
+// its old receive antenna; the Emulator's decides the transmit side again then.
+class JudgingBox : public emulator::ISwitchHost {
+public:
+    explicit JudgingBox(bool decideOnce) { m_box.DecideEachSideOnce(decideOnce); }
+    void Send(const std::string&) override {}
+    void ShowOutputs(const emulator::SwitchDisplay&) override {}
+
+    // After each antenna command, the first two ports connected (the granted transmit antenna
+    // and the one the port listens on; antenna n is relay n) to antennas that conflict, itself
+    // or by the pairs; "" when none is.
+    std::string Feed(const std::string& bytes, const std::vector<std::pair<int, int>>& conflicts) {
+        auto conflict = [&](int a, int b) {
+            for (const auto& [x, y] : conflicts)
+                if ((x == a && y == b) || (x == b && y == a)) return true;
+            return a == b;
+        };
+        for (size_t from = 0, end = bytes.find(';'); end != std::string::npos;
+             from = end + 1, end = bytes.find(';', from)) {
+            const std::string command = bytes.substr(from, end + 1 - from);
+            m_box.Receive(command.data(), command.size());
+            if (command.size() < 4 || command[0] != '!' || command[1] < '1' || command[1] > '6' ||
+                !std::strchr("TRB", command[2]))
+                continue;
+            for (int p = 0; p < emulator::kStationCount; ++p)
+                for (int q = p + 1; q < emulator::kStationCount; ++q)
+                    for (int a : Antennas(p))
+                        for (int b : Antennas(q))
+                            if (conflict(a, b))
+                                return "after " + command + " port " + std::to_string(p + 1) + " is on " +
+                                       std::to_string(a) + " and port " + std::to_string(q + 1) + " on " +
+                                       std::to_string(b);
+        }
+        return "";
+    }
+
+private:
+    std::vector<int> Antennas(int station) const {
+        const emulator::CSwitchFirmware::StationView v = m_box.View(station);
+        std::vector<int> ids;
+        for (int id = 1; id <= 8; ++id)
+            if (((v.txRelays | v.listenRelays) >> id) & 1u) ids.push_back(id);
+        return ids;
+    }
+    emulator::CSwitchFirmware m_box{*this};
+};
+
 struct OrderCase {
     PassCase pass;
     std::vector<std::pair<int, int>> conflicts;
+    std::vector<std::pair<int, int>> fast;
+    // The change without what the driver did about it (the ports' own commands in port order,
+    // or the written ones without the release), "" where it did nothing: on a box that decides
+    // each side once that connects two ports to antennas that conflict.
+    const char* unsafe;
 };
 
 const OrderCase kOrderCases[] = {
     {{"nobody takes what another gives up: port order",
       {{1, 1, 1}, {2, 3, 3}}, {{1, 2, 2}, {2, 4, 4}}, "!1B<2>2;!2B<4>4;", {}},
-     {}},
-    {{"port 2 gives up what port 1 takes: port 2 first",
-      {{1, 1, 1}, {2, 3, 3}}, {{1, 2, 2}, {2, 4, 4}}, "!2B<4>4;!1B<2>2;", {}},
-     {{2, 3}}},
-    {{"a chain: port 3, then 2, then 1",
-      {{1, 1, 1}, {2, 3, 3}, {3, 5, 5}}, {{1, 2, 2}, {2, 4, 4}, {3, 6, 6}}, "!3B<6>6;!2B<4>4;!1B<2>2;", {}},
-     {{2, 3}, {4, 5}}},
+     {}, {}, ""},
+    {{"port 2 gives up what port 1 takes: port order, the box grants port 1 with port 2",
+      {{1, 1, 1}, {2, 3, 3}}, {{1, 2, 2}, {2, 4, 4}}, "!1B<2>2;!2B<4>4;", {}},
+     {{2, 3}}, {}, ""},
+    {{"a chain: port order",
+      {{1, 1, 1}, {2, 3, 3}, {3, 5, 5}}, {{1, 2, 2}, {2, 4, 4}, {3, 6, 6}}, "!1B<2>2;!2B<4>4;!3B<6>6;", {}},
+     {{2, 3}, {4, 5}}, {}, ""},
     {{"a port that keeps the antenna another asks for is no reason to wait",
       {{1, 1, 1}, {2, 3, 3}}, {{1, 2, 2}, {2, 3, 4}}, "!1B<2>2;!2R<4>4;", {}},
-     {{2, 4}}},
-    {{"each takes what the other gives up: the receive side is released first",
-      {{1, 1, 5}, {2, 3, 3}}, {{1, 1, 6}, {2, 4, 4}}, "!1R};!2B<4>4;!1R<6>6;", {}},
-     {{6, 3}, {4, 5}}},
-    {{"each takes the other's only antenna: port 1 releases both sides first",
-      {{1, 1, 1}, {2, 3, 3}}, {{1, 2, 2}, {2, 4, 4}}, "!1B};!2B<4>4;!1B<2>2;", {}},
-     {{2, 3}, {4, 1}}},
+     {{2, 4}}, {}, ""},
+    {{"each takes what the other gives up: no release",
+      {{1, 1, 5}, {2, 3, 3}}, {{1, 1, 6}, {2, 4, 4}}, "!1R<6>6;!2B<4>4;", {}},
+     {{6, 3}, {4, 5}}, {}, ""},
+    {{"a swap: each takes the other's only antenna, both granted in one pass",
+      {{1, 1, 1}, {2, 3, 3}}, {{1, 2, 2}, {2, 4, 4}}, "!1B<2>2;!2B<4>4;", {}},
+     {{2, 3}, {4, 1}}, {}, ""},
     {{"a cycle of three with a port beside it",
-      {{1, 1, 1}, {2, 3, 3}, {3, 5, 5}}, {{1, 2, 2}, {2, 4, 4}, {3, 6, 6}}, "!1B};!3B<6>6;!2B<4>4;!1B<2>2;", {}},
-     {{2, 3}, {4, 5}, {6, 1}}},
+      {{1, 1, 1}, {2, 3, 3}, {3, 5, 5}}, {{1, 2, 2}, {2, 4, 4}, {3, 6, 6}}, "!1B<2>2;!2B<4>4;!3B<6>6;", {}},
+     {{2, 3}, {4, 5}, {6, 1}}, {}, ""},
+    {{"a transmit request beside a receive request the box refuses: the other port first",
+      {{1, 1, 2}, {2, 4, 4}}, {{1, 1, 3}, {2, 5, 6}}, "!2T<5>5;!2R<6>6;!1R<3>3;", {}},
+     {{3, 4}, {5, 2}}, {{1, 2}, {1, 3}}, "!1R<3>3;!2T<5>5;!2R<6>6;"},
+    {{"every port takes what another gives up, in no order safe: a receive side released",
+      {{1, 3, 2}, {2, 5, 4}, {3, 1, 7}}, {{1, 6, 6}, {2, 1, 3}, {3, 4, 5}}, "!2R};!1B<6>6;!2T<1>1;!2R<3>3;!3T<4>4;!3R<5>5;", {}},
+     {{6, 7}}, {{1, 4}, {1, 7}, {4, 7}}, "!1B<6>6;!2T<1>1;!2R<3>3;!3T<4>4;!3R<5>5;"},
 };
 
-TEST_F(RelayPass, APortThatGivesUpWhatAnotherTakesIsWrittenFirst) {
+// The box grants no conflict on the way, whichever way it decides; a change is written in port
+// order as the ports build their commands, another order only where a box that decides each
+// side once would connect two ports to conflicting antennas on it, and a release only where
+// every order would.
+TEST_F(RelayPass, AntennaCommandsGoInPortOrderUnlessTheBoxWouldGrantAConflict) {
     for (const OrderCase& c : kOrderCases) {
-        LoadStation(kThreePorts, c.conflicts);
-        Check(c.pass);
+        SCOPED_TRACE(c.pass.name);
+        LoadStation(kThreePorts, c.conflicts, {}, c.fast);
+        sent.clear();
+        sw->SendConfiguration();
+        const std::string tables = sent + "*1;";
+        const std::string full = Pass(c.pass.before, true);
+        const std::string change = Pass(c.pass.after, false);
+        EXPECT_EQ(change, Expand(c.pass.written));
+        for (bool once : {true, false}) {
+            JudgingBox box(once);
+            EXPECT_EQ(box.Feed(tables + full + change, c.conflicts), "") << (once ? "deciding once" : "Emulator");
+        }
+        if (*c.unsafe) {
+            JudgingBox box(true);
+            EXPECT_NE(box.Feed(tables + full + Expand(c.unsafe), c.conflicts), "") << c.unsafe;
+        }
+        testsupport::ResetModel();
     }
 }
 
