@@ -191,12 +191,15 @@ bool CAntennaList::BuildPairTable() {
     }
 
     // 5. A pair whose main antenna is a shared transmit antenna gets its own shared-TX number,
-    // after all pair numbers; the switch tables find it under (that number, sub antenna index).
+    // after all pair numbers; the switch tables find it under (that number, sub antenna index),
+    // and a radio that shares the main antenna finds it under (the main antenna's shared-TX
+    // number, sub antenna index).
     int32_t sharedNumber = m_nextNumber + pairCount;
     for (CAntennaPair& p : m_pairs) {
         if (!p.GetMain()->IsSharedTX()) continue;
         p.SetSharedTXNumber(sharedNumber);
         m_pairNumbers[{sharedNumber, p.GetSubIndex()}] = sharedNumber;
+        m_pairNumbers[{p.GetMain()->GetSharedTXNumber(), p.GetSubIndex()}] = sharedNumber;
         ++sharedNumber;
     }
     return true;

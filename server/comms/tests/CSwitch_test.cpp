@@ -538,7 +538,7 @@ namespace {
 // so that no two antennas share a slot) and the fast transitions given; with persistent,
 // persistent relay 20 + id too.
 std::string Antenna(int id, const std::vector<int>& conflicts, bool persistent = false,
-                    const std::vector<int>& fast = {}) {
+                    const std::vector<int>& fast = {}, bool sharedTX = false) {
     std::string list = std::to_string(id);
     for (int c : conflicts) list += ", " + std::to_string(c);
     std::string fastList;
@@ -551,7 +551,8 @@ std::string Antenna(int id, const std::vector<int>& conflicts, bool persistent =
         if (persistent) stations += R"(, "PersistentRelays": [)" + std::to_string(20 + id) + "]";
         stations += "}";
     }
-    return R"({"ID": )" + std::to_string(id) + R"(, "Conflicts": [)" + list + R"(], "Fast": [)" + fastList +
+    return R"({"ID": )" + std::to_string(id) + (sharedTX ? R"(, "SharedTX": true)" : "") +
+           R"(, "Conflicts": [)" + list + R"(], "Fast": [)" + fastList +
            R"(], "Control": [{"LowerFrequency": 1800, "UpperFrequency": 30000, "Stations": [)" + stations + "]}]}";
 }
 
@@ -575,7 +576,8 @@ protected:
     // Antennas 1 to 8; conflicts and fast transitions as given in pairs; those in persistent
     // with persistent relays.
     void LoadStation(const std::string& radios, const std::vector<std::pair<int, int>>& conflicts,
-                     const std::vector<int>& persistent = {}, const std::vector<std::pair<int, int>>& fast = {}) {
+                     const std::vector<int>& persistent = {}, const std::vector<std::pair<int, int>>& fast = {},
+                     const std::vector<int>& sharedTX = {}) {
         auto partners = [](const std::vector<std::pair<int, int>>& pairs, int id) {
             std::vector<int> with;
             for (const auto& [a, b] : pairs) {
@@ -587,7 +589,8 @@ protected:
         std::string antennas;
         for (int id = 1; id <= 8; ++id) {
             const bool own = std::find(persistent.begin(), persistent.end(), id) != persistent.end();
-            antennas += (id > 1 ? ", " : "") + Antenna(id, partners(conflicts, id), own, partners(fast, id));
+            const bool shared = std::find(sharedTX.begin(), sharedTX.end(), id) != sharedTX.end();
+            antennas += (id > 1 ? ", " : "") + Antenna(id, partners(conflicts, id), own, partners(fast, id), shared);
         }
         const testsupport::LoadResult r = testsupport::LoadConfigText(
             R"({"StartZEVORotator": false, "Antennas": [)" + antennas + R"(], "Radios": )" + radios +
@@ -793,6 +796,33 @@ TEST_F(RelayPass, AntennaCommandsGoInPortOrderUnlessTheBoxWouldGrantAConflict) {
             EXPECT_NE(box.Feed(tables + full + Expand(c.unsafe), c.conflicts), "") << c.unsafe;
         }
         testsupport::ResetModel();
+    }
+}
+
+// Two radios that inhibit each other transmit on shared antenna 1; the first hears its
+// persisting sub-receiver on antenna 2 beside it. Both of its commands name the box's entry of
+// that pair under the shared antenna, never "no antenna" with the pair's relays (which the box
+// would grant beside anything).
+TEST_F(RelayPass, ARadioSharingItsTransmitAntennaNamesThePairOfItsSubReceiver) {
+    LoadStation(R"([{"Station": 1, "Radio": 1, "SubReceiver": 3, "Always": [{"Station": 1, "Radio": 2}],
+                     "Ports": [{"Switch": 1, "Port": 1}]},
+                    {"Station": 1, "Radio": 2, "Always": [{"Station": 1, "Radio": 1}],
+                     "Ports": [{"Switch": 1, "Port": 2}]},
+                    {"Station": 1, "Radio": 3, "PersistSubReceiver": true}])",
+                {}, {}, {{1, 1}}, {1});
+    for (const Pick& p : std::vector<Pick>{{1, 1, 1}, {2, 1, 1}, {3, 0, 2}})
+        theRadios.Find(1, p.radio)->SetSelection(Ant(p.tx), Ant(p.rx));
+    theAntennas.ComputeSharedConflicts();
+    ASSERT_TRUE(theRadios.Find(1, 1)->GetTXConflictMark());
+    const int32_t pair = theAntennas.GetPairNumber(Ant(1)->GetIndex(), Ant(2)->GetIndex());
+    const int32_t slot = sw->GetSlot(theAntennas.GetSharedNumber(pair));
+    ASSERT_GE(slot, 0);
+    sent.clear();
+    sw->SendRelayState(true, false);
+    for (const char* head : {"!1T", "!1R"}) {
+        const size_t at = sent.find(head);
+        ASSERT_NE(at, std::string::npos) << head << " in " << sent;
+        EXPECT_EQ(sent[at + 3], CSwitch::EncodeDigit(slot)) << sent;
     }
 }
 
