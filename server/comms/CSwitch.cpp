@@ -197,15 +197,23 @@ void CSwitch::AddTables(int32_t entry, int32_t sharedEntry, const std::vector<in
     if (sharedEntry == -1 || sharedSlot == -1) return;
     AddBits(m_conflicts, sharedSlot, conflicts);
     AddBits(m_fast, sharedSlot, fast);
-    // A fast transition to another shared transmit entry joins the two shared-TX slots too.
+    // The shared-TX slot of each listed entry that has one.
     const int32_t count = theAntennas.GetCount();
     const int32_t pairsEnd = theAntennas.GetNextNumber() + theAntennas.GetPairCount();
+    auto sharedSlotOf = [&](int32_t e) {
+        const bool known = (e >= 0 && e < count) || (e >= theAntennas.GetNextNumber() && e < pairsEnd);
+        return known ? GetSlot(theAntennas.GetSharedNumber(e)) : -1;
+    };
     for (int32_t f : fast) {
-        const bool known = (f >= 0 && f < count) || (f >= theAntennas.GetNextNumber() && f < pairsEnd);
-        if (!known) continue;
-        const int32_t otherShared = theAntennas.GetSharedNumber(f);
-        const int32_t otherSlot = GetSlot(otherShared);
-        if (otherShared != -1 && otherSlot != -1) SetBits(m_fast, otherSlot, sharedSlot);
+        // A fast transition to another shared transmit entry joins the two shared-TX slots too.
+        const int32_t otherSlot = sharedSlotOf(f);
+        if (otherSlot != -1) SetBits(m_fast, otherSlot, sharedSlot);
+    }
+    for (int32_t c : conflicts) {
+        // Two shared-TX slots whose antennas conflict are free to each other in the box's
+        // table: only the inhibits between the two ports keep them from transmitting at once.
+        const int32_t otherSlot = sharedSlotOf(c);
+        if (otherSlot != -1) SetBits(m_sharedConflicts, otherSlot, sharedSlot);
     }
 }
 

@@ -240,9 +240,12 @@ private:
     std::vector<int32_t> m_slotMap;                  // entry -> slot, -1 when none
     std::array<uint64_t, kTableSize> m_conflicts{};  // bit b of row a: slots a and b conflict
     std::array<uint64_t, kTableSize> m_fast{};       // bit b of row a: fast transition a <-> b
+    // Bit b of row a: shared-TX slots a and b, which the box lets two ports hold at once, are
+    // of antennas that conflict (two ports on them must inhibit each other).
+    std::array<uint64_t, kTableSize> m_sharedConflicts{};
     std::array<int32_t, kTableSize> m_slotGroups{};
     std::array<CRadio*, kPorts> m_portRadios{};
     // What the box holds and still asks for, after every antenna command written to it since
     // the full state, on its own tables.
-    CSwitchGrants m_grants{m_conflicts, m_fast};
+    CSwitchGrants m_grants{m_conflicts, m_fast, m_sharedConflicts, m_inhibitMasks};
 };

@@ -25,7 +25,15 @@ bool Parse(const std::string& command, int& port, char& letter, int& slot) {
 
 }  // namespace
 
-CSwitchGrants::CSwitchGrants(const Table& conflicts, const Table& fast) : m_conflicts(&conflicts), m_fast(&fast) {}
+CSwitchGrants::CSwitchGrants(const Table& conflicts, const Table& fast, const Table& sharedConflicts,
+                             const std::array<unsigned, kPorts>& inhibits)
+    : m_conflicts(&conflicts), m_fast(&fast), m_sharedConflicts(&sharedConflicts), m_inhibits(&inhibits) {}
+
+uint64_t CSwitchGrants::ClashRow(int a, int p, int q) const {
+    uint64_t shared = (*m_sharedConflicts)[a];
+    if ((((*m_inhibits)[p] >> q) | ((*m_inhibits)[q] >> p)) & 1u) shared &= ~(*m_fast)[a];
+    return (*m_conflicts)[a] | shared;
+}
 
 void CSwitchGrants::Reset() {
     m_ports.fill(Port{});
@@ -96,7 +104,7 @@ bool CSwitchGrants::Request(const std::string& command) {
         for (int a = 0; a < kSlots; ++a) {
             if (!((after[q] >> a) & 1u)) continue;
             for (int r = q + 1; r < kPorts; ++r) {
-                uint64_t clash = (*m_conflicts)[a] & after[r];
+                uint64_t clash = ClashRow(a, q, r) & after[r];
                 if ((before[q] >> a) & 1u) clash &= ~before[r];   // connected so already
                 if (clash) return true;
             }

@@ -37,7 +37,10 @@ public:
     static constexpr int kNoAntenna = 63;
     using Table = std::array<uint64_t, kSlots>;   // bit b of row a: slots a and b
 
-    CSwitchGrants(const Table& conflicts, const Table& fast);
+    /// The box's conflict and fast tables; the shared-TX slots whose antennas conflict (free to
+    /// each other in the box's table); each port's inhibit list as the box has it.
+    CSwitchGrants(const Table& conflicts, const Table& fast, const Table& sharedConflicts,
+                  const std::array<unsigned, kPorts>& inhibits);
 
     /// A box just reset: no port holds or asks for an antenna.
     void Reset();
@@ -74,6 +77,10 @@ private:
     };
 
     bool Conflict(int a, int b) const { return a < kSlots && b < kSlots && ((*m_conflicts)[a] >> b) & 1u; }
+    // The slots that conflict with slot a when ports p and q hold them: the box's conflicts,
+    // and shared-TX slots of conflicting antennas unless the two are a fast pair and one port
+    // inhibits the other (the box then never lets both transmit).
+    uint64_t ClashRow(int a, int p, int q) const;
     // The antenna conflicts with another port's transmit or receive antenna: requested when
     // the port is in txSet / rxSet, else current.
     bool Conflicts(int self, int slot, unsigned txSet, unsigned rxSet) const;
@@ -91,6 +98,8 @@ private:
 
     const Table* m_conflicts;
     const Table* m_fast;
+    const Table* m_sharedConflicts;
+    const std::array<unsigned, kPorts>* m_inhibits;
     std::array<Port, kPorts> m_ports{};
     unsigned m_pendingTX = 0, m_pendingRX = 0;
 };

@@ -25,8 +25,18 @@ using Sides = std::array<std::array<int, 2>, kPorts>;   // each port's transmit 
 
 struct Station {
     Table conflicts{}, fast{};
+    Table shared{};                                   // shared-TX slots of conflicting antennas
+    std::array<unsigned, CSwitchGrants::kPorts> inhibits{};
 
     bool Conflict(int a, int b) const { return a < 63 && b < 63 && ((conflicts[a] >> b) & 1u); }
+    // Ports p and q on slots a and b: a conflict of the box's table, or two shared-TX slots of
+    // conflicting antennas held by ports that may transmit at once.
+    bool Clash(int a, int p, int b, int q) const {
+        if (Conflict(a, b)) return true;
+        if (a >= 63 || b >= 63 || !((shared[a] >> b) & 1u)) return false;
+        const bool inhibited = (((inhibits[p] >> q) | (inhibits[q] >> p)) & 1u) != 0;
+        return !(inhibited && ((fast[a] >> b) & 1u));
+    }
     // No two ports on antennas that conflict.
     bool Clear(const Sides& sides) const {
         for (int p = 0; p < kPorts; ++p)
@@ -123,7 +133,7 @@ public:
                     for (int b : after[q]) {
                         const bool already = std::count(before[p].begin(), before[p].end(), a) &&
                                              std::count(before[q].begin(), before[q].end(), b);
-                        if (m_station.Conflict(a, b) && !already) return true;
+                        if (m_station.Clash(a, p, b, q) && !already) return true;
                     }
         return false;
     }
@@ -155,7 +165,7 @@ TEST(CSwitchGrants, ForeseesEveryConflictingGrantOfABoxThatDecidesEachSideOnce) 
     int conflicting = 0;
     for (int run = 0; run < 300; ++run) {
         const Station station = Draw(random);
-        CSwitchGrants grants(station.conflicts, station.fast);
+        CSwitchGrants grants(station.conflicts, station.fast, station.shared, station.inhibits);
         Box box(station, true);
         // Commands drawn at random, safe or not, with a release now and then.
         for (int step = 0; step < 40; ++step) {
@@ -181,7 +191,7 @@ TEST(CSwitchGrants, OrdersNeverConnectConflictingAntennasAndReleaseOnlyWhenNoOrd
         const Sides from = DrawSides(random), to = DrawSides(random, &from);
         if (!station.Clear(from) || !station.Clear(to) || from == to) continue;
         ++changes;
-        CSwitchGrants grants(station.conflicts, station.fast);
+        CSwitchGrants grants(station.conflicts, station.fast, station.shared, station.inhibits);
         Box start(station, true);
         Settle(from, start, &grants);
         const auto commands = Commands(from, to);
@@ -212,6 +222,59 @@ TEST(CSwitchGrants, OrdersNeverConnectConflictingAntennasAndReleaseOnlyWhenNoOrd
     }
     EXPECT_GT(reordered, 0);
     EXPECT_GT(released, 0);
+}
+
+// Slot 0 is antenna A, slot 1 its shared-TX slot (fast to itself), slot 2 antenna B. Port 1
+// inhibits ports 2 and 3 and shares A with port 2; port 2 moves its transmitter from A to B,
+// port 3 both sides from B to nothing on receive and A on transmit. The box's table lets two
+// ports hold slot 1 at once; in port order it grants port 3 slot 1 while port 2, whose request
+// for B waits for port 3's receive side, still holds it, and ports 2 and 3 do not inhibit each
+// other. The driver gives up port 3's receive side before either transmit request; where ports
+// 2 and 3 inhibit each other, port order stands.
+TEST(CSwitchGrants, PortsThatMayTransmitAtOnceNeverHoldConflictingSharedAntennas) {
+    struct Case {
+        const char* name;
+        bool inhibited;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {"no inhibit between ports 2 and 3", false, {"!2T2;", "!3R};", "!3T1;"}},
+        {"ports 2 and 3 inhibit each other", true, {"!2T2;", "!3T1;", "!3R};"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Station station;
+        auto set = [](Table& table, int a, int b) {
+            table[a] |= uint64_t(1) << b;
+            table[b] |= uint64_t(1) << a;
+        };
+        set(station.conflicts, 0, 0);
+        set(station.conflicts, 0, 1);
+        set(station.conflicts, 2, 2);
+        set(station.shared, 1, 1);
+        set(station.fast, 1, 1);
+        station.inhibits = {0b110, c.inhibited ? 0b100u : 0u, 0};
+        const Sides from = {{{1, 1}, {1, 63}, {2, 2}}}, to = {{{1, 1}, {2, 63}, {1, 63}}};
+        CSwitchGrants grants(station.conflicts, station.fast, station.shared, station.inhibits);
+        Box start(station, true);
+        Settle(from, start, &grants);
+        std::vector<std::string> written;
+        for (const CSwitchGrants::Step& step : grants.Order(Commands(from, to))) written.push_back(step.command);
+        EXPECT_EQ(written, c.written);
+        for (bool once : {true, false}) {
+            Box box(station, once);
+            Settle(from, box, nullptr);
+            for (const std::string& command : written)
+                EXPECT_FALSE(box.Connects(command)) << (once ? "deciding once, " : "Emulator, ") << command;
+        }
+        // Port order connects ports 2 and 3 to A at once on both boxes, unless they inhibit
+        // each other.
+        Box box(station, true);
+        Settle(from, box, nullptr);
+        bool connects = false;
+        for (const char* command : {"!2T2;", "!3T1;", "!3R};"}) connects = box.Connects(command) || connects;
+        EXPECT_EQ(connects, !c.inhibited);
+    }
 }
 
 }  // namespace
