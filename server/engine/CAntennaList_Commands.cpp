@@ -246,7 +246,9 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
     auto combines = [](const Side& side) {
         return !side.exclusive && side.setChanged && !(side.wanted && !side.wanted->IsEnabled());
     };
-    CAntenna* compTX = combines(tx) ? FindCombined(*r, tx.set) : nullptr;
+    // (The antenna pressed stays itself in the combination: its button shows it selected only
+    // on a combination that holds it.)
+    CAntenna* compTX = combines(tx) ? FindCombined(*r, tx.set, tx.wanted) : nullptr;
     CAntenna* compRX = nullptr;
     bool rxExclusive = rx.exclusive;
     if (rxFollowsTX) {
@@ -254,7 +256,7 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
         compRX = compTX;
         rxExclusive = tx.exclusive;
     } else {
-        compRX = combines(rx) ? FindCombined(*r, rx.set) : nullptr;
+        compRX = combines(rx) ? FindCombined(*r, rx.set, rx.wanted) : nullptr;
     }
     if (tx.exclusive || !compTX) compTX = newTX;
     if (rxExclusive || !compRX) compRX = newRX;

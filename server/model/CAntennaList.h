@@ -261,8 +261,11 @@ public:
     uint64_t GetSafetyCrossCheckDifferences() const { return m_safetyDifferences; }
 
     /// The antenna made of exactly these components (sorted indices) that serves the radio,
-    /// possibly with components replaced by equivalent alternates; null when none.
-    CAntenna* FindCombined(const CRadio& radio, const std::vector<int32_t>& components) const;
+    /// possibly with components replaced by equivalent alternates; null when none. An antenna
+    /// pressed (kept) stays itself, and so do its components: a combination of one of its
+    /// equivalents with the others is not the one it was pressed for.
+    CAntenna* FindCombined(const CRadio& radio, const std::vector<int32_t>& components,
+                           const CAntenna* kept = nullptr) const;
     CAntenna* DegradeCombined(CRadio* radio, bool degradeTX, bool alsoRX, CAntenna* tx, CAntenna* rx,
                               int32_t frequency);
     bool SelectRXByComponents(CRadio* radio, CAntenna* antenna, int32_t frequency);

@@ -227,6 +227,17 @@ const Row kRows[] = {
      R"({"ID":123,"Control":[{"LowerFrequency":1800,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":2,"Radio":4}]}]}],)"
      R"("Scenarios":[{"ID":1,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[2]},{"ID":2,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[1]},{"ID":3,"Conditions":[{"SameBand":[{"Station":1,"Radio":2},{"Station":1,"Radio":2}]},{"SameBand":[{"Station":1,"Radio":2},{"Station":2,"Radio":1}],"DifferentBand":[{"Station":2,"Radio":2},{"Station":1,"Radio":1}]}],"LastChanged":[{"Station":2,"Radio":1}]}],"Radios":[{"Station":1,"Radio":1},{"Station":1,"Radio":2,"SubReceiver":4},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":3},{"Station":2,"Radio":4},{"Station":2,"Radio":6}]})",
      "L 2/1 1996; L 1/1 9033; A 1/4 2:0:73,0:99:73; L 1/2 10128; L 1/1 21063; A 1/4 0:1:113"},
+    // 1/4, the alternate receiver of 1/1, listens on 119, a member of the additive system 119 + 49 (101),
+    // and 49 is an equivalent of 90: RX on 90, shown available, looked for the combination of 119 and 90
+    // through 90's equivalents and took 101.
+    {"a press combines the antenna pressed itself, not one of its equivalents, with what the radio has",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":90,"Alternate":[49],"Conflicts":[49,90,101],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":4}]}]},)"
+     R"({"ID":119,"Conflicts":[101,119],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":4}]}]},)"
+     R"({"ID":49,"Conflicts":[90,101],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":4}]}]},)"
+     R"({"ID":101,"InUse":[119,49],"Conflicts":[49,90,101,119],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":4}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[90]},{"ID":2,"AdditiveAntennas":[119,49]}],"Radios":[{"Station":1,"Radio":1,"AltReceiver":4},{"Station":1,"Radio":4}],"Functions":[{"ID":905,"Name":"AltActive","IntParams":[1,1,1,4]}]})",
+     "P 1/4 905 1; F 1/1 21338; A 1/4 0:2:119; A 1/4 0:1:90"},
 };
 
 TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
