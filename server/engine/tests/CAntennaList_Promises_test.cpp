@@ -238,6 +238,18 @@ const Row kRows[] = {
      R"({"ID":101,"InUse":[119,49],"Conflicts":[49,90,101,119],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":4}]}]}],)"
      R"("Systems":[{"ID":1,"ExclusiveAntennas":[90]},{"ID":2,"AdditiveAntennas":[119,49]}],"Radios":[{"Station":1,"Radio":1,"AltReceiver":4},{"Station":1,"Radio":4}],"Functions":[{"ID":905,"Name":"AltActive","IntParams":[1,1,1,4]}]})",
      "P 1/4 905 1; F 1/1 21338; A 1/4 0:2:119; A 1/4 0:1:90"},
+    // 3/1 has nothing on 9024 kHz, out of every band; its sub-receiver 3/3 listens on 54, which conflicts
+    // with 94, and 28 stands in for 94 to receive. A double click on 94, shown available on both sides,
+    // took TX 94 and no receive antenna: 28 beside 94 was refused because 3/3 could not stay on 54 beside
+    // it, though 3/3 gives way to 94 anyway.
+    {"a double click beside the radio's own sub-receiver, which gives way to it, takes both sides",
+     R"({"StartZEVORotator":false,"ProtectSameBand":true,"Antennas":[)"
+     R"({"ID":28,"Control":[{"LowerFrequency":28000,"UpperFrequency":28850,"Stations":[{"Station":3,"Radio":1}]}],"RXOnly":true,"Alternate":[94],"Conflicts":[28],"Fast":[54,94]},)"
+     R"({"ID":95,"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":2,"Radio":1}]}],"Conflicts":[95]},)"
+     R"({"ID":54,"Control":[{"LowerFrequency":7000,"UpperFrequency":29700,"Stations":[{"Station":2,"Radio":1},{"Station":3,"Radio":3}]}],"Conflicts":[94],"Fast":[28]},)"
+     R"({"ID":94,"Control":[{"LowerFrequency":28000,"UpperFrequency":28850,"Stations":[{"Station":3,"Radio":1}]}],"Conflicts":[54],"Fast":[28]}],)"
+     R"("Radios":[{"Station":2,"Radio":1},{"Station":3,"Radio":1,"SubReceiver":3,"UseMainFreq":true,"SameBand":[{"Station":2,"Radio":1}]},{"Station":3,"Radio":3}]})",
+     "A 2/1 1:0:54 plain; F 3/1 9024; A 2/1 2:0:95,0:99:95; A 3/1 1:0:94,0:1:94"},
 };
 
 TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
