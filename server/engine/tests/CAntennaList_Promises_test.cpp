@@ -250,6 +250,16 @@ const Row kRows[] = {
      R"({"ID":94,"Control":[{"LowerFrequency":28000,"UpperFrequency":28850,"Stations":[{"Station":3,"Radio":1}]}],"Conflicts":[54],"Fast":[28]}],)"
      R"("Radios":[{"Station":2,"Radio":1},{"Station":3,"Radio":1,"SubReceiver":3,"UseMainFreq":true,"SameBand":[{"Station":2,"Radio":1}]},{"Station":3,"Radio":3}]})",
      "A 2/1 1:0:54 plain; F 3/1 9024; A 2/1 2:0:95,0:99:95; A 3/1 1:0:94,0:1:94"},
+    // 1/1, out of band, takes 64, the shared member of system 1; the alternate receiver 2/5 gives way from
+    // 14 and moves onto 64 itself, and 1/1, made to follow the system onto a member that serves it at
+    // 7050 kHz, found none and was left with nothing.
+    {"an out-of-band radio on a shared member stays on it when another radio moves the system there",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":14,"Conflicts":[64],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":2,"Radio":5}]}]},)"
+     R"({"ID":64,"Conflicts":[14],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":5}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[14,64],"SharedAntennas":[64]}],)"
+     R"("Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1,"AltReceiver":5,"AltActive":[{"Station":2,"Radio":5}]},{"Station":2,"Radio":5}]})",
+     "L 2/1 14100; F 1/1 7050; A 1/1 0:1:64"},
 };
 
 TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
