@@ -260,6 +260,16 @@ const Row kRows[] = {
      R"("Systems":[{"ID":1,"ExclusiveAntennas":[14,64],"SharedAntennas":[64]}],)"
      R"("Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1,"AltReceiver":5,"AltActive":[{"Station":2,"Radio":5}]},{"Station":2,"Radio":5}]})",
      "L 2/1 14100; F 1/1 7050; A 1/1 0:1:64"},
+    // System 1 is shared: 10 is disabled and 20 stands in for it, but 2/1 still transmits on 10 and
+    // receives on 30. RX = TX, shown available, moved both sides onto 20.
+    {"receiving on a disabled transmit antenna is not offered, as it would move the transmit side",
+     R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[)"
+     R"({"ID":10,"Alternate":[20],"Fast":[30],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}]},)"
+     R"({"ID":20,"Fast":[30],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}]},)"
+     R"({"ID":30,"RXOnly":true,"Fast":[10,20],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":2,"Radio":1}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[10,20],"SharedAntennas":[20]}],)"
+     R"("Functions":[{"ID":1,"Name":"Share","IntParams":[1]},{"ID":2,"Name":"RXTX"}],"Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]})",
+     "F 1/1 14100; F 2/1 14100; A 2/1 0:2:30; P 1/1 1 1; P 2/1 2 1"},
 };
 
 TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
