@@ -270,6 +270,17 @@ const Row kRows[] = {
      R"("Systems":[{"ID":1,"ExclusiveAntennas":[10,20],"SharedAntennas":[20]}],)"
      R"("Functions":[{"ID":1,"Name":"Share","IntParams":[1]},{"ID":2,"Name":"RXTX"}],"Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]})",
      "F 1/1 14100; F 2/1 14100; A 2/1 0:2:30; P 1/1 1 1; P 2/1 2 1"},
+    // 3/1 is kept off 7238 kHz by 1/1, out of band on 80. 3/3's pick of 94 moves 2/1, out of band,
+    // to 13, where its alternate receiver 2/5 may listen on 80 again: 2/5 takes it, 1/1 gives way,
+    // and 3/1, back on its band, took 80, beside which 94 cannot be heard.
+    {"a receiver's main radio let back onto its band further along a press takes only what suits the pick",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":94,"Conflicts":[94],"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":2,"Radio":1},{"Station":3,"Radio":3}]}]},)"
+     R"({"ID":13,"Fast":[80],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":2,"Radio":1}]}]},)"
+     R"({"ID":80,"Conflicts":[80],"Fast":[13],"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":3,"Radio":1},{"Station":2,"Radio":5}]}]}],)"
+     R"("Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1,"AltReceiver":5,"AltActive":[{"Station":2,"Radio":5}]},)"
+     R"({"Station":3,"Radio":1,"SubReceiver":3},{"Station":2,"Radio":5},{"Station":3,"Radio":3}]})",
+     "L 2/5 7100; L 2/1 5331; L 1/1 2537; L 3/1 7238; L 3/3 21450; A 3/3 0:2:94"},
 };
 
 TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
