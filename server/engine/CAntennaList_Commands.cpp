@@ -95,8 +95,10 @@ bool IsTransmitPick(const std::vector<CAntennaCommand>& commands) {
 void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCommand>& commands,
                                         int32_t& cursorPosition, int32_t& cursorRange, bool plainClick) {
     if (!r || r->IsSameBandBlocked()) return;
-    const Acting acting(*this, r);
+    // (The press stands until the operation ends: what the switches and the clients are to see
+    // is settled, after the press's own refresh, with the press still in force.)
     const Press press(*this, r);
+    const Acting acting(*this, r);
     CAntenna* const curTX = r->GetTXAntenna();
     CAntenna* const curRX = r->GetRXAntenna();
     Side tx, rx;

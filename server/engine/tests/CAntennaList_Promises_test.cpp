@@ -281,6 +281,22 @@ const Row kRows[] = {
      R"("Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1,"AltReceiver":5,"AltActive":[{"Station":2,"Radio":5}]},)"
      R"({"Station":3,"Radio":1,"SubReceiver":3},{"Station":2,"Radio":5},{"Station":3,"Radio":3}]})",
      "L 2/5 7100; L 2/1 5331; L 1/1 2537; L 3/1 7238; L 3/3 21450; A 3/3 0:2:94"},
+    // 3/5, the alternate receiver of 3/1 (out of band on 129 and 35), picks 58. The refresh after the
+    // pick does not settle: 2/5, an alternate receiver, and 3/1, out of band, keep taking 79 and 35
+    // from each other. The last refresh, run when the change went to the switches, came after the
+    // press: 3/1 went back to 129 for both sides, beside which 58 cannot be heard.
+    {"a press stands until its change has gone to the switches and the clients",
+     R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[)"
+     R"({"ID":58,"NoSelect":true,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":3,"Radio":5}]}]},)"
+     R"({"ID":35,"RXOnly":true,"Fast":[58,129,40,79],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":3,"Radio":1}]}]},)"
+     R"({"ID":129,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":3,"Radio":1},{"Station":3,"Radio":3}]}]},)"
+     R"({"ID":40,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":3,"Radio":3}]}]},)"
+     R"({"ID":79,"Conflicts":[35,40,79],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":2,"Radio":5}]}]},)"
+     R"({"ID":150,"Fast":[58],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":3,"Radio":1}]}]}],)"
+     R"("Functions":[{"ID":7,"Name":"AltActive","IntParams":[2,1,2,5]}],"Radios":[{"Station":2,"Radio":1,"AltReceiver":5},)"
+     R"({"Station":3,"Radio":1,"SubReceiver":3,"AltReceiver":5,"AltActive":[{"Station":3,"Radio":5}]},)"
+     R"({"Station":2,"Radio":5},{"Station":3,"Radio":3},{"Station":3,"Radio":5}]})",
+     "P 3/1 7 1; L 3/1 1003; L 3/3 28931; A 3/1 0:2:35; A 3/5 0:1:58"},
 };
 
 TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
