@@ -297,6 +297,14 @@ const Row kRows[] = {
      R"({"Station":3,"Radio":1,"SubReceiver":3,"AltReceiver":5,"AltActive":[{"Station":3,"Radio":5}]},)"
      R"({"Station":2,"Radio":5},{"Station":3,"Radio":3},{"Station":3,"Radio":5}]})",
      "P 3/1 7 1; L 3/1 1003; L 3/3 28931; A 3/1 0:2:35; A 3/5 0:1:58"},
+    // 1/1 and 1/2, both out of band, transmit on the shared transmit antenna 14 while they inhibit
+    // each other; 1/2 leaves buss 1, and only the last check took 14 from one of them.
+    {"radios out of band that may no longer share a transmit antenna when an inhibit goes are judged again",
+     R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[)"
+     R"({"ID":14,"SharedTX":true,"Conflicts":[14],"Fast":[14],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2}]}]}],)"
+     R"("Functions":[{"ID":1,"Name":"Inhibit","IntParams":[1,2,1]}],)"
+     R"("Radios":[{"Station":1,"Radio":1,"InhibitBuss":[1]},{"Station":1,"Radio":2,"InhibitBuss":[1]}]})",
+     "L 1/1 18100; L 1/2 18100; P 1/2 1 2"},
 };
 
 TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
