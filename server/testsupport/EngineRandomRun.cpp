@@ -497,13 +497,6 @@ std::string EngineRandomRun::PressButton() {
     // the antenna does with it.
     const bool receiveKept = form == Form::TXToggle || form == Form::ExclusiveTX;
     const bool withCurrentRX = !receiveKept || theAntennas.Select(r, a, r->GetRXAntenna(), true, true, false, false, 0);
-    // A press that picks one antenna for both sides where the two cannot be held together (an
-    // antenna that transmits only through one equivalent alternate and receives only through
-    // another) takes the transmit side, as the buttons show each side alone; the receive side
-    // is then promised only when the transmit side cannot be taken.
-    auto picks = [](int32_t code) { return code == ANTENNA_SELECT || code == ANTENNA_EXCLUSIVE; };
-    const bool bothPicked = picks(tx) && picks(rx);
-    const bool apart = bothPicked && b == 1 && c == 1 && !theAntennas.Select(r, a, a, true, true, false, false, 0);
     // A member of a shared system the radio is on may show 1 without a trial: that rule, not a
     // press, says what such a cell shows.
     const bool byRule = a->IsSystemShared() &&
@@ -520,11 +513,23 @@ std::string EngineRandomRun::PressButton() {
     const bool picksRX = rx == ANTENNA_SELECT || rx == ANTENNA_ADD || rx == ANTENNA_EXCLUSIVE;
     const bool holdsTX = Holds(r->GetTXAntenna(), *a), holdsRX = Holds(r->GetRXAntenna(), *a);
     // Every radio's press is judged, in band or out of band, a receiver's too (a sub-receiver
-    // shows no transmit side, an inactive alternate receiver nothing).
+    // shows no transmit side, an inactive alternate receiver nothing). A press of both sides
+    // shown available takes both: where the two cannot be held together the button may not
+    // show both.
     const bool wantsTX = picksTX && b == 1 && withCurrentRX, wantsRX = picksRX && c == 1;
-    const bool missedTX = wantsTX && !holdsTX, missedRX = wantsRX && !holdsRX && !(apart && holdsTX);
+    const bool missedTX = wantsTX && !holdsTX, missedRX = wantsRX && !holdsRX;
     auto fault = [&](const char* kind, const char* how) {
-        if (m_stepFault.empty()) m_stepFault = std::string(kind) + ": " + what + ": " + how + "\n";
+        // (A combined antenna with its parts.)
+        auto id = [](const CAntenna* x) {
+            if (!x) return std::string("-");
+            std::string s = std::to_string(x->GetID());
+            for (int i = 0; i < x->GetInUseCount(); ++i)
+                s += (i ? "+" : " = ") + std::to_string(theAntennas.GetAt(x->GetInUseAt(i))->GetID());
+            return s;
+        };
+        if (m_stepFault.empty())
+            m_stepFault = std::string(kind) + ": " + what + ": " + how + " (now TX " + id(r->GetTXAntenna()) + " RX " +
+                          id(r->GetRXAntenna()) + ")\n";
     };
     if (missedTX && missedRX) fault("shown1-undone-both", "neither side took it");
     else if ((missedTX || missedRX) && wantsTX && wantsRX)
