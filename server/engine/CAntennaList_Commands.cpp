@@ -77,6 +77,13 @@ void SelectOrAdd(CAntenna* a, int32_t code, Side& side, const Side& other) {
     side.setChanged = true;
 }
 
+/// The antenna's button shows it available to the radio on both sides.
+bool ShownOnBothSides(CAntenna& a, CRadio& radio) {
+    int32_t tx = 0, rx = 0;
+    a.GetAvailability(radio, tx, rx);
+    return tx == 1 && rx == 1;
+}
+
 /// A transmit select or add and nothing else that picks: no receive command, no exclusive or
 /// position command (what a selector's plain click on a button available for transmitting
 /// only sends).
@@ -293,6 +300,19 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
     // receives on it too: it moves both sides.
     if (!ok && plainClick && tx.wanted && !tx.wanted->IsTXOnly() && IsTransmitPick(commands))
         ok = attempt(newTX, newTX);
+    // Both sides of one button asked for, each shown available on its own, and refused together:
+    // the radio takes both, its own receivers giving way; they choose again after it.
+    if (!ok && tx.wanted && tx.wanted == rx.wanted && ShownOnBothSides(*tx.wanted, *r)) {
+        {
+            const ReceiversGiveWay yield(*this, r);
+            ok = attempt(newTX, newRX);
+        }
+        for (CRadio* receiver : {r->GetSubReceiver(), r->GetAltReceiver()}) {
+            CAntenna* const x = ok && receiver ? receiver->GetRXAntenna() : nullptr;
+            if (x && !CanKeep(receiver, nullptr, x, false, false, receiver->GetFrequency()))
+                AutoSelect(receiver, receiver->GetFrequency(), true);
+        }
+    }
     // Both sides asked for and refused together (a double click on an antenna that may
     // transmit but not receive here): each side on its own, the transmit side first, as the
     // buttons show them.

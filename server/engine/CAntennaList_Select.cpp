@@ -45,6 +45,8 @@ bool CAntennaList::IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBan
     // but not a receiver's own main radio (the two are one radio: a receiver's pick against
     // what its main radio holds would be undone as soon as that radio chooses again), nor the
     // radio whose press is being carried out (its press stands).
+    // (A radio's own receivers that give way to it choose again after its selection.)
+    if (m_receiversGiveWay == &r && OwnMain(p) == &r && &p != m_pressing) return true;
     return skipOutOfBand && !m_countEveryRadio && p.IsOutOfBand() && &p != OwnMain(r) && &p != m_pressing;
 }
 
@@ -665,15 +667,11 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     };
     // A receiver keeps to its own rule wherever it goes: H moved aside beside its main radio
     // (where that radio stays, or where R takes it when R is that radio), R's pick beside its
-    // own main radio when that radio is not the one moved. Only R's own sub-receiver left where
-    // it is (not the one pressing) need not: it chooses again after R's selection, as it does
-    // whenever R takes a pair it may not listen beside.
+    // own main radio when that radio is not the one moved.
     const CRadio* const hMain = OwnMain(*h);
-    const bool hStays = hMain == r && h->IsSubReceiver() && h != m_pressing;
-    auto hFits = [&](int32_t a, int32_t b, int32_t tt, int32_t rr) {
+    auto hFits = [&](int32_t b, int32_t tt, int32_t rr) {
         if (!hMain || b < 0) return true;
-        if (hMain == r)
-            return ReceiverFits(*r, tt, rr, *h, b) || (hStays && a == IndexOf(ht) && b == IndexOf(hx));
+        if (hMain == r) return ReceiverFits(*r, tt, rr, *h, b);
         return ReceiverFits(*hMain, IndexOf(hMain->GetTXAntenna()), IndexOf(hMain->GetRXAntenna()), *h, b);
     };
     // The main radio of the receiver pressing, choosing again (out of band, or back on its band),
@@ -690,7 +688,7 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
     for (size_t k = 0; k < hxList.size(); ++k) {
         const int32_t b = hxList[k];
         if (!usableForH(htList.size() + k, b, false)) continue;
-        if (hMain != r && !hFits(-1, b, -1, -1)) continue;
+        if (hMain != r && !hFits(b, -1, -1)) continue;
         for (size_t n = 0; n < htList.size(); ++n) {
             const int32_t a = htList[n];
             if (a >= 0 && b >= 0 && a != b && !IsFast(a, b)) continue;
@@ -706,7 +704,7 @@ bool CAntennaList::FindMoveAside(CRadio* r, CAntenna* te, CAntenna* x, CRadio* h
                     const bool found =
                         !tx || (!tx->IsRXOnly() && !(rx && tt != rr && !IsFast(tt, rr)) && !hBlocks(a, b, tt, true) &&
                                 freeOfAllButH(xList.size() + j, tx, true));
-                    if (!found || !hFits(a, b, tt, rr) || !keepsOwnPick(tt, rr)) continue;
+                    if (!found || !hFits(b, tt, rr) || !keepsOwnPick(tt, rr)) continue;
                     move = {a, b, tt, rr};
                     return true;
                 }

@@ -82,7 +82,8 @@ TEST(CAntennaList_Invariant, HoldsAfterEveryStepOfRandomRuns) {
 TEST(CAntennaList_Invariant, HoldsThroughStepsThatOnceFailed) {
     const OnceFailed cases[] = {
         // An out-of-band main radio clicks (both sides) an antenna it may transmit on only through
-        // one equivalent alternate and receive on only through another: the transmit side is taken.
+        // an equivalent alternate its own sub-receiver listens on: the sub-receiver gives way and
+        // both sides are taken.
         {"both sides picked, held only apart", 35, 6359},
         // A sub-receiver picks an antenna that overrides its own main radio's.
         {"a sub-receiver's override beside its main radio", 22, 17053},

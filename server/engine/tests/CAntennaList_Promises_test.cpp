@@ -240,8 +240,8 @@ const Row kRows[] = {
      "P 1/4 905 1; F 1/1 21338; A 1/4 0:2:119; A 1/4 0:1:90"},
     // 3/1 has nothing on 9024 kHz, out of every band; its sub-receiver 3/3 listens on 54, which conflicts
     // with 94, and 28 stands in for 94 to receive. A double click on 94, shown available on both sides,
-    // took TX 94 and no receive antenna: 28 beside 94 was refused because 3/3 could not stay on 54 beside
-    // it, though 3/3 gives way to 94 anyway.
+    // took TX 94 and no receive antenna: together they were refused, 3/3 being in the way of 94 and unable
+    // to stay on 54 beside it.
     {"a double click beside the radio's own sub-receiver, which gives way to it, takes both sides",
      R"({"StartZEVORotator":false,"ProtectSameBand":true,"Antennas":[)"
      R"({"ID":28,"Control":[{"LowerFrequency":28000,"UpperFrequency":28850,"Stations":[{"Station":3,"Radio":1}]}],"RXOnly":true,"Alternate":[94],"Conflicts":[28],"Fast":[54,94]},)"
@@ -305,6 +305,16 @@ const Row kRows[] = {
      R"("Functions":[{"ID":1,"Name":"Inhibit","IntParams":[1,2,1]}],)"
      R"("Radios":[{"Station":1,"Radio":1,"InhibitBuss":[1]},{"Station":1,"Radio":2,"InhibitBuss":[1]}]})",
      "L 1/1 18100; L 1/2 18100; P 1/2 1 2"},
+    // 1/1 is on 30; its alternate receiver 1/5 listens on 20, which conflicts with 120 and stands in for
+    // it to receive. A double click on 120, shown available on both sides, took TX 120 and kept RX 30:
+    // 120 with 20 has no fast transition, and 1/5 may not listen on 20 beside 120.
+    {"a double click beside the radio's own alternate receiver takes both sides, the receiver giving way",
+     R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[)"
+     R"({"ID":30,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1}]}]},)"
+     R"({"ID":20,"RXOnly":true,"Fast":[30],"Alternate":[120],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":5}]}]},)"
+     R"({"ID":120,"Conflicts":[20,120],"Fast":[30],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1}]}]}],)"
+     R"("Radios":[{"Station":1,"Radio":1,"AltReceiver":5,"AltActive":[{"Station":1,"Radio":5}]},{"Station":1,"Radio":5}]})",
+     "A 1/1 2:0:30,0:2:30; A 1/1 2:0:120,0:2:120"},
 };
 
 TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
