@@ -314,12 +314,16 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
         }
     }
     // Both sides asked for and refused together (a double click on an antenna that may
-    // transmit but not receive here): each side on its own, the transmit side first, as the
-    // buttons show them.
+    // transmit but not receive here): each side on its own, as the buttons show them, the
+    // transmit side first, unless the radio has no receive antenna to keep: the transmit side
+    // alone would leave it transmitting with nothing to listen on.
     if (!ok && tx.wanted && (rx.wanted || rxFollowsTX)) {
         // (A receiver never transmits: its transmit side alone would only clear what it has.)
-        if (newTX != curTX && !r->IsSubReceiver() && !r->IsAltReceiver()) ok = attempt(newTX, curRX);
-        if (!ok && newRX != curRX) ok = attempt(curTX, newRX);
+        const bool transmits = newTX != curTX && !r->IsSubReceiver() && !r->IsAltReceiver();
+        const bool receiveFirst = !curRX && rx.wanted && newRX;
+        if (receiveFirst) ok = attempt(curTX, newRX);
+        if (!ok && transmits) ok = attempt(newTX, curRX);
+        if (!ok && !receiveFirst && newRX != curRX) ok = attempt(curTX, newRX);
     }
     if (ok) {
         FinishPress(r);
