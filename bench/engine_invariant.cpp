@@ -11,7 +11,10 @@
 // state; with a fifth argument, for each kind that many cases on the smallest stations, with
 // the station file. Three in four drawn stations small enough put their main radios on a switch
 // box: the server's switch driver writes to the Emulator's firmware after every step, and what
-// the box grants is checked as well ("box-…" kinds).
+// the box grants is checked as well ("box-…" kinds). Where the box listens by its own rule
+// rather than where the radio receives ("box-listens": the box listens on the receive antenna
+// only when the pair is fast in its table) is that rule, kept on purpose, not a fault: it is
+// counted on a line of its own and is no violation.
 //
 //   build/bench/engine_invariant [runs [steps [shown [first seed [cases per kind]]]]]
 //
@@ -41,6 +44,9 @@ struct Case {
     std::string fault, steps, before, after;
 };
 
+// The box's own listening rule: reported, never a violation.
+const std::string kBoxRule = "box-listens";
+
 struct Tally {
     long steps = 0;          // steps after which the kind held
     std::set<long> seeds;    // the runs where it happened
@@ -51,6 +57,19 @@ std::string Recent(const std::deque<std::string>& recent) {
     std::string s;
     for (const std::string& step : recent) s += "    " + step + "\n";
     return s;
+}
+
+void PrintTally(const std::string& kind, const Tally& t) {
+    std::printf("%-24s %8ld steps %5zu runs, seeds", kind.c_str(), t.steps, t.seeds.size());
+    int listed = 0;
+    for (long s : t.seeds) {
+        if (listed++ == 30) {
+            std::printf(" ...");
+            break;
+        }
+        std::printf(" %ld", s);
+    }
+    std::printf("\n");
 }
 
 }  // namespace
@@ -84,15 +103,16 @@ int main(int argc, char** argv) {
             recent.push_back(std::to_string(step) + ": " + engine.Step());
             if (recent.size() > 8) recent.pop_front();
             ++totalSteps;
-            const std::string faults = engine.Check();
-            if (faults.empty()) continue;
-            ++violations;
+            const std::string found = engine.Check();
+            if (found.empty()) continue;
+            std::string faults;   // the lines of a fault: all but the box's listening rule
             std::set<std::string> kinds;
-            for (size_t at = 0; at < faults.size();) {
-                const size_t end = faults.find('\n', at);
-                const std::string line = faults.substr(at, end - at);
-                at = end == std::string::npos ? faults.size() : end + 1;
+            for (size_t at = 0; at < found.size();) {
+                const size_t end = found.find('\n', at);
+                const std::string line = found.substr(at, end - at);
+                at = end == std::string::npos ? found.size() : end + 1;
                 const std::string kind = line.substr(0, line.find(':'));
+                if (kind != kBoxRule) faults += line + "\n";
                 if (!kinds.insert(kind).second) continue;
                 Tally& t = tally[kind];
                 ++t.steps;
@@ -103,6 +123,8 @@ int main(int argc, char** argv) {
                                  [](const Case& a, const Case& b) { return a.antennas < b.antennas; });
                 if (t.cases.size() > casesPerKind) t.cases.pop_back();
             }
+            if (faults.empty()) continue;
+            ++violations;
             if (!reported && shown++ < show) {
                 reported = true;
                 std::printf("seed %ld step %ld:\n%s%s", run, step, faults.c_str(), Recent(recent).c_str());
@@ -116,18 +138,12 @@ int main(int argc, char** argv) {
     }
     std::printf("runs %ld steps %ld violations %ld\n", runs, totalSteps, violations);
     std::printf("runs with a switch box %ld, antenna commands to it %ld\n", boxRuns, boxCommands);
-    for (const auto& [kind, t] : tally) {
-        std::printf("%-24s %8ld steps %5zu runs, seeds", kind.c_str(), t.steps, t.seeds.size());
-        int listed = 0;
-        for (long s : t.seeds) {
-            if (listed++ == 30) {
-                std::printf(" ...");
-                break;
-            }
-            std::printf(" %ld", s);
-        }
-        std::printf("\n");
+    if (tally.count(kBoxRule)) {
+        std::printf("the box's own listening rule, not a violation:\n");
+        PrintTally(kBoxRule, tally[kBoxRule]);
     }
+    for (const auto& [kind, t] : tally)
+        if (kind != kBoxRule) PrintTally(kind, t);
     for (const auto& [kind, t] : tally) {
         for (const Case& c : t.cases) {
             std::printf("\n=== %s: seed %ld step %ld (%d antennas)\n%s\n  the steps that led there:\n%s", kind.c_str(),

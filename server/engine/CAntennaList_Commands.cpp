@@ -77,6 +77,13 @@ void SelectOrAdd(CAntenna* a, int32_t code, Side& side, const Side& other) {
     side.setChanged = true;
 }
 
+/// The antenna's button shows it available to the radio on both sides.
+bool ShownOnBothSides(CAntenna& a, CRadio& radio) {
+    int32_t tx = 0, rx = 0;
+    a.GetAvailability(radio, tx, rx);
+    return tx == 1 && rx == 1;
+}
+
 /// A transmit select or add and nothing else that picks: no receive command, no exclusive or
 /// position command (what a selector's plain click on a button available for transmitting
 /// only sends).
@@ -95,8 +102,10 @@ bool IsTransmitPick(const std::vector<CAntennaCommand>& commands) {
 void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCommand>& commands,
                                         int32_t& cursorPosition, int32_t& cursorRange, bool plainClick) {
     if (!r || r->IsSameBandBlocked()) return;
-    const Acting acting(*this, r);
+    // (The press stands until the operation ends: what the switches and the clients are to see
+    // is settled, after the press's own refresh, with the press still in force.)
     const Press press(*this, r);
+    const Acting acting(*this, r);
     CAntenna* const curTX = r->GetTXAntenna();
     CAntenna* const curRX = r->GetRXAntenna();
     Side tx, rx;
@@ -246,7 +255,9 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
     auto combines = [](const Side& side) {
         return !side.exclusive && side.setChanged && !(side.wanted && !side.wanted->IsEnabled());
     };
-    CAntenna* compTX = combines(tx) ? FindCombined(*r, tx.set) : nullptr;
+    // (The antenna pressed stays itself in the combination: its button shows it selected only
+    // on a combination that holds it.)
+    CAntenna* compTX = combines(tx) ? FindCombined(*r, tx.set, tx.wanted) : nullptr;
     CAntenna* compRX = nullptr;
     bool rxExclusive = rx.exclusive;
     if (rxFollowsTX) {
@@ -254,7 +265,7 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
         compRX = compTX;
         rxExclusive = tx.exclusive;
     } else {
-        compRX = combines(rx) ? FindCombined(*r, rx.set) : nullptr;
+        compRX = combines(rx) ? FindCombined(*r, rx.set, rx.wanted) : nullptr;
     }
     if (tx.exclusive || !compTX) compTX = newTX;
     if (rxExclusive || !compRX) compRX = newRX;
@@ -289,13 +300,30 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
     // receives on it too: it moves both sides.
     if (!ok && plainClick && tx.wanted && !tx.wanted->IsTXOnly() && IsTransmitPick(commands))
         ok = attempt(newTX, newTX);
+    // Both sides of one button asked for, each shown available on its own, and refused together:
+    // the radio takes both, its own receivers giving way; they choose again after it.
+    if (!ok && tx.wanted && tx.wanted == rx.wanted && ShownOnBothSides(*tx.wanted, *r)) {
+        {
+            const ReceiversGiveWay yield(*this, r);
+            ok = attempt(newTX, newRX);
+        }
+        for (CRadio* receiver : {r->GetSubReceiver(), r->GetAltReceiver()}) {
+            CAntenna* const x = ok && receiver ? receiver->GetRXAntenna() : nullptr;
+            if (x && !CanKeep(receiver, nullptr, x, false, false, receiver->GetFrequency()))
+                AutoSelect(receiver, receiver->GetFrequency(), true);
+        }
+    }
     // Both sides asked for and refused together (a double click on an antenna that may
-    // transmit but not receive here): each side on its own, the transmit side first, as the
-    // buttons show them.
+    // transmit but not receive here): each side on its own, as the buttons show them, the
+    // transmit side first, unless the radio has no receive antenna to keep: the transmit side
+    // alone would leave it transmitting with nothing to listen on.
     if (!ok && tx.wanted && (rx.wanted || rxFollowsTX)) {
         // (A receiver never transmits: its transmit side alone would only clear what it has.)
-        if (newTX != curTX && !r->IsSubReceiver() && !r->IsAltReceiver()) ok = attempt(newTX, curRX);
-        if (!ok && newRX != curRX) ok = attempt(curTX, newRX);
+        const bool transmits = newTX != curTX && !r->IsSubReceiver() && !r->IsAltReceiver();
+        const bool receiveFirst = !curRX && rx.wanted && newRX;
+        if (receiveFirst) ok = attempt(curTX, newRX);
+        if (!ok && transmits) ok = attempt(newTX, curRX);
+        if (!ok && !receiveFirst && newRX != curRX) ok = attempt(curTX, newRX);
     }
     if (ok) {
         FinishPress(r);

@@ -236,14 +236,16 @@ void CAntennaList::AutoSelectBody(CRadio* r, int32_t f, bool fallback) {
         }
     } else {
         auto inBand = [&](CAntenna* t, CAntenna* x) { return commit(t, x, true, true); };
-        // Chosen during its receiver's press (back on a band it was kept off): a pair that leaves
-        // the receiver's pick usable first, and only when there is none, any pair.
+        // Chosen during its receiver's press (back on a band it was kept off): only a pair that
+        // leaves the receiver's pick usable, else none, and the press stands. (A pick that frees
+        // the band itself where nothing there suits it was refused beforehand.)
         if (PressingPickOf(*r) && !r->IsOutOfBand()) {
             m_suitPressingReceiver = true;
             done = EachBandChoice(r, f, inBand);
             m_suitPressingReceiver = false;
+        } else {
+            done = EachBandChoice(r, f, inBand);
         }
-        if (!done) done = EachBandChoice(r, f, inBand);
         if (done) {
             r->SetOutOfBand(false);
             Refresh();

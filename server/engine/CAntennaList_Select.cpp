@@ -45,6 +45,8 @@ bool CAntennaList::IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBan
     // but not a receiver's own main radio (the two are one radio: a receiver's pick against
     // what its main radio holds would be undone as soon as that radio chooses again), nor the
     // radio whose press is being carried out (its press stands).
+    // (A radio's own receivers that give way to it choose again after its selection.)
+    if (m_receiversGiveWay == &r && OwnMain(p) == &r && &p != m_pressing) return true;
     return skipOutOfBand && !m_countEveryRadio && p.IsOutOfBand() && &p != OwnMain(r) && &p != m_pressing;
 }
 

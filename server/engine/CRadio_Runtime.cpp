@@ -321,7 +321,10 @@ void CRadio::ReselectInSystem(CAntennaSystem* system, bool moveTX, bool moveRX) 
         CAntenna* c = system->GetSharedAntennaAt(m);
         if (moveTX && c->IsRXOnly()) continue;
         if (moveRX && c->IsTXOnly()) continue;
-        if (!c->ServesRadio(*this, m_frequency)) continue;
+        // (The member the radio is on served it there: out of band, where none serves it at its
+        // frequency, it stays on that member where the move leaves it usable.)
+        const bool onIt = (!moveTX || c == t) && (!moveRX || c == x);
+        if (!onIt && !c->ServesRadio(*this, m_frequency)) continue;
         if (theAntennas.SelectDirect(this, moveTX ? c : t, moveRX ? c : x)) return;
     }
     theLog.Print(CLog::kError, "No suitable antenna for station %d radio %d in system %d", m_station, m_radio,

@@ -96,7 +96,9 @@ void CUFuncRXTX::GetState(CRadio* radio, int32_t& state) {
     state = FUNCTION_UNAVAILABLE;
     if (!radio || radio->IsSubReceiver() || radio->IsAltReceiver()) return;
     CAntenna* tx = radio->GetTXAntenna();
-    // Receiving on the transmit antenna means that very antenna, not an alternate of it.
+    // Receiving on the transmit antenna means that very antenna, not an alternate of it; and on
+    // a disabled one only what stands in for it would do, which moves the transmit side too.
+    if (tx && !tx->IsEnabled()) return;
     const CAntennaList::PairAsAsked exact(theAntennas, radio);
     if (tx != radio->GetRXAntenna() && Trial(radio, tx, tx, false)) state = FUNCTION_OFF;
 }
@@ -108,6 +110,7 @@ void CUFuncRXTX::Execute(int32_t, int32_t station, int32_t radio) {
         return;
     }
     CAntenna* tx = r->GetTXAntenna();
+    if (tx && !tx->IsEnabled()) return;   // (as its state shows)
     const CAntennaList::Press press(theAntennas, r);
     bool done = false;
     {

@@ -124,8 +124,12 @@ void CUFuncInhibit::Execute(int32_t state, int32_t, int32_t) {
     } else if (state == FUNCTION_ON) {
         m_radio->RemoveInhibitBuss(m_buss);
         // Shared transmit antennas may only stay shared between radios that inhibit each other:
-        // every radio that shared one through this buss is judged again (out of band or not).
-        for (int i = 0; i < theRadios.GetCount(); ++i) theAntennas.Reevaluate(theRadios.GetAt(i));
+        // every radio that shared one through this buss is judged again, against every radio
+        // (out of band ones too: two of them may have shared one).
+        {
+            const CAntennaList::EveryRadioCounts every(theAntennas);
+            for (int i = 0; i < theRadios.GetCount(); ++i) theAntennas.Reevaluate(theRadios.GetAt(i));
+        }
         theAntennas.ApplyChanges();
     }
     engine::Switches().UpdateInhibitGroups();

@@ -231,6 +231,13 @@ public:
     public:
         PairAsAsked(CAntennaList& list, const CRadio* radio) : ScopedSetting(list.m_pairAsAsked, radio) {}
     };
+    /// While it lasts the radio's own receivers (its sub-receiver and its alternate receiver)
+    /// are in the way of none of its selections: they give way and choose again after it.
+    ///   CAntennaList::ReceiversGiveWay yield(theAntennas, radio);
+    class ReceiversGiveWay : ScopedSetting<const CRadio*> {
+    public:
+        ReceiversGiveWay(CAntennaList& list, const CRadio* radio) : ScopedSetting(list.m_receiversGiveWay, radio) {}
+    };
     bool IsFrequencyProtected(const CRadio* radio, int32_t frequency) const;
 
     /// The last safety check, before anything goes to a switch or a client: the whole
@@ -261,8 +268,11 @@ public:
     uint64_t GetSafetyCrossCheckDifferences() const { return m_safetyDifferences; }
 
     /// The antenna made of exactly these components (sorted indices) that serves the radio,
-    /// possibly with components replaced by equivalent alternates; null when none.
-    CAntenna* FindCombined(const CRadio& radio, const std::vector<int32_t>& components) const;
+    /// possibly with components replaced by equivalent alternates; null when none. An antenna
+    /// pressed (kept) stays itself, and so do its components: a combination of one of its
+    /// equivalents with the others is not the one it was pressed for.
+    CAntenna* FindCombined(const CRadio& radio, const std::vector<int32_t>& components,
+                           const CAntenna* kept = nullptr) const;
     CAntenna* DegradeCombined(CRadio* radio, bool degradeTX, bool alsoRX, CAntenna* tx, CAntenna* rx,
                               int32_t frequency);
     bool SelectRXByComponents(CRadio* radio, CAntenna* antenna, int32_t frequency);
@@ -414,6 +424,7 @@ private:
     bool m_inOperation = false;           // an Acting scope is open
     bool m_countEveryRadio = false;       // no radio is skipped in any test (the safety check)
     const CRadio* m_pairAsAsked = nullptr;   // the radio never moved to alternates of its pair (PairAsAsked)
+    const CRadio* m_receiversGiveWay = nullptr;   // the radio whose receivers give way (ReceiversGiveWay)
     bool m_applying = false;              // ApplyChanges is under way
     bool m_applyPending = false;          // ApplyChanges was asked for during a selection
     /// The end of a selection (or a batch): at the outermost, what follows from its commits,
@@ -470,7 +481,7 @@ private:
         return m_pressing && OwnMain(*m_pressing) == &main ? m_pressing->GetRXAntenna() : nullptr;
     }
     /// Radio p is left out of r's tests: out of band where those are skipped, unless it is r's
-    /// own main radio or the radio pressing.
+    /// own main radio or the radio pressing; or r's own receiver while r's receivers give way.
     bool IsSkipped(const CRadio& r, const CRadio& p, bool skipOutOfBand) const;
     /// Radio p is an alternate receiver left out where those are skipped, unless it is the
     /// radio pressing.
@@ -606,8 +617,10 @@ private:
     bool BlockersCurrent() const {
         // (The index leaves out-of-band radios and alternate receivers out: not while one of
         // them is pressing.)
+        // (Nor while a radio's receivers give way: the index counts them.)
         return m_blockerIndexOn && m_blockersValid && m_blockersEpoch == CRadio::GetSelectionEpoch() &&
-               !m_countEveryRadio && !(m_pressing && (m_pressing->IsOutOfBand() || m_pressing->IsAltReceiver()));
+               !m_countEveryRadio && !(m_pressing && (m_pressing->IsOutOfBand() || m_pressing->IsAltReceiver())) &&
+               !m_receiversGiveWay;
     }
     /// FinishPress's first part: the out-of-band radios in the way of the press move.
     void YieldOutOfBand(CRadio* radio);

@@ -180,7 +180,7 @@ std::string TemplateText(unsigned seed) {
 }  // namespace
 
 std::string EngineRandomRun::StationText(unsigned seed, Station kind, bool withSwitch) {
-    return kind == Station::Template ? TemplateText(seed) : DrawStation(seed, withSwitch).text;
+    return kind == Station::Template ? TemplateText(seed) : DrawStation(seed, withSwitch, kind == Station::Wide).text;
 }
 
 EngineRandomRun::EngineRandomRun(unsigned seed, Station kind, bool offerSwitch)
@@ -191,7 +191,7 @@ EngineRandomRun::EngineRandomRun(unsigned seed, Station kind, bool offerSwitch)
     if (kind == Station::Template) {
         text = TemplateText(seed);
     } else {
-        DrawnStation drawn = DrawStation(seed, offerSwitch);
+        DrawnStation drawn = DrawStation(seed, offerSwitch, kind == Station::Wide);
         text = std::move(drawn.text);
         relayAntennas = std::move(drawn.relayAntennas);
         m_bands = std::move(drawn.bands);
@@ -202,7 +202,7 @@ EngineRandomRun::EngineRandomRun(unsigned seed, Station kind, bool offerSwitch)
     if (!relayAntennas.empty() && result.HasSubstring("Too many unique antennas assigned to ZEVO switch")) {
         // More antennas and pairs than the switch has slots: the station runs without it.
         relayAntennas.clear();
-        result = LoadConfigText(DrawStation(seed).text, CLog::kError);
+        result = LoadConfigText(DrawStation(seed, false, kind == Station::Wide).text, CLog::kError);
     }
     m_loaded = result.running;
     if (!m_loaded) m_loadLog = result.Dump();
@@ -216,7 +216,7 @@ EngineRandomRun::EngineRandomRun(unsigned seed, Station kind, bool offerSwitch)
         m_box = std::make_unique<SwitchBox>(std::move(relayAntennas));
         m_boxFaults = m_box->Start();
     }
-    if (kind == Station::Drawn && m_loaded) {
+    if (kind != Station::Template && m_loaded) {
         // Most runs start with every main radio somewhere in a band; one radio of some runs is
         // never given a frequency.
         m_withoutFrequency = seed % 4 == 0 ? Pick(theRadios.GetCount()) : -1;
@@ -312,8 +312,7 @@ std::string EngineRandomRun::StepDrawn() {
     if (!m_firstFrequencies.empty()) {
         const auto [index, f] = m_firstFrequencies.back();
         m_firstFrequencies.pop_back();
-        theAntennas.OnFrequencyChange(theRadios.GetAt(index), f);
-        return "frequency " + std::to_string(f) + " for " + Who(*theRadios.GetAt(index));
+        return Tune(theRadios.GetAt(index), f, m_kind == Station::Wide);
     }
     CRadio* const radio = theRadios.GetAt(Pick(theRadios.GetCount()));
     const int what = Pick(100);
@@ -346,8 +345,25 @@ std::string EngineRandomRun::Frequency(CRadio* radio) {
     else if (kind < 85) f = 0;
     else f = theRadios.GetAt(Pick(theRadios.GetCount()))->GetFrequency() + Pick(11) - 5;
     if (f < 0) f = 0;
+    // On a wide station mostly a client's "Radio" message; else (and for 0, which a client
+    // does not send) a logger's frequency of the one radio.
+    return Tune(radio, f, m_kind == Station::Wide && f > 0 && Pick(5) > 0);
+}
+
+std::string EngineRandomRun::Tune(CRadio* radio, int32_t f, bool asClient) {
+    const std::string what = "frequency " + std::to_string(f) + " for " + Who(*radio);
+    if (!asClient) {
+        theAntennas.OnFrequencyChange(radio, f);
+        return what;
+    }
+    // As the server takes a client's "Radio" message: one operation of the radio's, carried to
+    // the sub-receiver that uses the main radio's frequency and to the alternate receiver.
+    const CAntennaList::Acting acting(theAntennas, radio);
     theAntennas.OnFrequencyChange(radio, f);
-    return "frequency " + std::to_string(f) + " for " + Who(*radio);
+    CRadio* const sub = radio->GetSubReceiver();
+    if (sub && radio->UsesMainFrequency()) theAntennas.OnFrequencyChange(sub, f);
+    if (CRadio* const alternate = radio->GetAltReceiver()) theAntennas.OnFrequencyChange(alternate, f);
+    return what + " (Radio message)";
 }
 
 std::string EngineRandomRun::Commands(CRadio* radio) {
@@ -431,9 +447,14 @@ const char* const kFormNames[] = {"click", "TX-toggled click", "RX-toggled click
 std::string EngineRandomRun::PressButton() {
     CRadio* const r = theRadios.GetAt(Pick(theRadios.GetCount()));
     CAntenna* a = theAntennas.GetAt(Pick(theAntennas.GetCount()));
-    Form form = static_cast<Form>(Pick(static_cast<int>(Form::Count)));
+    // On a wide station the forms come as often as operators use them: mostly a plain click.
+    constexpr Form kWideForms[] = {Form::Click,       Form::Click,       Form::Click,    Form::Exclusive,
+                                   Form::Exclusive,   Form::TXToggle,    Form::RXToggle, Form::ExclusiveTX,
+                                   Form::ExclusiveRX, Form::Display};
+    Form form = m_kind == Station::Wide ? kWideForms[Pick(10)]
+                                        : static_cast<Form>(Pick(static_cast<int>(Form::Count)));
     int32_t b = 0, c = 0;
-    if (m_kind == Station::Drawn && Pick(10) < 6) {
+    if (m_kind != Station::Template && Pick(10) < 6) {
         // Mostly a button shown available on some side, as operators press them.
         std::vector<CAntenna*> available;
         for (int i = 0; i < theAntennas.GetCount(); ++i) {
@@ -497,13 +518,6 @@ std::string EngineRandomRun::PressButton() {
     // the antenna does with it.
     const bool receiveKept = form == Form::TXToggle || form == Form::ExclusiveTX;
     const bool withCurrentRX = !receiveKept || theAntennas.Select(r, a, r->GetRXAntenna(), true, true, false, false, 0);
-    // A press that picks one antenna for both sides where the two cannot be held together (an
-    // antenna that transmits only through one equivalent alternate and receives only through
-    // another) takes the transmit side, as the buttons show each side alone; the receive side
-    // is then promised only when the transmit side cannot be taken.
-    auto picks = [](int32_t code) { return code == ANTENNA_SELECT || code == ANTENNA_EXCLUSIVE; };
-    const bool bothPicked = picks(tx) && picks(rx);
-    const bool apart = bothPicked && b == 1 && c == 1 && !theAntennas.Select(r, a, a, true, true, false, false, 0);
     // A member of a shared system the radio is on may show 1 without a trial: that rule, not a
     // press, says what such a cell shows.
     const bool byRule = a->IsSystemShared() &&
@@ -520,11 +534,23 @@ std::string EngineRandomRun::PressButton() {
     const bool picksRX = rx == ANTENNA_SELECT || rx == ANTENNA_ADD || rx == ANTENNA_EXCLUSIVE;
     const bool holdsTX = Holds(r->GetTXAntenna(), *a), holdsRX = Holds(r->GetRXAntenna(), *a);
     // Every radio's press is judged, in band or out of band, a receiver's too (a sub-receiver
-    // shows no transmit side, an inactive alternate receiver nothing).
+    // shows no transmit side, an inactive alternate receiver nothing). A press of both sides
+    // shown available takes both: where the two cannot be held together the button may not
+    // show both.
     const bool wantsTX = picksTX && b == 1 && withCurrentRX, wantsRX = picksRX && c == 1;
-    const bool missedTX = wantsTX && !holdsTX, missedRX = wantsRX && !holdsRX && !(apart && holdsTX);
+    const bool missedTX = wantsTX && !holdsTX, missedRX = wantsRX && !holdsRX;
     auto fault = [&](const char* kind, const char* how) {
-        if (m_stepFault.empty()) m_stepFault = std::string(kind) + ": " + what + ": " + how + "\n";
+        // (A combined antenna with its parts.)
+        auto id = [](const CAntenna* x) {
+            if (!x) return std::string("-");
+            std::string s = std::to_string(x->GetID());
+            for (int i = 0; i < x->GetInUseCount(); ++i)
+                s += (i ? "+" : " = ") + std::to_string(theAntennas.GetAt(x->GetInUseAt(i))->GetID());
+            return s;
+        };
+        if (m_stepFault.empty())
+            m_stepFault = std::string(kind) + ": " + what + ": " + how + " (now TX " + id(r->GetTXAntenna()) + " RX " +
+                          id(r->GetRXAntenna()) + ")\n";
     };
     if (missedTX && missedRX) fault("shown1-undone-both", "neither side took it");
     else if ((missedTX || missedRX) && wantsTX && wantsRX)
@@ -539,7 +565,7 @@ std::string EngineRandomRun::PressButton() {
     // (The antenna display's line shows no availability: its click is not judged against
     // the selector's cells.)
     const bool judgeRefused = !a->IsSystemShared() && form != Form::Display;
-    const bool broad = m_kind == Station::Drawn;
+    const bool broad = m_kind != Station::Template;
     // (A press ignores a receive-only antenna for transmitting: what stands in for it on that
     // side is no press of it.)
     if (judgeRefused && picksTX && !a->IsRXOnly() && (broad || (rx == ANTENNA_NONE && !plainClick)) && b == 0 &&

@@ -8,7 +8,8 @@
 // runs never gets one), an antenna command, a function press, a turn of the electrical rotator
 // or a press of a button in one of the forms a client sends; on a drawn station also position
 // commands, remove presses, and function presses as a client makes them (the state its button
-// shows). Check says what does not hold afterwards.
+// shows); on a wide one frequencies mostly as a client's "Radio" message and presses mostly
+// plain clicks. Check says what does not hold afterwards.
 //
 //   testsupport::EngineRandomRun run(seed, testsupport::EngineRandomRun::KindOf(seed));
 //   for (int i = 0; i < 1000; ++i) { run.Step(); ASSERT_EQ(run.Check(), ""); }
@@ -36,10 +37,16 @@ class SwitchBox;
 class EngineRandomRun {
 public:
     /// Where a run's station comes from: the template (its steps and checks as they always
-    /// were, so that a seed replays the same run) or the station-file grammar.
-    enum class Station { Template, Drawn };
-    /// The kind of station a long run gives a seed: one seed in eight the template.
-    static Station KindOf(unsigned seed) { return seed % 8 == 0 ? Station::Template : Station::Drawn; }
+    /// were, so that a seed replays the same run), the station-file grammar (its frequencies
+    /// each for one radio, as they were), or the grammar's wide stations (StationDraw.h), whose
+    /// frequencies come mostly as a client's "Radio" message, which the receivers that follow
+    /// a main radio take too.
+    enum class Station { Template, Drawn, Wide };
+    /// The kind of station a long run gives a seed: one seed in eight the template, one in four
+    /// (1, 5, 9 …) the grammar as first drawn, the rest wide.
+    static Station KindOf(unsigned seed) {
+        return seed % 8 == 0 ? Station::Template : seed % 4 == 1 ? Station::Drawn : Station::Wide;
+    }
 
     /// With offerSwitch, a share of the drawn stations puts its main radios on a switch box
     /// (StationDraw.h), driven by the server's switch driver; what the driver writes goes to
@@ -103,6 +110,9 @@ private:
     std::string StepTemplate();
     std::string StepDrawn();
     std::string Frequency(CRadio* radio);
+    /// The radio to f: alone (as a logger's frequency), or as the server takes a client's
+    /// "Radio" message (with the receivers that follow the radio).
+    std::string Tune(CRadio* radio, int32_t f, bool asClient);
     std::string Commands(CRadio* radio);
     std::string PositionCommand(CRadio* radio);
     std::string PressFunction(CRadio* radio);

@@ -21,6 +21,7 @@ struct RadioDraw {
     int station, radio;
     int main;  // a receiver's main radio (position in the list), -1 for a main radio
     bool sub;  // a sub-receiver (else an alternate receiver, for a receiver)
+    int coverage = 60;  // the share of control ranges (percent) that serve it
     std::string keys;  // the record's further keys, each beginning with ", "
 };
 
@@ -35,6 +36,7 @@ struct AntennaDraw {
     std::vector<RangeDraw> control;
     bool rxOnly = false, txOnly = false, sharedTX = false, noSelect = false, noHistory = false;
     bool standsIn = false;  // an alternate of another antenna, or has alternates
+    int alternateOf = -1;  // the antenna (position) it is an alternate of, -1 for none
     bool inSystem = false;
     std::vector<int> alternates, overrides, inUse, scenarios;  // IDs
     int rotator = -1, offset = 0;
@@ -59,6 +61,9 @@ void AddFlag(std::string& s, const char* key, bool on) {
     if (on) s += std::string(", \"") + key + "\": true";
 }
 
+// A wide station's radios, receivers included.
+constexpr size_t kMostWideRadios = 9;
+
 // A switch holds at most 62 antenna slots, and main/sub-receiver pairs take slots of their own.
 constexpr int kMostAntennasOnSwitch = 40;
 constexpr int kSwitchSharePercent = 75;
@@ -72,14 +77,16 @@ constexpr int kPersistentAntennaPercent = 30;  // of their antennas
 
 class Drawer {
 public:
-    Drawer(unsigned seed, bool offerSwitch)
-        : m_rng(seed * 2654435761u + 97u), m_switchRng(seed * 40503u + 11u), m_offerSwitch(offerSwitch) {}
+    Drawer(unsigned seed, bool offerSwitch, bool wide)
+        : m_rng(seed * 2654435761u + 97u), m_switchRng(seed * 40503u + 11u), m_offerSwitch(offerSwitch),
+          m_wide(wide) {}
     DrawnStation Draw();
 
 private:
     std::mt19937 m_rng;
     std::mt19937 m_switchRng;  // the switch's own stream: the station is drawn as without it
     bool m_offerSwitch;
+    bool m_wide;
     bool m_switch = false;
     std::vector<int> m_relay, m_rxRelay;  // per antenna position, -1 for none
     std::vector<std::vector<int>> m_persistent;  // per antenna position
@@ -142,7 +149,7 @@ private:
 };
 
 void Drawer::DrawRadios() {
-    const int mains = 2 + Pick(5);
+    const int mains = m_wide ? 3 + Pick(4) : 2 + Pick(5);
     for (int station = 1, made = 0; made < mains; ++station) {
         const int here = made + 1 < mains && Chance(30) ? 2 : 1;
         for (int r = 1; r <= here; ++r, ++made) {
@@ -151,8 +158,9 @@ void Drawer::DrawRadios() {
         }
     }
     // Receivers: a sub-receiver (radio number + 2) and an alternate receiver (+ 4) of any main
-    // radio, now and then both.
+    // radio, now and then both (a wide station stops at nine radios).
     for (int m : std::vector<int>(m_mains)) {
+        if (m_wide && m_radios.size() >= kMostWideRadios) break;
         const int u = Pick(100);
         if (u < 30) {
             const int n = m_radios[m].radio + 2;
@@ -162,14 +170,18 @@ void Drawer::DrawRadios() {
             RadioDraw sub{m_radios[m].station, n, m, true};
             m_radios.push_back(sub);
         }
-        if ((u >= 30 && u < 55) || (u < 30 && Chance(20))) {
+        if (m_wide && m_radios.size() >= kMostWideRadios) break;
+        if ((u >= 30 && u < (m_wide ? 65 : 55)) || (u < 30 && Chance(20))) {
             const int n = m_radios[m].radio + 4;
             m_radios[m].keys += ", \"AltReceiver\": " + std::to_string(n);
             RadioDraw alt{m_radios[m].station, n, m, false};
-            if (Chance(50)) m_radios[m].keys += ", \"AltActive\": [" + Pair(alt) + "]";
+            if (Chance(m_wide ? 75 : 50)) m_radios[m].keys += ", \"AltActive\": [" + Pair(alt) + "]";
             m_radios.push_back(alt);
         }
     }
+    // On a wide station some radios are served by many antennas, some by few.
+    if (m_wide)
+        for (RadioDraw& r : m_radios) r.coverage = 15 + Pick(76);
     // Inhibits between main radios.
     for (int a : m_mains) {
         std::string always, sameBand;
@@ -199,7 +211,7 @@ std::vector<RangeDraw> Drawer::DrawControl() {
         }
         RangeDraw range{band, {}};
         for (int r = 0; r < static_cast<int>(m_radios.size()); ++r)
-            if (Chance(60)) range.radios.push_back(r);
+            if (Chance(m_wide ? m_radios[r].coverage : 60)) range.radios.push_back(r);
         if (range.radios.empty()) range.radios.push_back(Pick(static_cast<int>(m_radios.size())));
         control.push_back(range);
     }
@@ -216,7 +228,7 @@ void Drawer::DrawRole(AntennaDraw& a, int rxOnly, int txOnly) {
 }
 
 void Drawer::DrawAntennas() {
-    int count = 5 + Pick(36);
+    int count = m_wide ? 5 + Pick(21) : 5 + Pick(36);
     if (Chance(10)) count += Pick(10);
     for (int k = 0; k < count; ++k) {
         const int i = NewAntenna();
@@ -236,7 +248,7 @@ void Drawer::DrawAlternates() {
     // same radios); some stand-ins have stand-ins of their own.
     const int base = static_cast<int>(m_antennas.size());
     for (int i = 0; i < base; ++i) {
-        if (!Chance(12)) continue;
+        if (!Chance(m_wide ? 25 : 12)) continue;
         int from = i;
         do {
             const int b = NewAntenna();
@@ -251,6 +263,7 @@ void Drawer::DrawAlternates() {
             if (Chance(50)) Mutual(m_conflicts, from, b);
             m_antennas[from].alternates.push_back(m_antennas[b].id);
             m_antennas[from].standsIn = m_antennas[b].standsIn = true;
+            m_antennas[b].alternateOf = from;
             from = b;
         } while (Chance(30));
     }
@@ -299,7 +312,26 @@ void Drawer::DrawExclusiveSystem() {
 }
 
 void Drawer::DrawAdditiveSystem() {
-    const std::vector<int> pair = Sample(Plain(), 2);
+    std::vector<int> pair = Sample(Plain(), 2);
+    if (m_wide) {
+        // On a wide station one part stands in for another antenna where one does (and keeps
+        // its ranges, the other antenna's): a press of that antenna may be carried out on the
+        // part, and so on the combined antenna.
+        std::vector<int> alternates;
+        for (int i = 0; i < static_cast<int>(m_antennas.size()); ++i) {
+            const AntennaDraw& a = m_antennas[i];
+            if (a.alternateOf >= 0 && a.alternates.empty() && !a.rxOnly && !a.txOnly && !a.inSystem && a.inUse.empty())
+                alternates.push_back(i);
+        }
+        if (!alternates.empty()) {
+            const int alternate = alternates[static_cast<size_t>(Pick(static_cast<int>(alternates.size())))];
+            pair.erase(std::remove(pair.begin(), pair.end(), alternate), pair.end());
+            pair.insert(pair.begin(), alternate);
+            pair.resize(std::min<size_t>(pair.size(), 2));
+            // (On one mast with the antenna it stands in for.)
+            Mutual(m_conflicts, alternate, m_antennas[alternate].alternateOf);
+        }
+    }
     if (pair.size() < 2) return;
     AntennaDraw& c1 = m_antennas[pair[0]];
     AntennaDraw& c2 = m_antennas[pair[1]];
@@ -324,7 +356,7 @@ void Drawer::DrawAdditiveSystem() {
         Mutual(m_fast, pair[0], both);
         Mutual(m_fast, pair[1], both);
     }
-    m_additiveSystem = static_cast<int>(m_systems.size()) + 1;
+    if (!m_additiveSystem) m_additiveSystem = static_cast<int>(m_systems.size()) + 1;
     m_systems.push_back("{\"ID\": " + std::to_string(m_systems.size() + 1) + ", \"AdditiveAntennas\": " +
                         List({c1id, c2id}) + "}");
 }
@@ -568,7 +600,8 @@ DrawnStation Drawer::Draw() {
     DrawAlternates();
     DrawPairs();
     if (Chance(35)) DrawExclusiveSystem();
-    if (Chance(35)) DrawAdditiveSystem();
+    if (Chance(m_wide ? 85 : 35)) DrawAdditiveSystem();
+    if (m_wide && Chance(50)) DrawAdditiveSystem();
     if (Chance(25)) DrawSharedSystem();
     if (m_exclusiveSystem > 0 && m_additiveSystem > 0 && Chance(30)) {
         // Both as parts of one system: a pick in the additive part toggles, and keeps what the
@@ -600,7 +633,7 @@ DrawnStation Drawer::Draw() {
 
 }  // namespace
 
-DrawnStation DrawStation(unsigned seed, bool offerSwitch) { return Drawer(seed, offerSwitch).Draw(); }
+DrawnStation DrawStation(unsigned seed, bool offerSwitch, bool wide) { return Drawer(seed, offerSwitch, wide).Draw(); }
 
 std::vector<int32_t> FrequenciesOutside(const std::vector<Band>& bands) {
     std::vector<int32_t> out;

@@ -9,6 +9,11 @@
 // with its Share function (either system now and then turned by an electrical rotator),
 // scenarios with conditions and conflicts, relative antennas, and every operator function;
 // on request, for a share of the seeds, a switch box (drawn from a stream of its own).
+// A wide station (drawn apart: another station than the seed's narrow one) has three to six
+// main radios and nine radios at most, receivers included, more of them alternate receivers
+// (most of them active), radios served by many antennas and radios by few, five to twenty-odd
+// antennas with more alternates, and mostly one or two additive systems, one part of each an
+// alternate of another antenna where one is free (in conflict with that antenna).
 //
 //   testsupport::DrawnStation s = testsupport::DrawStation(17);
 //   testsupport::LoadConfigText(s.text);   // loads without a configuration error
@@ -41,7 +46,7 @@ struct DrawnStation {
 /// The station of a seed; the same seed always gives the same station. With offerSwitch, a
 /// share of the stations (small enough for the switch's 62 antenna slots) puts its main radios
 /// on a switch box; the rest of the station stays as the seed draws it without one.
-DrawnStation DrawStation(unsigned seed, bool offerSwitch = false);
+DrawnStation DrawStation(unsigned seed, bool offerSwitch = false, bool wide = false);
 
 /// Frequencies outside every band of the list, spread from the low end of the short waves to
 /// two metres.

@@ -119,6 +119,25 @@ TEST(CAntennaList_Commands, PressesOnAButtonAvailableForTransmittingOnly) {
     }
 }
 
+// 1/1 may use 14 only through its equivalents, 1/2 holding 9: the transmit-only 101 and the
+// receive-only 32, without a fast transition between them. Out of band, it has nothing.
+TEST(CAntennaList_Commands, ADoubleClickHeldOnlyApartByARadioWithNothingToListenOnReceives) {
+    const std::vector<StationRadio> one = {{1, 1}};
+    EngineHarness h(Station({Ant(14, ", \"Alternate\": [101, 32], \"Conflicts\": [9]", {{14000, 14350, one}}),
+                             Ant(101, ", \"TXOnly\": true", {{14000, 14350, one}}),
+                             Ant(32, ", \"RXOnly\": true", {{14000, 14350, one}}),
+                             Ant(9, ", \"Conflicts\": [14]", {{14000, 14350, {{1, 2}}}})},
+                            {Radio(1, 1), Radio(1, 2)}, ", \"ProtectSameBand\": false"));
+    h.Freq(1, 2, 14100);
+    h.Freq(1, 1, 14100);
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(-1, -1));
+    ASSERT_EQ(h.Avail(1, 1, 14), std::make_pair(1, 1));
+    h.Cmd(1, 1, {{2, 0, 14}, {0, 2, 14}});
+    // (Each side alone is what its cell shows; together they cannot be held. Not the transmit
+    // side with nothing to listen on.)
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(-1, 32));
+}
+
 // A relative antenna of four positions on 20 m (antennas 31..34) and an empty range on 40 m.
 std::string RelativeStation(const std::string& extra34 = "") {
     const std::vector<StationRadio> both = {{1, 1}, {1, 2}};

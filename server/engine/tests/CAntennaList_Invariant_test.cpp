@@ -82,7 +82,8 @@ TEST(CAntennaList_Invariant, HoldsAfterEveryStepOfRandomRuns) {
 TEST(CAntennaList_Invariant, HoldsThroughStepsThatOnceFailed) {
     const OnceFailed cases[] = {
         // An out-of-band main radio clicks (both sides) an antenna it may transmit on only through
-        // one equivalent alternate and receive on only through another: the transmit side is taken.
+        // an equivalent alternate its own sub-receiver listens on: the sub-receiver gives way and
+        // both sides are taken.
         {"both sides picked, held only apart", 35, 6359},
         // A sub-receiver picks an antenna that overrides its own main radio's.
         {"a sub-receiver's override beside its main radio", 22, 17053},
@@ -131,29 +132,34 @@ using enginetest::Ant;
 using enginetest::Radio;
 using enginetest::Station;
 
-// Every station the grammar draws loads: a draw the loader refuses would leave its seed's run
-// without a station (one did, when an alternate inherited an electrical rotator from a member
-// of the rotator's system).
+// Every station the grammar draws, wide or not, loads: a draw the loader refuses would leave
+// its seed's run without a station (one did, when an alternate inherited an electrical rotator
+// from a member of the rotator's system).
 TEST(CAntennaList_Invariant, EveryDrawnStationLoads) {
-    for (unsigned seed = 1; seed <= 300; ++seed) {
-        const testsupport::LoadResult r = testsupport::LoadConfigText(testsupport::DrawStation(seed).text, CLog::kError);
-        ASSERT_TRUE(r.running) << "seed " << seed << "\n" << r.Dump();
+    for (const bool wide : {false, true}) {
+        for (unsigned seed = 1; seed <= 300; ++seed) {
+            const testsupport::LoadResult r =
+                testsupport::LoadConfigText(testsupport::DrawStation(seed, false, wide).text, CLog::kError);
+            ASSERT_TRUE(r.running) << "seed " << seed << (wide ? " (wide)" : "") << "\n" << r.Dump();
+        }
     }
 }
 
 // With a switch box offered, a station loads too, or is refused only for the switch's slots
 // (its run then goes without the box); a good share of them gets one.
 TEST(CAntennaList_Invariant, EveryDrawnSwitchStationLoads) {
-    int boxes = 0;
-    for (unsigned seed = 1; seed <= 300; ++seed) {
-        const testsupport::DrawnStation s = testsupport::DrawStation(seed, true);
-        if (s.relayAntennas.empty()) continue;
-        const testsupport::LoadResult r = testsupport::LoadConfigText(s.text, CLog::kError);
-        if (r.HasSubstring("Too many unique antennas assigned to ZEVO switch 1")) continue;
-        ASSERT_TRUE(r.running) << "seed " << seed << "\n" << r.Dump();
-        ++boxes;
+    for (const bool wide : {false, true}) {
+        int boxes = 0;
+        for (unsigned seed = 1; seed <= 300; ++seed) {
+            const testsupport::DrawnStation s = testsupport::DrawStation(seed, true, wide);
+            if (s.relayAntennas.empty()) continue;
+            const testsupport::LoadResult r = testsupport::LoadConfigText(s.text, CLog::kError);
+            if (r.HasSubstring("Too many unique antennas assigned to ZEVO switch 1")) continue;
+            ASSERT_TRUE(r.running) << "seed " << seed << (wide ? " (wide)" : "") << "\n" << r.Dump();
+            ++boxes;
+        }
+        EXPECT_GE(boxes, 50) << (wide ? "wide" : "");
     }
-    EXPECT_GE(boxes, 50);
 }
 
 // Each promise the safety check knows, broken by placing radios on antennas directly (as no

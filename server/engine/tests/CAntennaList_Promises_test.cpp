@@ -227,6 +227,94 @@ const Row kRows[] = {
      R"({"ID":123,"Control":[{"LowerFrequency":1800,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":2,"Radio":4}]}]}],)"
      R"("Scenarios":[{"ID":1,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[2]},{"ID":2,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[1]},{"ID":3,"Conditions":[{"SameBand":[{"Station":1,"Radio":2},{"Station":1,"Radio":2}]},{"SameBand":[{"Station":1,"Radio":2},{"Station":2,"Radio":1}],"DifferentBand":[{"Station":2,"Radio":2},{"Station":1,"Radio":1}]}],"LastChanged":[{"Station":2,"Radio":1}]}],"Radios":[{"Station":1,"Radio":1},{"Station":1,"Radio":2,"SubReceiver":4},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":3},{"Station":2,"Radio":4},{"Station":2,"Radio":6}]})",
      "L 2/1 1996; L 1/1 9033; A 1/4 2:0:73,0:99:73; L 1/2 10128; L 1/1 21063; A 1/4 0:1:113"},
+    // 1/4, the alternate receiver of 1/1, listens on 119, a member of the additive system 119 + 49 (101),
+    // and 49 is an equivalent of 90: RX on 90, shown available, looked for the combination of 119 and 90
+    // through 90's equivalents and took 101.
+    {"a press combines the antenna pressed itself, not one of its equivalents, with what the radio has",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":90,"Alternate":[49],"Conflicts":[49,90,101],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":4}]}]},)"
+     R"({"ID":119,"Conflicts":[101,119],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":4}]}]},)"
+     R"({"ID":49,"Conflicts":[90,101],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":4}]}]},)"
+     R"({"ID":101,"InUse":[119,49],"Conflicts":[49,90,101,119],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":4}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[90]},{"ID":2,"AdditiveAntennas":[119,49]}],"Radios":[{"Station":1,"Radio":1,"AltReceiver":4},{"Station":1,"Radio":4}],"Functions":[{"ID":905,"Name":"AltActive","IntParams":[1,1,1,4]}]})",
+     "P 1/4 905 1; F 1/1 21338; A 1/4 0:2:119; A 1/4 0:1:90"},
+    // 3/1 has nothing on 9024 kHz, out of every band; its sub-receiver 3/3 listens on 54, which conflicts
+    // with 94, and 28 stands in for 94 to receive. A double click on 94, shown available on both sides,
+    // took TX 94 and no receive antenna: together they were refused, 3/3 being in the way of 94 and unable
+    // to stay on 54 beside it.
+    {"a double click beside the radio's own sub-receiver, which gives way to it, takes both sides",
+     R"({"StartZEVORotator":false,"ProtectSameBand":true,"Antennas":[)"
+     R"({"ID":28,"Control":[{"LowerFrequency":28000,"UpperFrequency":28850,"Stations":[{"Station":3,"Radio":1}]}],"RXOnly":true,"Alternate":[94],"Conflicts":[28],"Fast":[54,94]},)"
+     R"({"ID":95,"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":2,"Radio":1}]}],"Conflicts":[95]},)"
+     R"({"ID":54,"Control":[{"LowerFrequency":7000,"UpperFrequency":29700,"Stations":[{"Station":2,"Radio":1},{"Station":3,"Radio":3}]}],"Conflicts":[94],"Fast":[28]},)"
+     R"({"ID":94,"Control":[{"LowerFrequency":28000,"UpperFrequency":28850,"Stations":[{"Station":3,"Radio":1}]}],"Conflicts":[54],"Fast":[28]}],)"
+     R"("Radios":[{"Station":2,"Radio":1},{"Station":3,"Radio":1,"SubReceiver":3,"UseMainFreq":true,"SameBand":[{"Station":2,"Radio":1}]},{"Station":3,"Radio":3}]})",
+     "A 2/1 1:0:54 plain; F 3/1 9024; A 2/1 2:0:95,0:99:95; A 3/1 1:0:94,0:1:94"},
+    // 1/1, out of band, takes 64, the shared member of system 1; the alternate receiver 2/5 gives way from
+    // 14 and moves onto 64 itself, and 1/1, made to follow the system onto a member that serves it at
+    // 7050 kHz, found none and was left with nothing.
+    {"an out-of-band radio on a shared member stays on it when another radio moves the system there",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":14,"Conflicts":[64],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":2,"Radio":5}]}]},)"
+     R"({"ID":64,"Conflicts":[14],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":5}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[14,64],"SharedAntennas":[64]}],)"
+     R"("Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1,"AltReceiver":5,"AltActive":[{"Station":2,"Radio":5}]},{"Station":2,"Radio":5}]})",
+     "L 2/1 14100; F 1/1 7050; A 1/1 0:1:64"},
+    // System 1 is shared: 10 is disabled and 20 stands in for it, but 2/1 still transmits on 10 and
+    // receives on 30. RX = TX, shown available, moved both sides onto 20.
+    {"receiving on a disabled transmit antenna is not offered, as it would move the transmit side",
+     R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[)"
+     R"({"ID":10,"Alternate":[20],"Fast":[30],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}]},)"
+     R"({"ID":20,"Fast":[30],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}]},)"
+     R"({"ID":30,"RXOnly":true,"Fast":[10,20],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":2,"Radio":1}]}]}],)"
+     R"("Systems":[{"ID":1,"ExclusiveAntennas":[10,20],"SharedAntennas":[20]}],)"
+     R"("Functions":[{"ID":1,"Name":"Share","IntParams":[1]},{"ID":2,"Name":"RXTX"}],"Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]})",
+     "F 1/1 14100; F 2/1 14100; A 2/1 0:2:30; P 1/1 1 1; P 2/1 2 1"},
+    // 3/1 is kept off 7238 kHz by 1/1, out of band on 80. 3/3's pick of 94 moves 2/1, out of band,
+    // to 13, where its alternate receiver 2/5 may listen on 80 again: 2/5 takes it, 1/1 gives way,
+    // and 3/1, back on its band, took 80, beside which 94 cannot be heard.
+    {"a receiver's main radio let back onto its band further along a press takes only what suits the pick",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":94,"Conflicts":[94],"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":2,"Radio":1},{"Station":3,"Radio":3}]}]},)"
+     R"({"ID":13,"Fast":[80],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":2,"Radio":1}]}]},)"
+     R"({"ID":80,"Conflicts":[80],"Fast":[13],"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":3,"Radio":1},{"Station":2,"Radio":5}]}]}],)"
+     R"("Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1,"AltReceiver":5,"AltActive":[{"Station":2,"Radio":5}]},)"
+     R"({"Station":3,"Radio":1,"SubReceiver":3},{"Station":2,"Radio":5},{"Station":3,"Radio":3}]})",
+     "L 2/5 7100; L 2/1 5331; L 1/1 2537; L 3/1 7238; L 3/3 21450; A 3/3 0:2:94"},
+    // 3/5, the alternate receiver of 3/1 (out of band on 129 and 35), picks 58. The refresh after the
+    // pick does not settle: 2/5, an alternate receiver, and 3/1, out of band, keep taking 79 and 35
+    // from each other. The last refresh, run when the change went to the switches, came after the
+    // press: 3/1 went back to 129 for both sides, beside which 58 cannot be heard.
+    {"a press stands until its change has gone to the switches and the clients",
+     R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[)"
+     R"({"ID":58,"NoSelect":true,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":3,"Radio":5}]}]},)"
+     R"({"ID":35,"RXOnly":true,"Fast":[58,129,40,79],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":3,"Radio":1}]}]},)"
+     R"({"ID":129,"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":3,"Radio":1},{"Station":3,"Radio":3}]}]},)"
+     R"({"ID":40,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":3,"Radio":3}]}]},)"
+     R"({"ID":79,"Conflicts":[35,40,79],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":2,"Radio":5}]}]},)"
+     R"({"ID":150,"Fast":[58],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":3,"Radio":1}]}]}],)"
+     R"("Functions":[{"ID":7,"Name":"AltActive","IntParams":[2,1,2,5]}],"Radios":[{"Station":2,"Radio":1,"AltReceiver":5},)"
+     R"({"Station":3,"Radio":1,"SubReceiver":3,"AltReceiver":5,"AltActive":[{"Station":3,"Radio":5}]},)"
+     R"({"Station":2,"Radio":5},{"Station":3,"Radio":3},{"Station":3,"Radio":5}]})",
+     "P 3/1 7 1; L 3/1 1003; L 3/3 28931; A 3/1 0:2:35; A 3/5 0:1:58"},
+    // 1/1 and 1/2, both out of band, transmit on the shared transmit antenna 14 while they inhibit
+    // each other; 1/2 leaves buss 1, and only the last check took 14 from one of them.
+    {"radios out of band that may no longer share a transmit antenna when an inhibit goes are judged again",
+     R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[)"
+     R"({"ID":14,"SharedTX":true,"Conflicts":[14],"Fast":[14],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2}]}]}],)"
+     R"("Functions":[{"ID":1,"Name":"Inhibit","IntParams":[1,2,1]}],)"
+     R"("Radios":[{"Station":1,"Radio":1,"InhibitBuss":[1]},{"Station":1,"Radio":2,"InhibitBuss":[1]}]})",
+     "L 1/1 18100; L 1/2 18100; P 1/2 1 2"},
+    // 1/1 is on 30; its alternate receiver 1/5 listens on 20, which conflicts with 120 and stands in for
+    // it to receive. A double click on 120, shown available on both sides, took TX 120 and kept RX 30:
+    // 120 with 20 has no fast transition, and 1/5 may not listen on 20 beside 120.
+    {"a double click beside the radio's own alternate receiver takes both sides, the receiver giving way",
+     R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[)"
+     R"({"ID":30,"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1}]}]},)"
+     R"({"ID":20,"RXOnly":true,"Fast":[30],"Alternate":[120],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":5}]}]},)"
+     R"({"ID":120,"Conflicts":[20,120],"Fast":[30],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1}]}]}],)"
+     R"("Radios":[{"Station":1,"Radio":1,"AltReceiver":5,"AltActive":[{"Station":1,"Radio":5}]},{"Station":1,"Radio":5}]})",
+     "A 1/1 2:0:30,0:2:30; A 1/1 2:0:120,0:2:120"},
 };
 
 TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
