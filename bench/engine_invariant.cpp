@@ -14,7 +14,10 @@
 // the box grants is checked as well ("box-…" kinds). Where the box listens by its own rule
 // rather than where the radio receives ("box-listens": the box listens on the receive antenna
 // only when the pair is fast in its table) is that rule, kept on purpose, not a fault: it is
-// counted on a line of its own and is no violation.
+// counted on a line of its own and is no violation. So is a click of both sides of a button,
+// each side shown available, where the radio can hold the two only apart (through one
+// equivalent for transmitting and another for receiving, never together): it takes the
+// receive side ("held-apart").
 //
 //   build/bench/engine_invariant [runs [steps [shown [first seed [cases per kind]]]]]
 //
@@ -84,6 +87,8 @@ int main(int argc, char** argv) {
     // normal operation here; only the findings are shown.
     if (!std::freopen("/dev/null", "w", stderr)) return 2;
     long totalSteps = 0, violations = 0, shown = 0, boxRuns = 0, boxCommands = 0;
+    long heldApart = 0;                // clicks of both sides the radio holds only apart
+    std::set<long> heldApartSeeds;
     std::map<std::string, Tally> tally;
     for (long run = first; run < first + runs; ++run) {
         const auto seed = static_cast<unsigned>(run);
@@ -131,6 +136,10 @@ int main(int argc, char** argv) {
                 std::printf("  before the last step:\n%s  after it:\n%s", before.c_str(), engine.Radios().c_str());
             }
         }
+        if (engine.HeldApart()) {
+            heldApart += engine.HeldApart();
+            heldApartSeeds.insert(run);
+        }
         if (engine.HasSwitch()) {
             ++boxRuns;
             boxCommands += engine.SwitchCommands();
@@ -138,6 +147,14 @@ int main(int argc, char** argv) {
     }
     std::printf("runs %ld steps %ld violations %ld\n", runs, totalSteps, violations);
     std::printf("runs with a switch box %ld, antenna commands to it %ld\n", boxRuns, boxCommands);
+    if (heldApart) {
+        std::printf("clicks of both sides shown available that the radio holds only apart, the receive side "
+                    "taken (no violation):\n");
+        Tally t;
+        t.steps = heldApart;
+        t.seeds = heldApartSeeds;
+        PrintTally("held-apart", t);
+    }
     if (tally.count(kBoxRule)) {
         std::printf("the box's own listening rule, not a violation:\n");
         PrintTally(kBoxRule, tally[kBoxRule]);

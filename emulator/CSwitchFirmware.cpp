@@ -66,6 +66,7 @@ CSwitchFirmware::StationView CSwitchFirmware::View(int station) const {
     v.listenRelays = st.rxInUse;
     v.pendingTx = (m_pendingTx & Bit(station)) != 0;
     v.pendingRx = (m_pendingRx & Bit(station)) != 0;
+    v.inhibited = (m_inhibit & Bit(station)) != 0;
     return v;
 }
 

@@ -43,6 +43,7 @@ public:
         uint64_t rxRelays = 0;                  // granted receive relays
         uint64_t listenRelays = 0;              // the relays it listens through
         bool pendingTx = false, pendingRx = false;
+        bool inhibited = false;                 // in the inhibit mask: its transmitter is off
     };
     StationView View(int station) const;
 

@@ -518,6 +518,11 @@ std::string EngineRandomRun::PressButton() {
     // the antenna does with it.
     const bool receiveKept = form == Form::TXToggle || form == Form::ExclusiveTX;
     const bool withCurrentRX = !receiveKept || theAntennas.Select(r, a, r->GetRXAntenna(), true, true, false, false, 0);
+    // A press that picks the antenna for both sides where the two cannot be held on it together
+    // (it transmits only through one equivalent alternate and receives only through another).
+    auto picks = [](int32_t code) { return code == ANTENNA_SELECT || code == ANTENNA_EXCLUSIVE; };
+    const bool apart = picks(tx) && picks(rx) && b == 1 && c == 1 &&
+                       !theAntennas.Select(r, a, a, true, true, false, false, 0);
     // A member of a shared system the radio is on may show 1 without a trial: that rule, not a
     // press, says what such a cell shows.
     const bool byRule = a->IsSystemShared() &&
@@ -535,10 +540,14 @@ std::string EngineRandomRun::PressButton() {
     const bool holdsTX = Holds(r->GetTXAntenna(), *a), holdsRX = Holds(r->GetRXAntenna(), *a);
     // Every radio's press is judged, in band or out of band, a receiver's too (a sub-receiver
     // shows no transmit side, an inactive alternate receiver nothing). A press of both sides
-    // shown available takes both: where the two cannot be held together the button may not
-    // show both.
+    // shown available takes both, unless the two can be held only apart: then it takes one
+    // side and leaves the radio receiving (never transmitting alone), and is counted apart.
     const bool wantsTX = picksTX && b == 1 && withCurrentRX, wantsRX = picksRX && c == 1;
-    const bool missedTX = wantsTX && !holdsTX, missedRX = wantsRX && !holdsRX;
+    bool missedTX = wantsTX && !holdsTX, missedRX = wantsRX && !holdsRX;
+    if (apart && wantsTX && wantsRX && missedTX != missedRX && r->GetRXAntenna()) {
+        ++m_heldApart;
+        missedTX = missedRX = false;
+    }
     auto fault = [&](const char* kind, const char* how) {
         // (A combined antenna with its parts.)
         auto id = [](const CAntenna* x) {

@@ -83,6 +83,12 @@ public:
     bool HasSwitch() const { return m_box != nullptr; }
     /// Antenna commands the box has been given.
     long SwitchCommands() const;
+    /// Clicks of both sides of a button, each side shown available, where the radio could hold
+    /// the two sides only apart (the antenna transmits only through one equivalent and receives
+    /// only through another, never together) and the click took the receive side. A button shows
+    /// each side alone, so both cells tell the truth for a press of that side; such a click is
+    /// counted here, not judged a fault.
+    long HeldApart() const { return m_heldApart; }
 
     /// The configuration text of a seed's station.
     static std::string StationText(unsigned seed, Station kind, bool withSwitch = false);
@@ -104,6 +110,7 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_cursors;  // each radio's relative-antenna cursor
     std::vector<std::pair<int, int32_t>> m_firstFrequencies;  // the first steps, last first: radio, kHz
     std::string m_stepFault;    // what the last step did not do that its button showed, for Check
+    long m_heldApart = 0;       // clicks of both sides held only apart, so far
     std::unique_ptr<SwitchBox> m_box;  // the switch box, when the station has one
     std::string m_boxFaults;    // what the box broke since the last check
     int Pick(int n);

@@ -143,10 +143,19 @@ std::vector<int> SwitchBox::Antennas(unsigned long long relays) const {
 std::string SwitchBox::CheckConflicts(const Firmware& firmware, const std::string& command) const {
     // What each port is connected to: its granted transmit antenna and the one it listens on.
     std::vector<int> connected[emulator::kStationCount];
+    bool inhibited[emulator::kStationCount];
     for (int p = 0; p < emulator::kStationCount; ++p) {
         const emulator::CSwitchFirmware::StationView v = firmware.box.View(p);
         connected[p] = Antennas(v.txRelays | v.listenRelays);
+        inhibited[p] = v.inhibited;
     }
+    // Two ports on shared transmit antennas with a fast transition may stay there while the
+    // box inhibits one of them (a radio out of band, say, which no longer inhibits the other),
+    // until its commands move it off.
+    auto sharedWhileInhibited = [&](int p, int q, const CAntenna* a, const CAntenna* b) {
+        return (inhibited[p] || inhibited[q]) && a->IsSharedTX() && b->IsSharedTX() &&
+               theAntennas.IsFast(a->GetIndex(), b->GetIndex());
+    };
     for (int p = 0; p < emulator::kStationCount; ++p) {
         const CRadio* r = m_switch->GetPortRadio(p + 1);
         for (int q = p + 1; r && q < emulator::kStationCount; ++q) {
@@ -154,7 +163,8 @@ std::string SwitchBox::CheckConflicts(const Firmware& firmware, const std::strin
             if (!h) continue;
             for (int a : connected[p])
                 for (int b : connected[q])
-                    if (ConflictBetween(theAntennas.FindByID(a), *r, theAntennas.FindByID(b), *h))
+                    if (ConflictBetween(theAntennas.FindByID(a), *r, theAntennas.FindByID(b), *h) &&
+                        !sharedWhileInhibited(p, q, theAntennas.FindByID(a), theAntennas.FindByID(b)))
                         return std::string("box-conflict: ") +
                                (&firmware == m_once.get() ? "deciding each side once, " : "") + "after " +
                                command + " port " + std::to_string(p + 1) + " (" + Name(*r) +
