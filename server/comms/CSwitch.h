@@ -195,10 +195,6 @@ private:
     std::array<unsigned, kPorts> m_alwaysMasks{};
     std::array<unsigned, kPorts> m_inhibitMasks{};
     std::array<bool, kPorts> m_resendTX{}, m_resendRX{}, m_awaitRX{}, m_awaitTX{}, m_pairInUse{};
-    // The transmit and receive slots each port was last sent (kNoAntenna: none), which is what
-    // the box holds for it once it has granted them.
-    std::array<int, kPorts> m_heldTX{kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna};
-    std::array<int, kPorts> m_heldRX{kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna, kNoAntenna};
     // Each port's last transmit and receive commands of a relay state (a "B" stands for both),
     // which a re-send with persistent relays repeats.
     std::array<std::string, kPorts> m_ownTX, m_ownRX;
@@ -246,6 +242,6 @@ private:
     std::array<int32_t, kTableSize> m_slotGroups{};
     std::array<CRadio*, kPorts> m_portRadios{};
     // What the box holds and still asks for, after every antenna command written to it since
-    // the full state, on its own tables.
+    // the full state, on its own tables; with each port's last request for each side.
     CSwitchGrants m_grants{m_conflicts, m_fast, m_sharedConflicts, m_inhibitMasks};
 };

@@ -48,8 +48,11 @@ public:
     /// box's decision after it. True when two ports are then connected to antennas that
     /// conflict and were not both connected so before.
     bool Request(const std::string& command);
-    /// Whether the port still asks for a side the box has not granted.
-    bool IsPending(int port) const { return ((m_pendingTX | m_pendingRX) >> port) & 1u; }
+    /// The slot the port last asked for on its transmit or its receive side (kNoAntenna: none),
+    /// which the box holds for it once it has granted it.
+    int Requested(int port, bool transmit) const {
+        return transmit ? m_ports[port].requestedTX : m_ports[port].requestedRX;
+    }
 
     /// One command of a pass and whether it is the port's own (not a release).
     struct Step {

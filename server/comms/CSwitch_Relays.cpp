@@ -275,11 +275,7 @@ void CSwitch::SendRelayState(bool full, bool bracket) {
     }
 
     // A box that was reset for this full state holds no antenna.
-    if (full) {
-        m_heldTX.fill(kNoAntenna);
-        m_heldRX.fill(kNoAntenna);
-        m_grants.Reset();
-    }
+    if (full) m_grants.Reset();
     std::array<std::vector<std::string>, kPorts> antennas;
     for (int p = 0; p < kPorts; ++p)
         if (m_portRadios[p]) antennas[p] = PortAntennas(p, full);
@@ -422,15 +418,8 @@ void CSwitch::WriteAntennaCommand(const std::string& command, bool own) {
     // "!" port letter antenna ...: "T" asks for the transmit side, "R" for the receive side
     // and "B" for both.
     const int p = command[1] - '1';
-    const int slot = DecodeDigit(command[3]);
-    if (command[2] != 'R') {
-        m_heldTX[p] = slot;
-        if (own) m_ownTX[p] = command;
-    }
-    if (command[2] != 'T') {
-        m_heldRX[p] = slot;
-        if (own) m_ownRX[p] = command;
-    }
+    if (own && command[2] != 'R') m_ownTX[p] = command;
+    if (own && command[2] != 'T') m_ownRX[p] = command;
     m_grants.Request(command);
     Write(command);
 }
@@ -458,7 +447,7 @@ void CSwitch::CheckPersistent(int p, bool transmitGrant, int value) {
     if (transmitGrant ? !m_awaitTX[p] : !m_awaitRX[p]) return;
     // The box reports the slot it granted: the one the port's last request for that side
     // named (a pair's slot, the sub-receiver's antenna alone, a shared-TX entry's slot).
-    const int expected = transmitGrant ? m_heldTX[p] : m_heldRX[p];
+    const int expected = m_grants.Requested(p, transmitGrant);
     if (value != expected) {
         const char* side = transmitGrant ? "TX" : "RX";
         if (expected == kNoAntenna)

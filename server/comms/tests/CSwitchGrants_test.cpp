@@ -60,18 +60,20 @@ struct Station {
     }
 };
 
+// Sets the bits of slots a and b in each other's rows.
+void Join(Table& table, int a, int b) {
+    table[a] |= uint64_t(1) << b;
+    table[b] |= uint64_t(1) << a;
+}
+
 // A drawn station; the stream is std::mt19937's, which every library draws alike.
 Station Draw(std::mt19937& random) {
     Station s;
-    auto set = [](Table& table, int a, int b) {
-        table[a] |= uint64_t(1) << b;
-        table[b] |= uint64_t(1) << a;
-    };
     for (int a = 0; a < kAntennas; ++a) {
-        set(s.conflicts, a, a);
+        Join(s.conflicts, a, a);
         for (int b = a + 1; b < kAntennas; ++b) {
-            if (random() % 100 < 15) set(s.conflicts, a, b);
-            if (random() % 100 < 50) set(s.fast, a, b);
+            if (random() % 100 < 15) Join(s.conflicts, a, b);
+            if (random() % 100 < 50) Join(s.fast, a, b);
         }
     }
     return s;
@@ -244,15 +246,11 @@ TEST(CSwitchGrants, PortsThatMayTransmitAtOnceNeverHoldConflictingSharedAntennas
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Station station;
-        auto set = [](Table& table, int a, int b) {
-            table[a] |= uint64_t(1) << b;
-            table[b] |= uint64_t(1) << a;
-        };
-        set(station.conflicts, 0, 0);
-        set(station.conflicts, 0, 1);
-        set(station.conflicts, 2, 2);
-        set(station.shared, 1, 1);
-        set(station.fast, 1, 1);
+        Join(station.conflicts, 0, 0);
+        Join(station.conflicts, 0, 1);
+        Join(station.conflicts, 2, 2);
+        Join(station.shared, 1, 1);
+        Join(station.fast, 1, 1);
         station.inhibits = {0b110, c.inhibited ? 0b100u : 0u, 0};
         const Sides from = {{{1, 1}, {1, 63}, {2, 2}}}, to = {{{1, 1}, {2, 63}, {1, 63}}};
         CSwitchGrants grants(station.conflicts, station.fast, station.shared, station.inhibits);
