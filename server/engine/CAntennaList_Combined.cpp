@@ -42,7 +42,7 @@ std::vector<int32_t> SortedUnique(std::vector<int32_t> v) {
 
 }  // namespace
 
-CAntenna* CAntennaList::FindCombined(const CRadio& r, const std::vector<int32_t>& s, const CAntenna* kept) const {
+CAntenna* CAntennaList::FindCombined(const CRadio& r, const std::vector<int32_t>& s) const {
     if (s.empty()) return nullptr;
     auto standsFor = [this, &r](const std::vector<int32_t>& set) -> CAntenna* {
         for (int i = 0; i < GetCount(); ++i) {
@@ -58,7 +58,7 @@ CAntenna* CAntennaList::FindCombined(const CRadio& r, const std::vector<int32_t>
     for (int32_t m : s) {
         if (m < 0 || m >= GetCount()) return nullptr;
         const CAntenna* member = GetAt(m);
-        if (member->GetAlternateCount() == 0 || (kept && (m == kept->GetIndex() || kept->HasComponent(m)))) {
+        if (member->GetAlternateCount() == 0) {
             fixed.push_back(m);
             continue;
         }

@@ -103,7 +103,8 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
                                         int32_t& cursorPosition, int32_t& cursorRange, bool plainClick) {
     if (!r || r->IsSameBandBlocked()) return;
     // (The press stands until the operation ends: what the switches and the clients are to see
-    // is settled, after the press's own refresh, with the press still in force.)
+    // is settled, after the press's own refresh, with the press still in force. The States go
+    // out when the press is over, each cell worked out as its own press would find things.)
     const Press press(*this, r);
     const Acting acting(*this, r);
     CAntenna* const curTX = r->GetTXAntenna();
@@ -255,9 +256,7 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
     auto combines = [](const Side& side) {
         return !side.exclusive && side.setChanged && !(side.wanted && !side.wanted->IsEnabled());
     };
-    // (The antenna pressed stays itself in the combination: its button shows it selected only
-    // on a combination that holds it.)
-    CAntenna* compTX = combines(tx) ? FindCombined(*r, tx.set, tx.wanted) : nullptr;
+    CAntenna* compTX = combines(tx) ? FindCombined(*r, tx.set) : nullptr;
     CAntenna* compRX = nullptr;
     bool rxExclusive = rx.exclusive;
     if (rxFollowsTX) {
@@ -265,7 +264,7 @@ void CAntennaList::ApplyAntennaCommands(CRadio* r, const std::vector<CAntennaCom
         compRX = compTX;
         rxExclusive = tx.exclusive;
     } else {
-        compRX = combines(rx) ? FindCombined(*r, rx.set, rx.wanted) : nullptr;
+        compRX = combines(rx) ? FindCombined(*r, rx.set) : nullptr;
     }
     if (tx.exclusive || !compTX) compTX = newTX;
     if (rxExclusive || !compRX) compRX = newRX;

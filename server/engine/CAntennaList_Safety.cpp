@@ -61,6 +61,18 @@ CAntennaList::Acting::~Acting() {
     engine::Clients().Release();
 }
 
+CAntennaList::Press::Press(CAntennaList& list, const CRadio* radio) : m_list(list), m_before(list.m_pressing) {
+    engine::Clients().Defer();
+    list.m_pressing = radio;
+}
+
+CAntennaList::Press::~Press() {
+    m_list.m_pressing = m_before;
+    // (Only now: an update sent while the press was in force would show another radio's
+    // Recall, say, refused for a radio the press counted that a press of its own skips.)
+    engine::Clients().Release();
+}
+
 CRadio* CAntennaList::Yielder(CRadio* a, CRadio* b) const {
     // The acting radio stands; then the radio out of band gives way to the one in band, a
     // receiver to a main radio, and the later radio in list order to the earlier one.

@@ -276,7 +276,7 @@ void CAntenna::GetAvailability(CRadio& radio, int32_t& tx, int32_t& rx) {
     // read who blocks what from an index that is worked out once for all of them.
     // A button shows what a press of its own would do: a press under way (whose update this may
     // be) takes no part in it.
-    const CAntennaList::Press noPress(theAntennas, nullptr);
+    const CAntennaList::NoPress asShown(theAntennas);
     theAntennas.IndexBlockers();
     CAntenna* t = radio.GetTXAntenna();
     CAntenna* x = radio.GetRXAntenna();

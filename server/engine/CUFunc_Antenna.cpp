@@ -96,9 +96,8 @@ void CUFuncRXTX::GetState(CRadio* radio, int32_t& state) {
     state = FUNCTION_UNAVAILABLE;
     if (!radio || radio->IsSubReceiver() || radio->IsAltReceiver()) return;
     CAntenna* tx = radio->GetTXAntenna();
-    // Receiving on the transmit antenna means that very antenna, not an alternate of it; and on
-    // a disabled one only what stands in for it would do, which moves the transmit side too.
-    if (tx && !tx->IsEnabled()) return;
+    // Receiving on the transmit antenna means that very antenna, not an alternate of it (a
+    // disabled one: what stands in for it, both sides together).
     const CAntennaList::PairAsAsked exact(theAntennas, radio);
     if (tx != radio->GetRXAntenna() && Trial(radio, tx, tx, false)) state = FUNCTION_OFF;
 }
@@ -110,7 +109,6 @@ void CUFuncRXTX::Execute(int32_t, int32_t station, int32_t radio) {
         return;
     }
     CAntenna* tx = r->GetTXAntenna();
-    if (tx && !tx->IsEnabled()) return;   // (as its state shows)
     const CAntennaList::Press press(theAntennas, r);
     bool done = false;
     {

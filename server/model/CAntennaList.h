@@ -193,11 +193,27 @@ public:
     /// While an operator's press for a radio is carried out (its selection, the yielding and the
     /// refresh after it), what the radio takes stands: it counts in every test, out of band or
     /// an alternate receiver too, and its main radio (when it is a receiver) chooses, or is
-    /// moved to, what leaves its pick usable where it can.
+    /// moved to, what leaves its pick usable where it can. The clients' updates wait until the
+    /// press is over: a State is worked out with no press in force, so that each of its cells
+    /// shows what a press of its own would do then.
     ///   CAntennaList::Press press(theAntennas, radio);
-    class Press : ScopedSetting<const CRadio*> {
+    class Press {
     public:
-        Press(CAntennaList& list, const CRadio* radio) : ScopedSetting(list.m_pressing, radio) {}
+        Press(CAntennaList& list, const CRadio* radio);
+        ~Press();
+        Press(const Press&) = delete;
+        Press& operator=(const Press&) = delete;
+
+    private:
+        CAntennaList& m_list;
+        const CRadio* const m_before;
+    };
+    /// While it lasts no press is in force: what a button shows is worked out as its own press
+    /// would find things, also when asked in the middle of another radio's press.
+    ///   CAntennaList::NoPress asShown(theAntennas);
+    class NoPress : ScopedSetting<const CRadio*> {
+    public:
+        explicit NoPress(CAntennaList& list) : ScopedSetting(list.m_pressing, nullptr) {}
     };
     /// One operation (an operator's press or function, a frequency change) from start to end:
     /// the radio whose operator (or logger) started it is never moved by the last safety
@@ -268,11 +284,9 @@ public:
     uint64_t GetSafetyCrossCheckDifferences() const { return m_safetyDifferences; }
 
     /// The antenna made of exactly these components (sorted indices) that serves the radio,
-    /// possibly with components replaced by equivalent alternates; null when none. An antenna
-    /// pressed (kept) stays itself, and so do its components: a combination of one of its
-    /// equivalents with the others is not the one it was pressed for.
-    CAntenna* FindCombined(const CRadio& radio, const std::vector<int32_t>& components,
-                           const CAntenna* kept = nullptr) const;
+    /// possibly with components replaced by equivalent alternates (each member itself first,
+    /// then its equivalents); null when none.
+    CAntenna* FindCombined(const CRadio& radio, const std::vector<int32_t>& components) const;
     CAntenna* DegradeCombined(CRadio* radio, bool degradeTX, bool alsoRX, CAntenna* tx, CAntenna* rx,
                               int32_t frequency);
     bool SelectRXByComponents(CRadio* radio, CAntenna* antenna, int32_t frequency);

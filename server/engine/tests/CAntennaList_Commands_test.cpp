@@ -1,6 +1,10 @@
 // Operator commands that build combinations and walk a radio's relative antenna.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
 #include "server/engine/tests/EngineHarness.h"
 
 using namespace enginetest;
@@ -50,6 +54,29 @@ TEST(CAntennaList_Commands, AdditiveCommandsBuildCombinedAntennas) {
         if (!c.second.empty()) h.Cmd(1, 1, {c.second[0]});
         EXPECT_EQ(h.Pair(1, 1), std::make_pair(c.tx, c.rx));
     }
+}
+
+// 3, 5 and 6 are the parts of additive system 1, 6 an equivalent of 5, and 21 is 3 with 6 fed
+// together; no antenna is 3 with 5.
+TEST(CAntennaList_Commands, AnAddFindsItsCombinationThroughAnEquivalentAlternate) {
+    EngineHarness h(Station({A20(3), A20(5, ", \"Alternate\": [6]"), A20(6), A20(21, ", \"InUse\": [3, 6]")},
+                            {Radio(1, 1)}, ", \"Systems\": [{\"ID\": 1, \"AdditiveAntennas\": [3, 5, 6]}]"));
+    h.Freq(1, 1, 14100);
+    h.Pick(1, 1, 3);
+    ASSERT_EQ(h.Pair(1, 1), std::make_pair(3, 3));
+    auto set = [](std::initializer_list<int> ids) {
+        std::vector<int32_t> indices;
+        for (int id : ids) indices.push_back(theAntennas.FindByID(id)->GetIndex());
+        std::sort(indices.begin(), indices.end());
+        return indices;
+    };
+    EXPECT_EQ(EngineHarness::Id(theAntennas.FindCombined(*h.R(1, 1), set({3, 5}))), 21);
+    EXPECT_EQ(EngineHarness::Id(theAntennas.FindCombined(*h.R(1, 1), set({3}))), 3);
+    // Adding 5 to both sides keeps 3: the radio goes to 21, not to 5 alone.
+    h.Cmd(1, 1, {{3, 3, 5}});
+    EXPECT_EQ(h.Pair(1, 1), std::make_pair(21, 21));
+    CAntennaList::SafetyFault fault;
+    EXPECT_FALSE(theAntennas.FindSafetyFault(fault)) << fault.rule;
 }
 
 // 1/1 alone: 1 and 2 plain, each with a fast transition to the receive-only 3 (a Beverage) but

@@ -228,9 +228,9 @@ const Row kRows[] = {
      R"("Scenarios":[{"ID":1,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[2]},{"ID":2,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[1]},{"ID":3,"Conditions":[{"SameBand":[{"Station":1,"Radio":2},{"Station":1,"Radio":2}]},{"SameBand":[{"Station":1,"Radio":2},{"Station":2,"Radio":1}],"DifferentBand":[{"Station":2,"Radio":2},{"Station":1,"Radio":1}]}],"LastChanged":[{"Station":2,"Radio":1}]}],"Radios":[{"Station":1,"Radio":1},{"Station":1,"Radio":2,"SubReceiver":4},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":3},{"Station":2,"Radio":4},{"Station":2,"Radio":6}]})",
      "L 2/1 1996; L 1/1 9033; A 1/4 2:0:73,0:99:73; L 1/2 10128; L 1/1 21063; A 1/4 0:1:113"},
     // 1/4, the alternate receiver of 1/1, listens on 119, a member of the additive system 119 + 49 (101),
-    // and 49 is an equivalent of 90: RX on 90, shown available, looked for the combination of 119 and 90
-    // through 90's equivalents and took 101.
-    {"a press combines the antenna pressed itself, not one of its equivalents, with what the radio has",
+    // and 49 is an equivalent of 90: RX on 90, shown available, finds the combination of 119 and 90
+    // through 90's equivalent and takes 101, which the button's press may do.
+    {"a press may combine through an equivalent of the antenna pressed",
      R"({"StartZEVORotator":false,"Antennas":[)"
      R"({"ID":90,"Alternate":[49],"Conflicts":[49,90,101],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":4}]}]},)"
      R"({"ID":119,"Conflicts":[101,119],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":4}]}]},)"
@@ -261,8 +261,8 @@ const Row kRows[] = {
      R"("Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1,"AltReceiver":5,"AltActive":[{"Station":2,"Radio":5}]},{"Station":2,"Radio":5}]})",
      "L 2/1 14100; F 1/1 7050; A 1/1 0:1:64"},
     // System 1 is shared: 10 is disabled and 20 stands in for it, but 2/1 still transmits on 10 and
-    // receives on 30. RX = TX, shown available, moved both sides onto 20.
-    {"receiving on a disabled transmit antenna is not offered, as it would move the transmit side",
+    // receives on 30. RX = TX is shown available, and its press puts both sides on 20.
+    {"receiving on a disabled transmit antenna moves both sides onto what stands in for it",
      R"({"StartZEVORotator":false,"ProtectSameBand":false,"Antennas":[)"
      R"({"ID":10,"Alternate":[20],"Fast":[30],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}]},)"
      R"({"ID":20,"Fast":[30],"Control":[{"LowerFrequency":14000,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1}]}]},)"
@@ -315,7 +315,50 @@ const Row kRows[] = {
      R"({"ID":120,"Conflicts":[20,120],"Fast":[30],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1}]}]}],)"
      R"("Radios":[{"Station":1,"Radio":1,"AltReceiver":5,"AltActive":[{"Station":1,"Radio":5}]},{"Station":1,"Radio":5}]})",
      "A 1/1 2:0:30,0:2:30; A 1/1 2:0:120,0:2:120"},
+    // 1/2, out of every band, stored (89, 89); the split left it without antennas and 89 disabled, with
+    // 56 standing in for it. Its sub-receiver 1/3 pressed 81, and 1/2 took 81 as well. The State sent
+    // after that press was worked out with the press in force, which keeps an out-of-band 1/2 to pairs
+    // beside which the pick 81 can be heard: Recall showed 0, yet its press moved 1/2 to (56, 56).
+    {"a function's cell sent after another radio's press shows what its own press does",
+     R"({"StartZEVORotator":false,"Antennas":[)"
+     R"({"ID":81,"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":2},{"Station":1,"Radio":3}]}]},)"
+     R"({"ID":56,"Alternate":[89],"Conflicts":[56],"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":2},{"Station":1,"Radio":3}]}]},)"
+     R"({"ID":89,"Conflicts":[56],"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":2},{"Station":1,"Radio":3}]}]}],)"
+     R"("Systems":[{"ID":2,"ExclusiveAntennas":[56,81,89],"SharedAntennas":[89]}],)"
+     R"("Radios":[{"Station":1,"Radio":2,"SubReceiver":3,"UseMainFreq":true},{"Station":1,"Radio":3}],)"
+     R"("Functions":[{"ID":901,"Name":"Store"},{"ID":902,"Name":"Recall"},{"ID":906,"Name":"Share","IntParams":[2]}]})",
+     "F 1/2 4502; P 1/2 901 1; P 1/3 906 2; A 1/3 0:1:81; P 1/2 902 1"},
 };
+
+/// Every cell of every radio, its antennas' and its functions', as a State would show it now.
+std::string Cells() {
+    std::ostringstream out;
+    for (int i = 0; i < theRadios.GetCount(); ++i) {
+        CRadio* const r = theRadios.GetAt(i);
+        out << r->GetStation() << "/" << r->GetRadio() << ":";
+        for (int a = 0; a < theAntennas.GetCount(); ++a) {
+            int32_t tx = -1, rx = -1;
+            theAntennas.GetAt(a)->GetAvailability(*r, tx, rx);
+            out << " " << theAntennas.GetAt(a)->GetID() << ":" << tx << rx;
+        }
+        for (int f = 0; f < theFunctions.GetCount(); ++f) {
+            int32_t state = -1;
+            theFunctions.GetAt(f)->GetState(r, state);
+            out << " f" << theFunctions.GetAt(f)->GetID() << ":" << state;
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+/// The press lands on a combined antenna whose parts hold the antenna pressed or one of its
+/// alternates: the combination rule let an equivalent stand in for it.
+bool CombinedThroughAlternate(const CAntenna* pressed, const CAntenna* side) {
+    for (int k = 0; pressed && side && k < side->GetInUseCount(); ++k) {
+        if (theAntennas.GetAt(side->GetInUseAt(k))->IsAlternateOf(*pressed)) return true;
+    }
+    return false;
+}
 
 TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
     for (const Row& row : kRows) {
@@ -323,7 +366,17 @@ TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict)
         EngineHarness h(row.station);
         const std::vector<Message> messages = Parse(row.messages);
         ASSERT_FALSE(messages.empty());
-        for (size_t i = 0; i + 1 < messages.size(); ++i) Send(h, messages[i]);
+        // Each message's last State shows every cell as it is once the message is done.
+        std::string sent;
+        h.seams.onUpdate = [&] { sent = Cells(); };
+        auto send = [&](const Message& m, size_t i) {
+            sent.clear();
+            Send(h, m);
+            if (!sent.empty()) {
+                EXPECT_EQ(sent, Cells()) << "the State sent for message " << i;
+            }
+        };
+        for (size_t i = 0; i + 1 < messages.size(); ++i) send(messages[i], i);
         const Message& last = messages.back();
         // What the pressed button showed, and what each side of the press asks.
         int id = -1, tx = 0, rx = 0;
@@ -339,16 +392,34 @@ TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict)
             const CAntennaList::Press other(theAntennas, theRadios.GetAt(i));
             EXPECT_EQ(h.Avail(last.station, last.radio, id), shown) << "asked during a press of radio " << i;
         }
+        CRadio* const pressing = h.R(last.station, last.radio);
+        const CAntenna* const txAntennaBefore = pressing->GetTXAntenna();
         const int txBefore = h.TX(last.station, last.radio);
+        const std::pair<int, int> pairBefore = h.Pair(last.station, last.radio);
         const CFunction* const function = last.kind == 'P' ? theFunctions.Find(last.value) : nullptr;
-        const bool rxtx =
-            function && function->GetHandler() && function->GetHandler()->GetName() == std::string("RXTX");
-        const bool rxtxShown = rxtx && h.FunctionState(last.value, last.station, last.radio) == 1;
-        Send(h, last);
-        if (rxtxShown) {
-            EXPECT_EQ(h.TX(last.station, last.radio), txBefore) << "RX = TX shown available moved the transmit side";
-            EXPECT_EQ(h.RX(last.station, last.radio), txBefore)
-                << "RX = TX shown available, not on the transmit antenna";
+        const std::string functionName =
+            function && function->GetHandler() ? function->GetHandler()->GetName() : "";
+        const int functionShown = function ? h.FunctionState(last.value, last.station, last.radio) : -1;
+        send(last, messages.size() - 1);
+        if (functionName == "RXTX" && functionShown == 1) {
+            // (On a disabled transmit antenna, both sides go to what stands in for it.)
+            const CAntenna* const t = pressing->GetTXAntenna();
+            EXPECT_TRUE(t == txAntennaBefore || (txAntennaBefore && !txAntennaBefore->IsEnabled() && t &&
+                                                 t->IsEnabled() && t->IsAlternateOf(*txAntennaBefore)))
+                << "RX = TX shown available moved the transmit side elsewhere than what stands in for it";
+            EXPECT_TRUE(t && pressing->GetRXAntenna() == t) << "RX = TX shown available, not on the transmit antenna";
+        }
+        if (functionName == "Recall" && functionShown == 1) {
+            // (A stored antenna since disabled: what stands in for it.)
+            auto recalled = [](const CAntenna* stored, const CAntenna* now) {
+                return now == stored || (stored && now && !stored->IsEnabled() && now->IsAlternateOf(*stored));
+            };
+            EXPECT_TRUE(recalled(pressing->GetStoredTX(), pressing->GetTXAntenna()) &&
+                        recalled(pressing->GetStoredRX(), pressing->GetRXAntenna()))
+                << "Recall shown available, not on the stored pair";
+        }
+        if ((functionName == "Recall" || functionName == "RXTX") && functionShown == 0) {
+            EXPECT_EQ(pairBefore, h.Pair(last.station, last.radio)) << functionName << " shown unavailable, took effect";
         }
         // What a side shown available takes holds the antenna pressed itself (it, an equivalent
         // alternate of it or a combination with it), not merely an equivalent of what stands in
@@ -357,7 +428,7 @@ TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict)
             pressed && !pressed->IsSystemShared()) {
             auto holds = [&](const CAntenna* side) {
                 return side && (side == pressed || theAntennas.IsPartOfSelection(*pressed, *side) ||
-                                side->IsAlternateOf(*pressed));
+                                side->IsAlternateOf(*pressed) || CombinedThroughAlternate(pressed, side));
             };
             const CRadio* const r = h.R(last.station, last.radio);
             EXPECT_TRUE(!(rx >= 1 && rx <= 3) || shown.second != 1 || holds(r->GetRXAntenna()))
@@ -368,10 +439,11 @@ TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict)
         if (last.kind == 'A') {
             const std::pair<int, int> after = h.Avail(last.station, last.radio, id);
             const bool txAsked = tx >= 1 && tx <= 3, rxAsked = rx >= 1 && rx <= 3;
-            if (txAsked && shown.first == 1) {
+            const CAntenna* const pressed = theAntennas.FindByID(id);
+            if (txAsked && shown.first == 1 && !CombinedThroughAlternate(pressed, pressing->GetTXAntenna())) {
                 EXPECT_EQ(after.first, 2) << "shown available to transmit, not taken";
             }
-            if (rxAsked && shown.second == 1) {
+            if (rxAsked && shown.second == 1 && !CombinedThroughAlternate(pressed, pressing->GetRXAntenna())) {
                 EXPECT_EQ(after.second, 2) << "shown available to receive, not taken";
             }
             if (txAsked && shown.first == 0) {

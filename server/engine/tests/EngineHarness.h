@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -86,18 +87,24 @@ struct RecordingSeams : IEngineSwitches, IEngineClients, IEngineRotators, IEngin
     int commits = 0;         // OnSelectionsCommitted
     int trBroadcasts = 0;
     std::vector<std::pair<int, int>> rotatorUsers;   // (rotator index, users) as reported
+    /// Called where an update reaches the clients, as the client list would work out its States.
+    std::function<void()> onUpdate;
 
     void ApplyChanges() override { ++applyChanges; }
     void Defer() override { ++deferDepth; }
     void Release() override {
         if (--deferDepth == 0 && pending) {
             pending = false;
-            ++updates;
+            Sent();
         }
     }
     void UpdateAll() override {
         if (deferDepth) pending = true;
-        else ++updates;
+        else Sent();
+    }
+    void Sent() {
+        ++updates;
+        if (onUpdate) onUpdate();
     }
     void BroadcastTR(CRadio&) override { ++trBroadcasts; }
     void OnUsersChanged(int32_t rotator, int32_t users, CAntenna*) override { rotatorUsers.push_back({rotator, users}); }
