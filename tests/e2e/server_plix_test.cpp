@@ -10,16 +10,17 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/harness/PlixClient.h"
 #include "tests/e2e/harness/Testkit.h"
 
 namespace {
 
+using testkit::PlixClient;
 using testkit::Process;
 using testkit::TempDir;
 
-constexpr int kStartMs = 20000;
-constexpr int kReplyMs = 5000;
-constexpr int kQuietMs = 300;   // how long a client waits to see that nothing more comes
+constexpr int kStartMs = PlixClient::kConnectMs;
+constexpr int kReplyMs = PlixClient::kReplyMs;
 
 // Three antennas on two bands for radios 1/1 and 1/2, the Store and Recall functions and one
 // layout of 2 x 3 buttons.
@@ -50,8 +51,7 @@ std::string StationConfig(int tcpPort, int udpPort) {
 }
 
 std::string Envelope(const std::string& name, int sequence, const std::string& parameters) {
-    return "{ \"Message\" : \"" + name + "\", \"Sequence\" : " + std::to_string(sequence) +
-           ", \"Version\": 1, \"Parameters\" : " + parameters + " }";
+    return PlixClient::Envelope(name, sequence, parameters);
 }
 
 std::string Hello(int sequence, const std::string& radios, bool bidirectional, bool tr) {
@@ -78,67 +78,6 @@ std::string SelectBoth(int sequence, int station, int radio, int antenna) {
 
 const std::string kRadio11 = R"([ { "Station" : 1, "Radio" : 1 } ])";
 const std::string kRadio12 = R"([ { "Station" : 1, "Radio" : 2 } ])";
-
-// A test client: a TCP connection that cuts what the server sends into messages by their
-// braces (the server's texts hold no braces inside strings here).
-class PlixClient {
-public:
-    bool Connect(int port) { return m_conn.Connect(port, kStartMs); }
-    bool Send(const std::string& bytes) { return m_conn.Send(bytes); }
-    void Close() { m_conn.Close(); }
-    bool PeerClosed() const { return m_conn.PeerClosed(); }
-
-    /// Waits until at least n messages have come (counting from the last Take).
-    bool WaitFor(size_t n, int timeoutMs = kReplyMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (m_messages.size() < n && std::chrono::steady_clock::now() < end && !m_conn.PeerClosed()) {
-            Cut(m_conn.ReadSome(50));
-        }
-        return m_messages.size() >= n;
-    }
-    /// Everything that comes within the quiet time.
-    void Drain(int ms = kQuietMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end && !m_conn.PeerClosed()) Cut(m_conn.ReadSome(20));
-    }
-    const std::vector<std::string>& Messages() const { return m_messages; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const std::string& m : m_messages) names.push_back(NameOf(m));
-        return names;
-    }
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(m_messages);
-        return out;
-    }
-    static std::string NameOf(const std::string& text) {
-        const std::string key = "\"Message\" : \"";
-        const size_t at = text.find(key);
-        if (at == std::string::npos) return "?";
-        const size_t end = text.find('"', at + key.size());
-        return text.substr(at + key.size(), end - at - key.size());
-    }
-
-private:
-    void Cut(const std::string&) {
-        const std::string in = m_conn.Take();
-        for (char c : in) {
-            if (m_depth == 0 && c != '{') continue;
-            m_partial += c;
-            if (c == '{') ++m_depth;
-            if (c == '}' && --m_depth == 0) {
-                m_messages.push_back(m_partial);
-                m_partial.clear();
-            }
-        }
-    }
-
-    testkit::TcpConn m_conn;
-    std::string m_partial;
-    int m_depth = 0;
-    std::vector<std::string> m_messages;
-};
 
 class ServerPlix : public ::testing::Test {
 protected:
