@@ -355,9 +355,6 @@ bool CAntennaList::TrySelect(CRadio* r, CAntenna* t, CAntenna* x, bool skipOutOf
         // Try to move the radio in the way onto equivalent alternates.
         MoveAside move;
         if (!FindMoveAside(r, te, x, h, skipOutOfBand, skipAltReceivers, f, move)) return false;
-        // (Where the radio in the way goes may move away what kept the receiver's main radio
-        // off its band, as the pick itself may.)
-        if (PickFreesMainUnsuited(r, At(move.rx), skipOutOfBand, rxOverride, f, h, &move)) return false;
         // An automatic choice moves the radio's own receiver only to where the receiver may stay
         // beside the pair the radio takes: a receiver the refresh judges again (out of band, or
         // an alternate receiver) would otherwise be left with nothing, and a receiver whose
@@ -460,8 +457,7 @@ bool CAntennaList::IsUsablePair(const CRadio* r, const CAntenna* te, const CAnte
     return !((te && te->IsRXOnly()) || (x && x->IsTXOnly()));
 }
 
-bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfBand, bool overrideOn, int32_t f,
-                                         const CRadio* moved, const MoveAside* move) {
+bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfBand, bool overrideOn, int32_t f) {
     // The main radio chooses again during the pick: when the pick moves away every radio that
     // kept it off its band (out-of-band radios it conflicts with choose again, radios its
     // override displaces are settled elsewhere), or when the pick overrides and the main radio,
@@ -481,19 +477,7 @@ bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfB
             if (p == main || p == main->GetSubReceiver() || p == main->GetAltReceiver() || !p->GetTXAntenna() ||
                 !p->TXRangeContains(mainF))
                 continue;
-            // (The radio moved aside, on its new antennas, is in the way of p as much as the pick.)
-            auto movedHits = [&](int32_t own, bool held) {
-                auto hits = [this, own](int32_t a) { return a >= 0 && ConflictsWith(a, own); };
-                return own >= 0 && !held && p != moved && (hits(move->hTX) || hits(move->hRX));
-            };
-            // (An out-of-band radio chooses again after the pick: the antenna the receiver leaves
-            // may bring it back onto its own band, away from the main radio's.)
-            const CAntenna* const left = r->GetRXAntenna();
-            const bool leaves = left && p->IsOutOfBand() && left->ServesRadio(*p, p->GetFrequency());
-            const bool hit =
-                HitsSlot(r, x, kReceive, p, true, false, f) || HitsSlot(r, x, kReceive, p, false, false, f) || leaves ||
-                (move && (movedHits(IndexOf(p->GetTXAntenna()), p->IsTXHeld()) ||
-                          movedHits(IndexOf(p->GetRXAntenna()), p->IsRXHeld())));
+            const bool hit = HitsSlot(r, x, kReceive, p, true, false, f) || HitsSlot(r, x, kReceive, p, false, false, f);
             const bool displaced = overrideOn && !HitsSlot(r, x, kReceive, p, true, true, f) &&
                                    !HitsSlot(r, x, kReceive, p, false, true, f);
             if (!hit || !(IsSkipped(*r, *p, skipOutOfBand) || displaced)) return false;
@@ -503,13 +487,9 @@ bool CAntennaList::PickFreesMainUnsuited(CRadio* r, CAntenna* x, bool skipOutOfB
     } else if (!overrideOn || main->GetTXAntenna() || main->GetRXAntenna() || main->IsOutOfBand()) {
         return false;
     }
-    // (An alternate receiver may not listen on what its main radio transmits on, a sub-receiver
-    // may.)
     auto suits = [&](CAntenna* t, CAntenna* mx) {
         return ReceiverFits(*main, t, mx, *r, x) && IsUsablePair(main, t, mx) &&
                !(mx && ConflictsWith(mx->GetIndex(), x->GetIndex())) &&
-               !(t && r->IsAltReceiver() && ConflictsWith(t->GetIndex(), x->GetIndex()) &&
-                 !SharedTXExempt(t, x, *main, *r, mainF)) &&
                (!t || IsFreeOfConflicts(main, t, kTransmit, true, true, r)) &&
                (!mx || IsFreeOfConflicts(main, mx, kReceive, true, true, r));
     };

@@ -425,10 +425,7 @@ private:
     /// (it is kept off its band only by radios the pick moves away, out of band or displaced by
     /// its override; or, in band without antennas, it is judged again after the override) and
     /// has pairs on its band, none of which suits the pick.
-    /// With a move: the radio in the way moved aside as it says counts too.
-    struct MoveAside;
-    bool PickFreesMainUnsuited(CRadio* receiver, CAntenna* x, bool skipOutOfBand, bool overrideOn, int32_t frequency,
-                               const CRadio* moved = nullptr, const MoveAside* move = nullptr);
+    bool PickFreesMainUnsuited(CRadio* receiver, CAntenna* x, bool skipOutOfBand, bool overrideOn, int32_t frequency);
     /// The pairs an automatic choice tries for a radio that is not a receiver, in band at f, in
     /// order (the band's history, a plain antenna, a transmit-only with a receive-only antenna),
     /// until choose takes one; true when it did.

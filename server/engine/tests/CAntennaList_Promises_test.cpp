@@ -82,7 +82,8 @@ void Send(EngineHarness& h, const Message& m) {
 struct Row {
     const char* name;
     const char* station;
-    const char* messages;   // the last one is the press judged
+    const char* messages;          // the last one is the press judged
+    const char* after = nullptr;   // where radios end: "s/r tx rx; ..." (-1: none)
 };
 
 const Row kRows[] = {
@@ -163,9 +164,10 @@ const Row kRows[] = {
      R"({"ID":15,"Conflicts":[47,15],"Fast":[135,15],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":3}]},{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":4}]}]}],)"
      R"("Systems":[{"ID":1,"ExclusiveAntennas":[135,77]},{"ID":2,"ExclusiveAntennas":[23]}],"Radios":[{"Station":1,"Radio":1,"SubReceiver":3},{"Station":1,"Radio":3},{"Station":1,"Radio":4}]})",
      "A 1/3 2:0:77,0:2:77; L 1/1 24944; A 1/1 2:0:135,0:2:135; A 1/4 0:1:23; A 1/3 2:0:77,0:2:77"},
-    // 1/1 is kept off 160 m by 5/1, out of band on 42; 1/5's pick of 22 moved 4/4 from 84 to 43, which
-    // put 5/1 off 42, and 1/1 took 57, beside which 22 cannot be heard.
-    {"an alternate receiver's pick that frees its main radio's band by moving another radio aside is refused where nothing there suits it",
+    // 1/1 is kept off 160 m by 5/1, out of band on 42; 1/5's pick of 22 moves 4/4 from 84 to 43, which
+    // puts 5/1 off 42. 1/1 once took 57 on its band, beside which 22 cannot be heard; the pick stands,
+    // and 1/1 takes nothing there that does not suit it.
+    {"an alternate receiver's pick that frees its main radio's band by moving another radio aside stands",
      R"({"StartZEVORotator":false,"Antennas":[)"
      R"({"ID":42,"Conflicts":[43],"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":3,"Radio":1},{"Station":5,"Radio":1},{"Station":1,"Radio":5},{"Station":4,"Radio":4}]}]},)"
      R"({"ID":40,"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":5,"Radio":1},{"Station":4,"Radio":3}]}]},)"
@@ -175,17 +177,18 @@ const Row kRows[] = {
      R"({"ID":43,"Conflicts":[42,43,84],"Alternate":[84],"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":4,"Radio":3},{"Station":4,"Radio":4}]}]},)"
      R"({"ID":84,"Conflicts":[22,43,84],"Control":[{"LowerFrequency":7000,"UpperFrequency":7300,"Stations":[{"Station":1,"Radio":1},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":4,"Radio":3},{"Station":4,"Radio":4}]}]}],)"
      R"("Systems":[{"ID":1,"ExclusiveAntennas":[40,22]}],"Functions":[{"ID":8,"Name":"AltActive","IntParams":[1,1,1,5]}],"Radios":[{"Station":1,"Radio":1,"AltReceiver":5},{"Station":3,"Radio":1},{"Station":4,"Radio":1},{"Station":4,"Radio":2},{"Station":5,"Radio":1},{"Station":1,"Radio":5},{"Station":4,"Radio":3},{"Station":4,"Radio":4}]})",
-     "L 4/1 144113; P 1/1 8 1; L 5/1 1026; L 4/2 18113; A 3/1 3:2:43,6:0:999; L 3/1 1900; A 4/4 0:1:43; A 3/1 2:0:40,0:2:40; L 1/1 1826; A 1/5 2:0:22,0:2:22"},
+     "L 4/1 144113; P 1/1 8 1; L 5/1 1026; L 4/2 18113; A 3/1 3:2:43,6:0:999; L 3/1 1900; A 4/4 0:1:43; A 3/1 2:0:40,0:2:40; L 1/1 1826; A 1/5 2:0:22,0:2:22",
+     "1/5 -1 22; 1/1 -1 -1"},
     // 3/1 is kept off 10 m by 2/2 on 46; 3/5's pick of 46 moves 2/2 away, and the only pair of 3/1 that
-    // suits the pick transmits on 46 itself.
-    {"an alternate receiver's pick is refused where its main radio, freed onto its band, would transmit on it",
+    // the pick might suit transmits on 46 itself. The pick stands; 3/1 takes nothing.
+    {"an alternate receiver's pick stands where its main radio, freed onto its band, could only transmit on it",
      R"({"StartZEVORotator":false,"Antennas":[)"
      R"({"ID":46,"SharedTX":true,"Conflicts":[46],"Fast":[83],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":1},{"Station":2,"Radio":5},{"Station":2,"Radio":6},{"Station":3,"Radio":5}]},{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":3,"Radio":1},{"Station":2,"Radio":6}]}]},)"
      R"({"ID":134,"Fast":[83],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":1},{"Station":2,"Radio":5},{"Station":3,"Radio":5}]}]},)"
      R"({"ID":83,"RXOnly":true,"Fast":[46,134],"Control":[{"LowerFrequency":28000,"UpperFrequency":29700,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":1},{"Station":2,"Radio":5},{"Station":2,"Radio":6},{"Station":3,"Radio":5}]}]},)"
      R"({"ID":4,"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":5}]}]}],)"
      R"("Scenarios":[{"ID":1,"Conditions":[{"SameBand":[{"Station":2,"Radio":2},{"Station":2,"Radio":2}],"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]},{"DifferentBand":[{"Station":2,"Radio":1},{"Station":3,"Radio":1}]}],"LastChanged":[{"Station":3,"Radio":1}]}],"Radios":[{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":3,"Radio":1,"AltReceiver":5,"AltActive":[{"Station":3,"Radio":5}]},{"Station":2,"Radio":5},{"Station":2,"Radio":6},{"Station":3,"Radio":5}]})",
-     "L 2/2 10133; A 2/2 2:0:46,0:2:46; L 3/1 28000; A 3/5 2:0:46,0:2:46"},
+     "L 2/2 10133; A 2/2 2:0:46,0:2:46; L 3/1 28000; A 3/5 2:0:46,0:2:46", "3/5 -1 46; 3/1 -1 -1"},
     // System 1 is split: 77 is disabled and 68 stands in for it; 2/1 transmits on 68, and its sub-
     // receiver's 131 conflicts with 68: the click on 77 receives on 70.
     {"a press of a disabled member whose stand-in is already the transmit antenna may still receive on an equivalent",
@@ -217,16 +220,18 @@ const Row kRows[] = {
      R"({"ID":71,"Conflicts":[43],"Control":[{"LowerFrequency":3500,"UpperFrequency":3800,"Stations":[{"Station":2,"Radio":1}]}]}],)"
      R"("Systems":[{"ID":1,"ExclusiveAntennas":[71]}],"Scenarios":[{"ID":1,"Conditions":[{"DifferentBand":[{"Station":1,"Radio":1},{"Station":1,"Radio":1}]}],"Conflicts":[2],"HasPriority":true},{"ID":2,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":1,"Radio":1}]},{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[1],"LastChanged":[{"Station":2,"Radio":1}]},{"ID":3,"Conditions":[{"DifferentBand":[{"Station":1,"Radio":1},{"Station":1,"Radio":1}]}]}],"Radios":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":2,"Radio":3}]})",
      "L 2/1 4519; L 1/1 1900; A 2/1 1:0:74 plain; A 2/1 1:0:71 plain"},
-    // 1/2 is kept off 10128 kHz by 1/1, out of band on 123; 1/4 leaves 73 for 113, 1/1 takes 73 on its
-    // own band, and 1/2 takes 123, beside which 113 cannot be heard.
-    {"a sub-receiver's pick that lets an out-of-band radio back onto its band, freeing the main radio's, is refused where nothing there suits it",
+    // 1/2 is kept off 10128 kHz by 1/1, out of band on 123; 1/4 leaves 73 for 113, and 1/1 takes 73 on
+    // its own band. 1/2 once took 123, beside which 113 cannot be heard; the pick stands, and 1/2 takes
+    // nothing there that does not suit it.
+    {"a sub-receiver's pick that lets an out-of-band radio back onto its band, freeing the main radio's, stands",
      R"({"StartZEVORotator":false,"Antennas":[)"
      R"({"ID":73,"Conflicts":[73],"Control":[{"LowerFrequency":21000,"UpperFrequency":21450,"Stations":[{"Station":1,"Radio":1},{"Station":2,"Radio":1},{"Station":1,"Radio":4},{"Station":2,"Radio":4},{"Station":2,"Radio":6}]}]},)"
      R"({"ID":113,"RXOnly":true,"Control":[{"LowerFrequency":1800,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":4}]}]},)"
      R"({"ID":26,"Control":[{"LowerFrequency":1800,"UpperFrequency":2000,"Stations":[{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":2,"Radio":3},{"Station":2,"Radio":4}]}]},)"
      R"({"ID":123,"Control":[{"LowerFrequency":1800,"UpperFrequency":14350,"Stations":[{"Station":1,"Radio":1},{"Station":1,"Radio":2},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":2,"Radio":4}]}]}],)"
      R"("Scenarios":[{"ID":1,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[2]},{"ID":2,"Conditions":[{"DifferentBand":[{"Station":2,"Radio":1},{"Station":2,"Radio":1}]}],"Conflicts":[1]},{"ID":3,"Conditions":[{"SameBand":[{"Station":1,"Radio":2},{"Station":1,"Radio":2}]},{"SameBand":[{"Station":1,"Radio":2},{"Station":2,"Radio":1}],"DifferentBand":[{"Station":2,"Radio":2},{"Station":1,"Radio":1}]}],"LastChanged":[{"Station":2,"Radio":1}]}],"Radios":[{"Station":1,"Radio":1},{"Station":1,"Radio":2,"SubReceiver":4},{"Station":2,"Radio":1},{"Station":2,"Radio":2},{"Station":1,"Radio":4},{"Station":2,"Radio":3},{"Station":2,"Radio":4},{"Station":2,"Radio":6}]})",
-     "L 2/1 1996; L 1/1 9033; A 1/4 2:0:73,0:99:73; L 1/2 10128; L 1/1 21063; A 1/4 0:1:113"},
+     "L 2/1 1996; L 1/1 9033; A 1/4 2:0:73,0:99:73; L 1/2 10128; L 1/1 21063; A 1/4 0:1:113",
+     "1/4 -1 113; 1/2 -1 -1"},
     // 1/4, the alternate receiver of 1/1, listens on 119, a member of the additive system 119 + 49 (101),
     // and 49 is an equivalent of 90: RX on 90, shown available, finds the combination of 119 and 90
     // through 90's equivalent and takes 101, which the button's press may do.
@@ -451,6 +456,16 @@ TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict)
             }
             if (rxAsked && shown.second == 0 && h.TX(last.station, last.radio) == txBefore) {
                 EXPECT_NE(after.second, 2) << "shown unavailable to receive, taken";
+            }
+        }
+        std::istringstream after(row.after ? row.after : "");
+        for (std::string one; std::getline(after, one, ';');) {
+            std::istringstream in(one);
+            int station = 0, radio = 0;
+            std::pair<int, int> pair;
+            char slash = 0;
+            if (in >> station >> slash >> radio >> pair.first >> pair.second) {
+                EXPECT_EQ(h.Pair(station, radio), pair) << "where " << station << "/" << radio << " ends";
             }
         }
         CAntennaList::SafetyFault fault;
