@@ -418,8 +418,10 @@ std::string EngineRandomRun::PressFunction(CRadio* radio) {
     CAntenna* const txBefore = radio->GetTXAntenna();
     f->Execute(state, radio->GetStation(), radio->GetRadio());
     // Receive on the transmit antenna, shown available: afterwards the radio receives where it
-    // transmitted.
-    if (name == "RXTX" && shown == 1 && (radio->GetTXAntenna() != txBefore || radio->GetRXAntenna() != txBefore))
+    // transmitted (on a disabled one: both sides where what stands in for it is).
+    const bool standsIn = txBefore && !txBefore->IsEnabled() && radio->GetTXAntenna();
+    if (name == "RXTX" && shown == 1 &&
+        (radio->GetRXAntenna() != radio->GetTXAntenna() || (radio->GetTXAntenna() != txBefore && !standsIn)))
         m_stepFault += "rxtx-shown1-undone: " + what + ": was on TX " +
                        (txBefore ? std::to_string(txBefore->GetID()) : std::string("-")) + "\n";
     return what;
