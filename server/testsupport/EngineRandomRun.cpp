@@ -439,15 +439,6 @@ bool Holds(const CAntenna* side, const CAntenna& a) {
     return a.IsSystemShared() && side->GetSystem() == a.GetSystem();
 }
 
-/// What the radio has on a side is a combined antenna with the antenna or one of its
-/// alternates among its parts: the combination search lets an equivalent stand in for a
-/// member of the set asked, the antenna pressed too.
-bool CombinedThrough(const CAntenna* side, const CAntenna& a) {
-    for (int i = 0; side && i < side->GetInUseCount(); ++i)
-        if (theAntennas.GetAt(side->GetInUseAt(i))->IsAlternateOf(a)) return true;
-    return false;
-}
-
 /// The ways a client presses an antenna's button.
 enum class Form { Click, TXToggle, RXToggle, Exclusive, ExclusiveTX, ExclusiveRX, Display, Count };
 const char* const kFormNames[] = {"click", "TX-toggled click", "RX-toggled click", "double click",
@@ -554,8 +545,8 @@ std::string EngineRandomRun::PressButton() {
     // shown available takes both, unless the two can be held only apart: then it takes one
     // side and leaves the radio receiving (never transmitting alone), and is counted apart.
     const bool wantsTX = picksTX && b == 1 && withCurrentRX, wantsRX = picksRX && c == 1;
-    bool missedTX = wantsTX && !holdsTX && !CombinedThrough(r->GetTXAntenna(), *a),
-         missedRX = wantsRX && !holdsRX && !CombinedThrough(r->GetRXAntenna(), *a);
+    bool missedTX = wantsTX && !holdsTX && !CombinedThrough(r->GetTXAntenna(), a),
+         missedRX = wantsRX && !holdsRX && !CombinedThrough(r->GetRXAntenna(), a);
     if (apart && wantsTX && wantsRX && missedTX != missedRX && r->GetRXAntenna()) {
         ++m_heldApart;
         missedTX = missedRX = false;
@@ -596,6 +587,12 @@ std::string EngineRandomRun::PressButton() {
         c == 0 && holdsRX && !heldRX)
         fault("shown0-took-effect-RX", "the receive side took it");
     return what;
+}
+
+bool CombinedThrough(const CAntenna* side, const CAntenna* antenna) {
+    for (int i = 0; side && antenna && i < side->GetInUseCount(); ++i)
+        if (theAntennas.GetAt(side->GetInUseAt(i))->IsAlternateOf(*antenna)) return true;
+    return false;
 }
 
 std::string EngineRandomRun::Radios() {

@@ -27,6 +27,7 @@
 
 #include "server/testsupport/StationDraw.h"
 
+class CAntenna;
 class CRadio;
 
 namespace testsupport {
@@ -125,5 +126,11 @@ private:
     std::string PressFunction(CRadio* radio);
     std::string PressButton();
 };
+
+/// What a radio has on a side is a combined antenna with the antenna, or one of its
+/// alternates, among its parts: the combination search lets an equivalent stand in for a member
+/// of the set asked, the antenna pressed too, so a press that lands there did what its button
+/// showed. False for a side or an antenna that is none.
+bool CombinedThrough(const CAntenna* side, const CAntenna* antenna);
 
 }  // namespace testsupport

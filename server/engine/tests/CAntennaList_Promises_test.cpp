@@ -10,6 +10,7 @@
 
 #include "server/engine/CUFunc.h"
 #include "server/engine/tests/EngineHarness.h"
+#include "server/testsupport/EngineRandomRun.h"
 
 using namespace enginetest;
 
@@ -356,15 +357,6 @@ std::string Cells() {
     return out.str();
 }
 
-/// The press lands on a combined antenna whose parts hold the antenna pressed or one of its
-/// alternates: the combination rule let an equivalent stand in for it.
-bool CombinedThroughAlternate(const CAntenna* pressed, const CAntenna* side) {
-    for (int k = 0; pressed && side && k < side->GetInUseCount(); ++k) {
-        if (theAntennas.GetAt(side->GetInUseAt(k))->IsAlternateOf(*pressed)) return true;
-    }
-    return false;
-}
-
 TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
@@ -433,7 +425,7 @@ TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict)
             pressed && !pressed->IsSystemShared()) {
             auto holds = [&](const CAntenna* side) {
                 return side && (side == pressed || theAntennas.IsPartOfSelection(*pressed, *side) ||
-                                side->IsAlternateOf(*pressed) || CombinedThroughAlternate(pressed, side));
+                                side->IsAlternateOf(*pressed) || testsupport::CombinedThrough(side, pressed));
             };
             const CRadio* const r = h.R(last.station, last.radio);
             EXPECT_TRUE(!(rx >= 1 && rx <= 3) || shown.second != 1 || holds(r->GetRXAntenna()))
@@ -445,10 +437,10 @@ TEST(CAntennaList_Promises, EachPressDoesWhatItsButtonShowedAndNoRadiosConflict)
             const std::pair<int, int> after = h.Avail(last.station, last.radio, id);
             const bool txAsked = tx >= 1 && tx <= 3, rxAsked = rx >= 1 && rx <= 3;
             const CAntenna* const pressed = theAntennas.FindByID(id);
-            if (txAsked && shown.first == 1 && !CombinedThroughAlternate(pressed, pressing->GetTXAntenna())) {
+            if (txAsked && shown.first == 1 && !testsupport::CombinedThrough(pressing->GetTXAntenna(), pressed)) {
                 EXPECT_EQ(after.first, 2) << "shown available to transmit, not taken";
             }
-            if (rxAsked && shown.second == 1 && !CombinedThroughAlternate(pressed, pressing->GetRXAntenna())) {
+            if (rxAsked && shown.second == 1 && !testsupport::CombinedThrough(pressing->GetRXAntenna(), pressed)) {
                 EXPECT_EQ(after.second, 2) << "shown available to receive, not taken";
             }
             if (txAsked && shown.first == 0) {
